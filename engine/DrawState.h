@@ -1,0 +1,70 @@
+#pragma once
+
+// The drawing engine: points in space -> orthographic projection -> plane coordinates (u, v) ->
+// window mapping -> pixel positions -> integer line rasterizer -> 24-bit raster.
+//
+// TDrawState is the drawing state of the view window together with the methods that work on it.
+// It draws into whatever TRasterImage it is given and knows nothing of windows. Arithmetic faults
+// surface as ArithmeticFault (engine/ArithmeticFault.h).
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "engine/RasterImage.h"
+#include "engine/Types.h"
+
+namespace kestrune {
+
+inline constexpr int PointBufferSize = 801;
+
+class TDrawState {
+ public:
+  explicit TDrawState(TRasterImage& image) : image_(image) {}
+
+  TDrawState(const TDrawState&) = delete;
+  TDrawState& operator=(const TDrawState&) = delete;
+
+  TRasterImage& Image() { return image_; }
+
+  // Raster (engine/Raster.cpp).
+  void SetImageSize(int W, int H);
+  void ClearImage(std::uint8_t R, std::uint8_t G, std::uint8_t B);
+
+  // Window mapping and projection (engine/Projection.cpp).
+  void SetWindow(double X1, double X2, double Y1, double Y2);
+  std::int32_t ScreenX(double u) const;
+  std::int32_t ScreenY(double v) const;
+  void SetProjection(double Alfa, double Beta);
+  std::pair<double, double> Project(const TPoint3D& P) const;
+
+  // Lines (engine/LineRasterizer.cpp).
+  void DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uint8_t R, std::uint8_t G,
+                std::uint8_t B);
+
+  // Segments and polylines in space (engine/Polyline.cpp).
+  void DrawSegment(const TPoint3D& P, const TPoint3D& Q, std::uint8_t R, std::uint8_t G,
+                   std::uint8_t B);
+  void DrawPolyline(std::span<const TPoint3D> Points, std::uint16_t Count, std::uint8_t R,
+                    std::uint8_t G, std::uint8_t B);
+
+  // The state the engine and the plot run share. Everything starts at zero.
+  std::uint8_t PenR = 0, PenG = 0, PenB = 0;
+  double X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
+  double ScaleX = 0, ScaleY = 0, OffsetX = 0, OffsetY = 0;
+  double Ux = 0, Vx = 0, Uy = 0, Vy = 0, Uz = 0, Vz = 0;
+  double Fi1 = 0, Fi2 = 0, Fi = 0, DFi = 0;
+  double Psi1 = 0, Psi2 = 0, Psi = 0, DPsi = 0;
+  std::array<TPoint3D, PointBufferSize> Points{};
+
+ private:
+  TRasterImage& image_;
+};
+
+// Vector helpers of the projection set-up. Only x, y and z count.
+TPoint3D MakeVector(const TPoint3D& P, const TPoint3D& Q);
+double Dot(const TPoint3D& a, const TPoint3D& b);
+double Norm(const TPoint3D& a);
+
+}  // namespace kestrune

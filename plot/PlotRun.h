@@ -1,0 +1,39 @@
+#pragma once
+
+// The plot run: ten numbers -> window mapping and projection -> two families of sphere curves ->
+// polylines in the view's raster, repainted curve by curve.
+//
+// Curves of constant fi are drawn first, in red, then curves of constant psi, in green. The run
+// keeps all its state (Fi, DFi, Psi, DPsi, the pen and the points) in the drawing state, so a
+// second run started from inside the first, while it lets events run, works on the same state and
+// the first carries on with whatever it finds.
+
+#include "engine/DrawState.h"
+
+namespace kestrune {
+
+enum class TFamily { ConstantFi, ConstantPsi };
+
+enum class TStalledFamilyAction { KeepDrawing, EndFamily };
+
+// What the run needs of whoever shows the view.
+class TPlotHost {
+ public:
+  virtual ~TPlotHost() = default;
+
+  virtual void ShowView() = 0;
+  virtual void RepaintView() = 0;
+  virtual void ProcessEvents() = 0;
+
+  // Asked after each curve of a family whose running value did not change when its step was
+  // added (Fi1 = Fi2, or a step too small to move the value), so that would never end. The
+  // desktop program keeps drawing until the user ends it; other hosts end the family there.
+  virtual TStalledFamilyAction FamilyStalled(TFamily family) = 0;
+};
+
+// Performs the run with the limits already stored in the drawing state (X1, X2, Y1, Y2, Fi1, Fi2,
+// Psi1, Psi2) and the two viewing angles in degrees. An arithmetic fault stops it where it
+// happens, with what was drawn left in the raster, and propagates as ArithmeticFault.
+void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host);
+
+}  // namespace kestrune

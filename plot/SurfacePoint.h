@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/Extended.h"
+#include "engine/Types.h"
+
+namespace kestrune {
+
+// A 6-byte real: a 40-bit significand (hidden leading 1 and 39 fraction bits) with an 8-bit
+// exponent biased by 129. The value is kept as the Extended it stands for, which holds it exactly.
+class TReal48 {
+ public:
+  // Rounds to the nearest 6-byte real, ties away from zero. A magnitude of 2^127 (about 1.7e38)
+  // or more does not fit and overflows; one below 2^-128 becomes 0.
+  static TReal48 FromDouble(double value);
+
+  Extended Value() const { return value_; }
+
+ private:
+  explicit TReal48(Extended value) : value_(value) {}
+  Extended value_;
+};
+
+// The sphere of radius r about the origin. Each coordinate is a product formed left to right at
+// extended precision and stored once.
+TPoint3D SurfacePoint(TReal48 r, TReal48 fi, TReal48 psi);
+
+}  // namespace kestrune
