@@ -1,6 +1,9 @@
 #include "plot/PlotRun.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/Extended.h"
 #include "plot/SurfacePoint.h"
@@ -16,16 +19,50 @@ inline constexpr Extended StepFactor = 0.02L;
 
 const TReal48 Radius = TReal48::FromDouble(3);
 
+// The sines and cosines of the running parameter, by position along a curve. Every curve of a
+// family starts at the same limit and adds the same step, so it runs through the same values, bit
+// for bit, and after the first curve each point finds its sine and cosine here instead of
+// converting the value and computing them again. A slot is used only when it holds exactly the
+// value asked for (compared bit for bit): a second run started while events run may have changed
+// the limit or the step, and then the slot is simply worked out afresh.
+class TRunningAngles {
+ public:
+  TRunningAngles() { slots_.reserve(64); }
+
+  const TSineCosine& At(std::size_t index, double value) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    if (index < slots_.size()) {
+      TSlot& slot = slots_[index];
+      if (slot.bits != bits) slot = {bits, SineCosine(TReal48::FromDouble(value))};
+      return slot.sineCosine;
+    }
+    slots_.push_back({bits, SineCosine(TReal48::FromDouble(value))});
+    return slots_.back().sineCosine;
+  }
+
+ private:
+  struct TSlot {
+    std::uint64_t bits;
+    TSineCosine sineCosine;
+  };
+  std::vector<TSlot> slots_;  // filled in index order, so index never passes the size
+};
+
+enum class TRunningParameter { Psi, Fi };
+
 // Fills the point buffer with one curve: the parameter `running` goes from `lower` in steps of
 // `step` until it passes `upper`, tested after each point, with `fixed` held. The buffer's size
 // bounds a curve that would never pass its limit. Returns the number of points.
-template <typename MakePoint>
-std::uint16_t FillCurve(TDrawState& state, double& running, double lower, double upper,
-                        double step, MakePoint makePoint) {
+std::uint16_t FillCurve(TDrawState& state, TRunningParameter which, double& running, double lower,
+                        double upper, double step, double fixed, TRunningAngles& angles) {
   running = lower;
+  const TSineCosine fixedAngle = SineCosine(TReal48::FromDouble(fixed));
   std::size_t count = 0;
   do {
-    state.Points[count] = makePoint();
+    const TSineCosine& runningAngle = angles.At(count, running);
+    state.Points[count] = which == TRunningParameter::Psi
+                              ? SurfacePoint(Radius, fixedAngle, runningAngle)
+                              : SurfacePoint(Radius, runningAngle, fixedAngle);
     running = AddReal(running, step);
     ++count;
   } while (!(running > upper) && count < state.Points.size());
@@ -46,14 +83,11 @@ void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
   state.DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * StepFactor);
   state.DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * StepFactor);
 
-  const auto pointAtFiPsi = [&state] {
-    return SurfacePoint(Radius, TReal48::FromDouble(state.Fi), TReal48::FromDouble(state.Psi));
-  };
-
+  TRunningAngles psiAngles;
   state.Fi = state.Fi1;
   for (;;) {
-    const std::uint16_t count =
-        FillCurve(state, state.Psi, state.Psi1, state.Psi2, state.DPsi, pointAtFiPsi);
+    const std::uint16_t count = FillCurve(state, TRunningParameter::Psi, state.Psi, state.Psi1,
+                                          state.Psi2, state.DPsi, state.Fi, psiAngles);
     state.DrawPolyline(state.Points, count, state.PenR, state.PenG, state.PenB);
     const double before = state.Fi;
     state.Fi = AddReal(state.Fi, state.DFi);
@@ -68,10 +102,11 @@ void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
   state.PenR = 0;
   state.PenG = 200;
   state.PenB = 0;
+  TRunningAngles fiAngles;
   state.Psi = state.Psi1;
   for (;;) {
-    const std::uint16_t count =
-        FillCurve(state, state.Fi, state.Fi1, state.Fi2, state.DFi, pointAtFiPsi);
+    const std::uint16_t count = FillCurve(state, TRunningParameter::Fi, state.Fi, state.Fi1,
+                                          state.Fi2, state.DFi, state.Psi, fiAngles);
     state.DrawPolyline(state.Points, count, state.PenR, state.PenG, state.PenB);
     const double before = state.Psi;
     state.Psi = AddReal(state.Psi, state.DPsi);

@@ -115,6 +115,11 @@ inline std::vector<TRunCase> RunCases() {
   nested(
       "second run with wider ranges", 3, [](TEntries& e) { e.Fi2 = 20, e.Psi1 = -2, e.Psi2 = 4; },
       [](TEntries& e) { e.Psi1 = 0, e.Psi2 = 1; });
+  // The second run ends with fi not above its upper limit, so the first carries on with its red
+  // curves, now over the second run's psi range and step.
+  nested(
+      "second run that leaves the first in its family", 5,
+      [](TEntries& e) { e.Fi1 = 1, e.Fi2 = 1, e.Psi1 = -1, e.Psi2 = 0.5; }, same);
   return cases;
 }
 
