@@ -115,6 +115,13 @@ inline std::vector<TRunCase> RunCases() {
   nested(
       "second run with wider ranges", 3, [](TEntries& e) { e.Fi2 = 20, e.Psi1 = -2, e.Psi2 = 4; },
       [](TEntries& e) { e.Psi1 = 0, e.Psi2 = 1; });
+  // Started from the last red curve, the second run leaves the first to draw all its green curves
+  // over the same parameter values, but in another projection.
+  nested(
+      "second run from the last red curve", 50, [](TEntries& e) { e.Alfa = 45; }, same);
+  // ... or in the same projection over other values of fi.
+  nested(
+      "second run moving fi from the last red curve", 50, [](TEntries& e) { e.Fi1 = 0.05; }, same);
   // The second run ends with fi not above its upper limit, so the first carries on with its red
   // curves, now over the second run's psi range and step.
   nested(
