@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ class TRecordingHost : public TPlotHost {
   }
 
   void RepaintView() override {
+    // A run that should have ended long ago is stopped here rather than left to hang.
+    if (curves.size() > 10000) throw std::runtime_error("the run does not end");
     calls.push_back("repaint");
     TCurve curve;
     curve.colour = {state_.PenR, state_.PenG, state_.PenB};
