@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/kestrune-render/Quoted.h"
+
 namespace kestrune {
 
 namespace {
@@ -158,7 +160,7 @@ void TPictureFile::Commit(const TMemoryImage& image, TPictureFormat format) {
 }
 
 void TPictureFile::Fail(std::string_view reason) const {
-  throw TFileError("cannot write '" + path_ + "': " + std::string(reason));
+  throw TFileError("cannot write " + Quoted(path_) + ": " + std::string(reason));
 }
 
 void TPictureFile::RemoveTemporary() {

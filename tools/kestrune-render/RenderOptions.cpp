@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/kestrune-render/Quoted.h"
 #include "ui/NumberReader.h"
 
 namespace kestrune {
@@ -12,8 +13,8 @@ const char* const UsageText =
     R"(Usage: kestrune-render [--alfa T] [--beta T] [--x1 T] [--x2 T] [--y1 T] [--y2 T]
                        [--fi1 T] [--fi2 T] [--psi1 T] [--psi2 T] [--size WxH] -o FILE
 
-Draws Kestrune's wire-frame sphere without a window, exactly as a click on Start does, and writes
-the picture to FILE: a 24-bit PNG when FILE ends in .png, a binary PPM (P6) when it ends in .ppm.
+Performs Kestrune's plot run, as a click on Start does, without any window, and writes the
+picture to FILE: a 24-bit PNG when FILE ends in .png, a binary PPM (P6) when it ends in .ppm.
 
   --alfa T, --beta T   horizontal and vertical viewing angle in degrees   (30, 20)
   --x1 T, --x2 T       left and right limit of the window in the plane    (-3.5, 3.5)
@@ -29,13 +30,15 @@ Each T is read as the control panel reads its boxes: optional leading spaces, an
 digits with an optional decimal point, an optional exponent (E or e, optional sign, digits), and
 nothing after it. --y2 is used as given.
 
+A family of curves whose parameter does not advance (e.g. --fi1 1 --fi2 1) would never end: it
+is stopped after its first curve, with a note on standard error, and the run goes on.
+
 Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture as it stood is
-written and the fault is the last line on standard error); 2 bad usage (nothing is written).
+written and the fault is the last line on standard error); 2 bad usage or a file that cannot be
+written (nothing is written).
 )";
 
 namespace {
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::optional<int> EntryIndex(std::string_view option) {
   for (int i = 0; i < EntryCount; ++i)
