@@ -14,6 +14,11 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
   ui_->setupUi(this);
   // The description's position; Qt takes only the client size from it.
   move(311, 91);
+  // Designer files give fonts in points. The control panel sets its pixel heights in style sheets,
+  // but a style sheet here would stop the client area from showing the window's white.
+  QFont windowFont = font();
+  windowFont.setPixelSize(10);
+  setFont(windowFont);
 }
 
 TDraw3D::~TDraw3D() = default;
@@ -36,7 +41,7 @@ std::uint8_t* TDraw3D::ScanLine(int y) { return ui_->Image->Raster().scanLine(y)
 
 void TDraw3D::SetPanelSize(int width, int height) {
   ui_->ScrollBox->setWidgetResizable(false);
-  ui_->Panel->resize(width, height);
+  ui_->Panel->resize(std::max(width, 0), std::max(height, 0));
 }
 
 void TDraw3D::ReleaseImageAlignment() { ui_->PanelLayout->removeWidget(ui_->Image); }
@@ -54,7 +59,9 @@ void TDraw3D::SetRasterSize(int width, int height) {
   if (!raster.isNull()) raster.fill(Qt::black);
 }
 
-void TDraw3D::SetImageControlSize(int width, int height) { ui_->Image->resize(width, height); }
+void TDraw3D::SetImageControlSize(int width, int height) {
+  ui_->Image->resize(std::max(width, 0), std::max(height, 0));
+}
 
 void TDraw3D::ShowImage() { ui_->Image->show(); }
 
