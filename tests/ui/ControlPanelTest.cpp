@@ -203,7 +203,7 @@ class ControlPanelTest : public QObject {
     ClickStart();
     QVERIFY(reports_.isEmpty());
     const QString mismatch =
-        ComparePictures(RasterOf(View()), ExpectedPicture(EntriesShown(Panel())),
+        ComparePictures(RasterOf(View()), RenderedPicture(EntriesShown(Panel())),
                         QTest::currentDataTag(), EntriesShown(Panel()));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 
@@ -221,7 +221,7 @@ class ControlPanelTest : public QObject {
     TEntries expected;
     expected.X2 = "5";
     expected.Y2 = "5.00";
-    const QString mismatch = ComparePictures(RasterOf(View()), ExpectedPicture(expected),
+    const QString mismatch = ComparePictures(RasterOf(View()), RenderedPicture(expected),
                                              "setY2RunsBeforeStart", expected);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
   }

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 #include <memory>
@@ -123,6 +125,28 @@ inline QImage ExpectedPicture(const TEntries& entries) {
     std::memcpy(picture.scanLine(y), image.ScanLine(y),
                 static_cast<std::size_t>(image.Width()) * 3);
   return picture;
+}
+
+// The picture kestrune-render draws for these entries, which must all be valid numbers; a null
+// image when it fails. Where the renderer is not built, the same plot run in this process draws it.
+inline QImage RenderedPicture(const TEntries& entries) {
+#ifdef KESTRUNE_RENDER
+  const QTemporaryDir folder;
+  const QString file = folder.filePath("expected.png");
+  QProcess render;
+  render.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  render.start(
+      KESTRUNE_RENDER,
+      {"--alfa", entries.Alfa, "--beta", entries.Beta, "--x1",  entries.X1,  "--x2",  entries.X2,
+       "--y1",   entries.Y1,   "--y2",   entries.Y2,   "--fi1", entries.Fi1, "--fi2", entries.Fi2,
+       "--psi1", entries.Psi1, "--psi2", entries.Psi2, "-o",    file});
+  if (!render.waitForFinished(60000) || render.exitStatus() != QProcess::NormalExit ||
+      render.exitCode() != 0)
+    return {};
+  return QImage(file).convertToFormat(QImage::Format_BGR888);
+#else
+  return ExpectedPicture(entries);
+#endif
 }
 
 // The view's raster, as the drawing code left it.
