@@ -456,6 +456,7 @@ class ControlPanelTest : public QObject {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     scenario.setProcessEnvironment(environment);
+    EndWithTest(scenario);
     scenario.start(KESTRUNE_EXIT_SCENARIO, {});
     QVERIFY(scenario.waitForFinished(60000));
     const QString output = QString::fromUtf8(scenario.readAll());

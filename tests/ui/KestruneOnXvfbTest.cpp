@@ -89,6 +89,7 @@ class KestruneOnXvfbTest : public QObject {
   QByteArray RunClient(const QString& program, const QStringList& arguments) {
     QProcess client;
     client.setProcessEnvironment(environment_);
+    EndWithTest(client);
     client.start(program, arguments);
     if (!client.waitForFinished(20000) || client.exitStatus() != QProcess::NormalExit ||
         client.exitCode() != 0)
@@ -142,6 +143,7 @@ class KestruneOnXvfbTest : public QObject {
         QFAIL(qPrintable(QStringLiteral("%1 is missing: run tools/install-deps").arg(tool)));
 
     // Xvfb picks a free display itself and writes its number once it accepts clients.
+    EndWithTest(xvfb_);
     xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     QVERIFY(xvfb_.waitForStarted(10000));
     const QDeadlineTimer deadline(30000);
@@ -166,6 +168,7 @@ class KestruneOnXvfbTest : public QObject {
 
   void startClickExit() {
     kestrune_.setProcessEnvironment(environment_);
+    EndWithTest(kestrune_);
     kestrune_.setProcessChannelMode(QProcess::ForwardedChannels);
     kestrune_.start(KESTRUNE_PROGRAM, {});
     QVERIFY(kestrune_.waitForStarted(10000));

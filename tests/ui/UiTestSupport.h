@@ -11,8 +11,11 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <cstring>
 #include <memory>
+
+#include <sys/prctl.h>
 
 #include "engine/Extended.h"
 #include "engine/MemoryImage.h"
@@ -46,6 +49,12 @@ inline void TypeInto(TEdit* box, const QString& text) {
   } else {
     QTest::keyClicks(box, text);
   }
+}
+
+// Makes a process started by a test end when the test ends, even when the test is killed: an
+// orphaned kestrune in an endless run, or an Xvfb, would otherwise live on.
+inline void EndWithTest(QProcess& process) {
+  process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 // The ten entries, in the order the renderer's options name them.
