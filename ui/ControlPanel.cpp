@@ -30,7 +30,12 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   SetDraw3D();
 }
 
-TControl_Panel::~TControl_Panel() = default;
+// The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach
+// SetY2 while the window is taken down.
+TControl_Panel::~TControl_Panel() {
+  for (TEdit* box : {ui_->EditX1, ui_->EditX2, ui_->EditY1})
+    disconnect(box, nullptr, this, nullptr);
+}
 
 void TControl_Panel::SetErrorReport(TErrorReport report) { errorReport_ = std::move(report); }
 

@@ -430,6 +430,15 @@ class ControlPanelTest : public QObject {
     QCOMPARE(QApplication::exec(), 0);
   }
 
+  // The program ends with the focus wherever the user left it: in a box whose exit runs SetY2,
+  // holding text that faults.
+  void endsWithFocusInBox() {
+    TypeInto(Edit("EditX1"), "1e400");
+    QVERIFY(Edit("EditX1")->hasFocus());
+    panel_.reset();
+    QVERIFY(reports_.isEmpty());
+  }
+
   void closingPanelOnlyHidesIt() {
     QVERIFY(Panel().close());
     QVERIFY(!Panel().isVisible());
