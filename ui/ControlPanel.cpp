@@ -1,6 +1,5 @@
 #include "ui/ControlPanel.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +13,17 @@
 #include "ui_ControlPanel.h"
 
 namespace kestrune {
+
+// An arithmetic fault, or any other error the handler raises, ends it where it happens; what it
+// did up to there stays done.
+template <typename Handler>
+void TControl_Panel::Guarded(Handler handler) {
+  try {
+    handler();
+  } catch (const std::exception& fault) {
+    errorReport_(QString::fromUtf8(fault.what()) + QLatin1Char('.'));
+  }
+}
 
 TControl_Panel::TControl_Panel(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Control_Panel>()) {
@@ -38,15 +48,6 @@ TControl_Panel::~TControl_Panel() {
 }
 
 void TControl_Panel::SetErrorReport(TErrorReport report) { errorReport_ = std::move(report); }
-
-template <typename Handler>
-void TControl_Panel::Guarded(Handler handler) {
-  try {
-    handler();
-  } catch (const std::exception& fault) {
-    errorReport_(QString::fromUtf8(fault.what()) + QLatin1Char('.'));
-  }
-}
 
 void TControl_Panel::SetDraw3D() {
   draw3D_ = std::make_unique<TDraw3D>();
