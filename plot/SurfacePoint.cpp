@@ -28,9 +28,4 @@ TPoint3D SurfacePoint(TReal48 r, TReal48 fi, TReal48 psi) {
   return SurfacePoint(r, SineCosine(fi), SineCosine(psi));
 }
 
-TPoint3D SurfacePoint(TReal48 r, const TSineCosine& fi, const TSineCosine& psi) {
-  return {StoreReal(r.Value() * fi.sine * psi.cosine),
-          StoreReal(r.Value() * fi.cosine * psi.cosine), StoreReal(r.Value() * psi.sine)};
-}
-
 }  // namespace kestrune

@@ -34,6 +34,10 @@ TPoint3D SurfacePoint(TReal48 r, TReal48 fi, TReal48 psi);
 
 // The same point from the sines and cosines of fi and psi, for a caller that has them already:
 // SurfacePoint(r, SineCosine(fi), SineCosine(psi)) is SurfacePoint(r, fi, psi), bit for bit.
-TPoint3D SurfacePoint(TReal48 r, const TSineCosine& fi, const TSineCosine& psi);
+// Defined here so that the plot run builds each point in place.
+inline TPoint3D SurfacePoint(TReal48 r, const TSineCosine& fi, const TSineCosine& psi) {
+  return {StoreReal(r.Value() * fi.sine * psi.cosine),
+          StoreReal(r.Value() * fi.cosine * psi.cosine), StoreReal(r.Value() * psi.sine)};
+}
 
 }  // namespace kestrune
