@@ -91,9 +91,12 @@ class TFirstFamilyPoints {
       return;
     }
     const std::size_t count = curve.count < 2 ? 0 : curve.count;
-    rows_.push_back({Bits(fi), points_.size(), count});
+    const std::size_t first = points_.size();
+    rows_.push_back({Bits(fi), first, count});
+    points_.resize(first + count);
+    TPoint* kept = points_.data() + first;
     for (std::size_t i = 0; i < count; ++i)
-      points_.push_back({Bits(curve.values[i]), state.Points[i], curve.pixels[i]});
+      kept[i] = {Bits(curve.values[i]), state.Points[i], curve.pixels[i]};
   }
 
   struct TPoint {
