@@ -17,7 +17,12 @@
 
 namespace {
 
-using namespace kestrune;
+using kestrune::ArithmeticFault;
+using kestrune::PlotRun;
+using kestrune::TDrawState;
+using kestrune::TFamily;
+using kestrune::TPlotHost;
+using kestrune::TStalledFamilyAction;
 using kestrune::fuzzing::Fail;
 using kestrune::fuzzing::TGuardedImage;
 
