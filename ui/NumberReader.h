@@ -21,7 +21,8 @@ struct TNumberReading {
   // valid prefix, or 0 when no prefix is valid.
   Extended Value = 0;
   bool Valid = false;
-  // 1-based position of the first character that could not be used, or 0 for a valid number.
+  // 1-based position of the first character after the longest valid prefix, or 0 for a valid
+  // number.
   std::size_t ErrorPosition = 0;
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+
+// Pictures as the renderer's tests see them: 8-bit red, green, blue, rows top first.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/MemoryImage.h"
+
+namespace kestrune::testing {
+
+struct TPicture {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Rgb;
+
+  friend bool operator==(const TPicture&, const TPicture&) = default;
+};
+
+TPicture FromRaster(const TMemoryImage& image);
+
+// Reads a PNG as 24-bit RGB. Fails on anything that is not a PNG or not 8-bit RGB without alpha,
+// so that a picture of the wrong kind is not quietly converted.
+std::optional<TPicture> ReadPng(const std::string& path, std::string& error);
+std::optional<TPicture> ReadPpm(const std::string& path, std::string& error);
+bool WritePng(const TPicture& picture, const std::string& path);
+
+// Differing pixels in black, equal ones as a faint copy of `expected`.
+TPicture Difference(const TPicture& expected, const TPicture& actual, int& differing);
+
+}  // namespace kestrune::testing

@@ -1,0 +1,223 @@
+// Kestrune end to end on a real X server: Xvfb is started on a display of its own choosing,
+// kestrune is started on it, xdotool clicks Start, the view window is read back with xwd and
+// compared pixel by pixel with the picture of the same entries; then Exit is clicked and the
+// program must end with status 0. A screenshot of both windows is kept as kestrune-windows.png in
+// the working folder (docs/kestrune-windows.png is a copy of one).
+//
+// Needs no display of its own: CI runs it like any other test.
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <bit>
+#include <optional>
+
+#include "UiTestSupport.h"
+
+using namespace kestrune::testing;
+
+namespace {
+
+// One X window's position and size on the screen.
+struct TWindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+quint32 BigEndian32(const QByteArray& bytes, qsizetype offset) {
+  const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + offset);
+  return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// Reads xwd's dump of a 24-bit TrueColor or DirectColor window, with 3 or 4 bytes a pixel (which
+// one xwd writes depends on the visuals the clients use). Returns a null image for anything else.
+QImage ReadXwd(const QByteArray& dump) {
+  if (dump.size() < 100) return {};
+  const auto field = [&](int index) { return BigEndian32(dump, 4 * index); };
+  const quint32 headerSize = field(0), format = field(2), width = field(4), height = field(5),
+                byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                visualClass = field(13), redMask = field(14), greenMask = field(15),
+                blueMask = field(16), colours = field(19);
+  constexpr quint32 DirectColor = 5;
+  constexpr qsizetype ColourSize = 12;  // pixel, red, green, blue, flags, pad
+  const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * ColourSize;
+  const quint32 bytesPerPixel = bitsPerPixel / 8;
+  if (format != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) || redMask == 0 || greenMask == 0 ||
+      blueMask == 0 || (visualClass == DirectColor && colours < 256) ||
+      dump.size() < start + qsizetype(bytesPerLine) * height)
+    return {};
+
+  // A DirectColor pixel's channels index the colour map, whose entries hold 16-bit intensities.
+  const auto channel = [&](quint32 pixel, quint32 mask, int which) {
+    const int value = int((pixel & mask) >> std::countr_zero(mask));
+    if (visualClass != DirectColor) return value;
+    const qsizetype entry = qsizetype(headerSize) + value * ColourSize + 4 + 2 * which;
+    const auto* p = reinterpret_cast<const uchar*>(dump.constData() + entry);
+    return int(p[0]);  // the high byte of the 16-bit intensity
+  };
+  QImage image(int(width), int(height), QImage::Format_RGB32);
+  for (quint32 y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uchar*>(dump.constData() + start + y * bytesPerLine);
+    for (quint32 x = 0; x < width; ++x) {
+      const uchar* p = row + bytesPerPixel * x;
+      quint32 pixel = 0;
+      for (quint32 i = 0; i < bytesPerPixel; ++i) {
+        const quint32 byte = byteOrder == 0 ? p[i] : p[bytesPerPixel - 1 - i];
+        pixel |= byte << (8 * i);
+      }
+      image.setPixel(int(x), int(y),
+                     qRgb(channel(pixel, redMask, 0), channel(pixel, greenMask, 1),
+                          channel(pixel, blueMask, 2)));
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+class KestruneOnXvfbTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QProcessEnvironment environment_;
+  QProcess xvfb_;
+  QProcess kestrune_;
+
+  // Runs an X client to its end and returns what it wrote; a null array when it failed.
+  QByteArray RunClient(const QString& program, const QStringList& arguments) {
+    QProcess client;
+    client.setProcessEnvironment(environment_);
+    EndWithTest(client);
+    client.start(program, arguments);
+    if (!client.waitForFinished(20000) || client.exitStatus() != QProcess::NormalExit ||
+        client.exitCode() != 0)
+      return {};
+    QByteArray output = client.readAllStandardOutput();
+    if (output.isNull()) output = QByteArray("");
+    return output;
+  }
+
+  // The window whose name is exactly `name`, once it is mapped (within 30 s).
+  std::optional<QString> WaitForWindow(const QString& name) {
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+      const QByteArray found =
+          RunClient("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
+      if (!found.trimmed().isEmpty()) return QString::fromLatin1(found.trimmed().split('\n')[0]);
+      QThread::msleep(100);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<TWindowGeometry> Geometry(const QString& window) {
+    const QByteArray shell = RunClient("xdotool", {"getwindowgeometry", "--shell", window});
+    TWindowGeometry geometry;
+    int seen = 0;
+    for (const QByteArray& line : shell.split('\n')) {
+      const QList<QByteArray> pair = line.split('=');
+      if (pair.size() != 2) continue;
+      const int value = pair[1].toInt();
+      if (pair[0] == "X") geometry.x = value, ++seen;
+      if (pair[0] == "Y") geometry.y = value, ++seen;
+      if (pair[0] == "WIDTH") geometry.width = value, ++seen;
+      if (pair[0] == "HEIGHT") geometry.height = value, ++seen;
+    }
+    if (seen != 4) return std::nullopt;
+    return geometry;
+  }
+
+  QImage Screenshot() { return ReadXwd(RunClient("xwd", {"-root", "-silent"})); }
+
+  bool Click(int x, int y) {
+    return !RunClient("xdotool",
+                      {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"})
+                .isNull();
+  }
+
+ private slots:
+  void initTestCase() {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+      if (QStandardPaths::findExecutable(tool).isEmpty())
+        QFAIL(qPrintable(QStringLiteral("%1 is missing: run tools/install-deps").arg(tool)));
+
+    // Xvfb picks a free display itself and writes its number once it accepts clients.
+    EndWithTest(xvfb_);
+    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    QVERIFY(xvfb_.waitForStarted(10000));
+    const QDeadlineTimer deadline(30000);
+    while (!xvfb_.canReadLine() && !deadline.hasExpired()) xvfb_.waitForReadyRead(500);
+    const QByteArray display = xvfb_.readLine().trimmed();
+    QVERIFY2(!display.isEmpty(), xvfb_.readAllStandardError().constData());
+
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert("DISPLAY", ":" + QString::fromLatin1(display));
+    environment_.insert("QT_QPA_PLATFORM", "xcb");
+    environment_.remove("WAYLAND_DISPLAY");
+  }
+
+  void cleanupTestCase() {
+    if (kestrune_.state() != QProcess::NotRunning) {
+      kestrune_.kill();
+      kestrune_.waitForFinished(5000);
+    }
+    xvfb_.terminate();
+    if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
+  }
+
+  void startClickExit() {
+    kestrune_.setProcessEnvironment(environment_);
+    EndWithTest(kestrune_);
+    kestrune_.setProcessChannelMode(QProcess::ForwardedChannels);
+    kestrune_.start(KESTRUNE_PROGRAM, {});
+    QVERIFY(kestrune_.waitForStarted(10000));
+
+    const std::optional<QString> view = WaitForWindow("Kestrune");
+    const std::optional<QString> panel = WaitForWindow("Control Panel");
+    QVERIFY2(view && panel, "the windows did not appear");
+    const std::optional<TWindowGeometry> viewGeometry = Geometry(*view);
+    const std::optional<TWindowGeometry> panelGeometry = Geometry(*panel);
+    QVERIFY(viewGeometry && panelGeometry);
+    QCOMPARE(viewGeometry->width, 500);
+    QCOMPARE(viewGeometry->height, 500);
+    // With no window manager there is no frame: the client area sits where the window was put.
+    QCOMPARE(QPoint(viewGeometry->x, viewGeometry->y), QPoint(200, 150));
+    QCOMPARE(QPoint(panelGeometry->x, panelGeometry->y), QPoint(198, 6));
+
+    QVERIFY(Click(panelGeometry->x + 301 + 19, panelGeometry->y + 85 + 10));  // Start
+
+    // The raster shows at 1,1 of the view; its last row and column are hidden.
+    const TEntries entries;
+    const QImage expected = RenderedPicture(entries).copy(0, 0, 499, 499);
+    QImage shown;
+    QString difference = "no screenshot";
+    const QDeadlineTimer deadline(60000);
+    while (!difference.isEmpty() && !deadline.hasExpired()) {
+      const QImage screen = Screenshot();
+      if (!screen.isNull()) {
+        shown = screen.copy(viewGeometry->x + 1, viewGeometry->y + 1, 499, 499);
+        difference = Difference(shown, expected);
+      }
+      if (!difference.isEmpty()) QThread::msleep(200);
+    }
+    if (!difference.isEmpty()) {
+      const QString mismatch = ComparePictures(shown, expected, "KestruneOnXvfb", entries);
+      QFAIL(qPrintable(mismatch));
+    }
+
+    const QRect both =
+        QRect(panelGeometry->x, panelGeometry->y, panelGeometry->width, panelGeometry->height)
+            .united(QRect(viewGeometry->x, viewGeometry->y, 500, 500))
+            .adjusted(-8, -8, 8, 8);
+    QVERIFY(Screenshot().copy(both).save("kestrune-windows.png"));
+
+    QVERIFY(Click(panelGeometry->x + 346 + 20, panelGeometry->y + 85 + 10));  // Exit
+    QVERIFY2(kestrune_.waitForFinished(20000), "Exit did not end the program");
+    QCOMPARE(kestrune_.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kestrune_.exitCode(), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(KestruneOnXvfbTest)
+#include "KestruneOnXvfbTest.moc"

@@ -1,0 +1,232 @@
+#pragma once
+
+// Driving the desktop program's windows in tests as a user would, and the pictures to compare the
+// view with.
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include <sys/prctl.h>
+
+#include "engine/Extended.h"
+#include "engine/MemoryImage.h"
+#include "plot/PlotRun.h"
+#include "ui/ControlPanel.h"
+#include "ui/Draw3D.h"
+#include "ui/Edit.h"
+#include "ui/Image.h"
+#include "ui/NumberReader.h"
+
+namespace kestrune::testing {
+
+inline TEdit* Box(TControl_Panel& panel, const char* name) {
+  auto* box = panel.findChild<TEdit*>(QLatin1String(name));
+  if (box == nullptr) qFatal("no edit box %s", name);
+  return box;
+}
+
+inline QPushButton* Button(TControl_Panel& panel, const char* name) {
+  auto* button = panel.findChild<QPushButton*>(QLatin1String(name));
+  if (button == nullptr) qFatal("no button %s", name);
+  return button;
+}
+
+// Clicks into the box, selects its text and types over it. The focus stays in the box.
+inline void TypeInto(TEdit* box, const QString& text) {
+  QTest::mouseClick(box, Qt::LeftButton);
+  box->selectAll();
+  if (text.isEmpty()) {
+    QTest::keyClick(box, Qt::Key_Delete);
+  } else {
+    QTest::keyClicks(box, text);
+  }
+}
+
+// Makes a process started by a test end when the test ends, even when the test is killed: an
+// orphaned kestrune in an endless run, or an Xvfb, would otherwise live on.
+inline void EndWithTest(QProcess& process) {
+  process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// The ten entries, in the order the renderer's options name them.
+struct TEntries {
+  QString Alfa = "30", Beta = "20";
+  QString X1 = "-3.5", X2 = "3.5", Y1 = "-3.5", Y2 = "3.5";
+  QString Fi1 = "0", Fi2 = "6.28", Psi1 = "-1.57", Psi2 = "1.57";
+};
+
+// Types the entries into the boxes (EditY2 takes no typing: SetY2 fills it) and leaves the focus
+// in the last box typed into.
+inline void TypeEntries(TControl_Panel& panel, const TEntries& entries) {
+  TypeInto(Box(panel, "EditAlfa"), entries.Alfa);
+  TypeInto(Box(panel, "EditBeta"), entries.Beta);
+  TypeInto(Box(panel, "EditX1"), entries.X1);
+  TypeInto(Box(panel, "EditX2"), entries.X2);
+  TypeInto(Box(panel, "EditY1"), entries.Y1);
+  TypeInto(Box(panel, "EditFi1"), entries.Fi1);
+  TypeInto(Box(panel, "EditFi2"), entries.Fi2);
+  TypeInto(Box(panel, "EditPsi1"), entries.Psi1);
+  TypeInto(Box(panel, "EditPsi2"), entries.Psi2);
+}
+
+// The entries as the panel shows them now.
+inline TEntries EntriesShown(TControl_Panel& panel) {
+  TEntries shown;
+  shown.Alfa = Box(panel, "EditAlfa")->text();
+  shown.Beta = Box(panel, "EditBeta")->text();
+  shown.X1 = Box(panel, "EditX1")->text();
+  shown.X2 = Box(panel, "EditX2")->text();
+  shown.Y1 = Box(panel, "EditY1")->text();
+  shown.Y2 = Box(panel, "EditY2")->text();
+  shown.Fi1 = Box(panel, "EditFi1")->text();
+  shown.Fi2 = Box(panel, "EditFi2")->text();
+  shown.Psi1 = Box(panel, "EditPsi1")->text();
+  shown.Psi2 = Box(panel, "EditPsi2")->text();
+  return shown;
+}
+
+// A host that shows nothing and ends a family that would never end.
+class TQuietHost final : public TPlotHost {
+ public:
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {}
+  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::EndFamily; }
+};
+
+inline double Number(const QString& text) {
+  return StoreReal(ReadNumber(text.toStdString()).Value);
+}
+
+// The picture a run with these entries draws on a 500 x 500 raster, made in this process by the
+// same plot run on a memory raster. A run that faults leaves what it drew up to the fault.
+inline QImage ExpectedPicture(const TEntries& entries) {
+  TMemoryImage image;
+  TDrawState state(image);
+  state.SetImageSize(500, 500);
+  state.ClearImage(255, 255, 255);
+  TQuietHost host;
+  try {
+    state.X1 = Number(entries.X1);
+    state.X2 = Number(entries.X2);
+    state.Y1 = Number(entries.Y1);
+    state.Y2 = Number(entries.Y2);
+    state.Fi1 = Number(entries.Fi1);
+    state.Fi2 = Number(entries.Fi2);
+    state.Psi1 = Number(entries.Psi1);
+    state.Psi2 = Number(entries.Psi2);
+    PlotRun(state, Number(entries.Alfa), Number(entries.Beta), host);
+  } catch (const ArithmeticFault&) {
+    // A run that faults leaves what it drew so far; one whose entries fault never starts.
+  }
+
+  QImage picture(image.Width(), image.Height(), QImage::Format_BGR888);
+  for (int y = 0; y < image.Height(); ++y)
+    std::memcpy(picture.scanLine(y), image.ScanLine(y),
+                static_cast<std::size_t>(image.Width()) * 3);
+  return picture;
+}
+
+// The picture kestrune-render draws for these entries, which must all be valid numbers; a null
+// image when it fails. Where the renderer is not built, the same plot run in this process draws it.
+inline QImage RenderedPicture(const TEntries& entries) {
+#ifdef KESTRUNE_RENDER
+  const QTemporaryDir folder;
+  const QString file = folder.filePath("expected.png");
+  QProcess render;
+  render.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  render.start(
+      KESTRUNE_RENDER,
+      {"--alfa", entries.Alfa, "--beta", entries.Beta, "--x1",  entries.X1,  "--x2",  entries.X2,
+       "--y1",   entries.Y1,   "--y2",   entries.Y2,   "--fi1", entries.Fi1, "--fi2", entries.Fi2,
+       "--psi1", entries.Psi1, "--psi2", entries.Psi2, "-o",    file});
+  if (!render.waitForFinished(60000) || render.exitStatus() != QProcess::NormalExit ||
+      render.exitCode() != 0)
+    return {};
+  return QImage(file).convertToFormat(QImage::Format_BGR888);
+#else
+  return ExpectedPicture(entries);
+#endif
+}
+
+// The view's raster, as the drawing code left it.
+inline QImage RasterOf(TDraw3D& view) { return view.Image().Raster().copy(); }
+
+// Where two pictures differ, as a short text for a failure message; empty when they are equal.
+inline QString Difference(const QImage& actual, const QImage& expected) {
+  if (actual.size() != expected.size())
+    return QStringLiteral("size %1x%2, expected %3x%4")
+        .arg(actual.width())
+        .arg(actual.height())
+        .arg(expected.width())
+        .arg(expected.height());
+  const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+  const QImage e = expected.convertToFormat(QImage::Format_RGB32);
+  int count = 0;
+  QString first;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != e.pixel(x, y)) {
+        if (count++ == 0)
+          first = QStringLiteral("first at %1,%2: %3, expected %4")
+                      .arg(x)
+                      .arg(y)
+                      .arg(a.pixel(x, y), 6, 16)
+                      .arg(e.pixel(x, y), 6, 16);
+      }
+  return count == 0 ? QString() : QStringLiteral("%1 pixels differ, %2").arg(count).arg(first);
+}
+
+// The renderer's command line that draws the picture of these entries.
+inline QString RenderCommand(const TEntries& entries, const QString& output) {
+  return QStringLiteral(
+             "kestrune-render --alfa '%1' --beta '%2' --x1 '%3' --x2 '%4' --y1 '%5' "
+             "--y2 '%6' --fi1 '%7' --fi2 '%8' --psi1 '%9' --psi2 '%10' -o %11")
+      .arg(entries.Alfa, entries.Beta, entries.X1, entries.X2, entries.Y1, entries.Y2, entries.Fi1,
+           entries.Fi2, entries.Psi1)
+      .arg(entries.Psi2, output);
+}
+
+// Compares the view's picture with the expected one. On a difference, writes NAME-actual.png,
+// NAME-expected.png and NAME-diff.png (differing pixels black on white) into the working folder
+// and returns a message with a command line that redraws the expected picture; otherwise returns
+// an empty text.
+inline QString ComparePictures(const QImage& actual, const QImage& expected, const QString& name,
+                               const TEntries& entries) {
+  const QString difference = Difference(actual, expected);
+  if (difference.isEmpty()) return difference;
+  actual.save(name + "-actual.png");
+  expected.save(name + "-expected.png");
+  if (actual.size() == expected.size()) {
+    QImage diff(actual.size(), QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.pixel(x, y) != e.pixel(x, y)) diff.setPixel(x, y, qRgb(0, 0, 0));
+    diff.save(name + "-diff.png");
+  }
+  return QStringLiteral("%1; pictures written as %2-*.png; expected: %3")
+      .arg(difference, name, RenderCommand(entries, name + "-expected.png"));
+}
+
+// Whether every pixel is white.
+inline bool AllWhite(const QImage& picture) {
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x)
+      if (rgb.pixel(x, y) != qRgb(255, 255, 255)) return false;
+  return true;
+}
+
+}  // namespace kestrune::testing

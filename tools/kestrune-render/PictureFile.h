@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/MemoryImage.h"
+
+namespace kestrune {
+
+enum class TPictureFormat { Png, Ppm };
+
+// The format a file name asks for by its ending: ".png" or ".ppm".
+std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName);
+
+// A picture that cannot be written. The message names the file and the reason.
+class TFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A picture file that appears whole or not at all. Opening it creates a temporary file in the
+// target's folder, which shows before any drawing whether the target can be written; Commit
+// writes the picture there and renames it over the target. Until Commit succeeds the target is
+// untouched. The temporary file is removed if the picture file is destroyed uncommitted, and if
+// the process is ended by SIGINT, SIGTERM or SIGHUP.
+class TPictureFile {
+ public:
+  explicit TPictureFile(std::string path);  // throws TFileError
+  ~TPictureFile();
+
+  TPictureFile(const TPictureFile&) = delete;
+  TPictureFile& operator=(const TPictureFile&) = delete;
+
+  // Writes the raster as a 24-bit picture, top row first. Throws TFileError.
+  void Commit(const TMemoryImage& image, TPictureFormat format);
+
+ private:
+  [[noreturn]] void Fail(std::string_view reason) const;
+  void RemoveTemporary();
+
+  std::string path_;       // as given, for messages
+  std::string target_;     // the file that is replaced: path_, or where a symbolic link points
+  std::string temporary_;  // empty once renamed or removed
+  int descriptor_ = -1;
+  mode_t mode_ = 0;
+};
+
+}  // namespace kestrune

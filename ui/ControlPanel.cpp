@@ -1,0 +1,109 @@
+#include "ui/ControlPanel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/Extended.h"
+#include "plot/PlotRun.h"
+#include "ui/Draw3D.h"
+#include "ui/Edit.h"
+#include "ui/FixedPointText.h"
+#include "ui/NumberReader.h"
+#include "ui_ControlPanel.h"
+
+namespace kestrune {
+
+// An arithmetic fault, or any other error the handler raises, ends it where it happens; what it
+// did up to there stays done.
+template <typename Handler>
+void TControl_Panel::Guarded(Handler handler) {
+  try {
+    handler();
+  } catch (const std::exception& fault) {
+    errorReport_(QString::fromUtf8(fault.what()) + QLatin1Char('.'));
+  }
+}
+
+TControl_Panel::TControl_Panel(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::Control_Panel>()) {
+  ui_->setupUi(this);
+  // The description's position; Qt takes only the client size from it.
+  move(198, 6);
+
+  connect(ui_->Start_Button, &QPushButton::clicked, this,
+          [this] { Guarded([this] { Plocha(); }); });
+  connect(ui_->Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
+  for (TEdit* box : {ui_->EditX1, ui_->EditX2, ui_->EditY1})
+    connect(box, &TEdit::Exited, this, [this] { Guarded([this] { SetY2(); }); });
+
+  SetDraw3D();
+}
+
+// The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach
+// SetY2 while the window is taken down.
+TControl_Panel::~TControl_Panel() {
+  for (TEdit* box : {ui_->EditX1, ui_->EditX2, ui_->EditY1})
+    disconnect(box, nullptr, this, nullptr);
+}
+
+void TControl_Panel::SetErrorReport(TErrorReport report) { errorReport_ = std::move(report); }
+
+void TControl_Panel::SetDraw3D() {
+  draw3D_ = std::make_unique<TDraw3D>();
+  draw3D_->setWindowTitle(QStringLiteral("Kestrune"));
+  draw3D_->resize(500, 500);
+  draw3D_->State().SetImageSize(500, 500);
+  draw3D_->State().ClearImage(255, 255, 255);
+  draw3D_->move(200, 150);
+  draw3D_->show();
+}
+
+void TControl_Panel::Plocha() {
+  TDrawState& state = draw3D_->State();
+  state.X1 = ReadBox(*ui_->EditX1);
+  state.X2 = ReadBox(*ui_->EditX2);
+  state.Y1 = ReadBox(*ui_->EditY1);
+  state.Y2 = ReadBox(*ui_->EditY2);
+  state.Fi1 = ReadBox(*ui_->EditFi1);
+  state.Fi2 = ReadBox(*ui_->EditFi2);
+  state.Psi1 = ReadBox(*ui_->EditPsi1);
+  state.Psi2 = ReadBox(*ui_->EditPsi2);
+  const double Alfa = ReadBox(*ui_->EditAlfa);
+  const double Beta = ReadBox(*ui_->EditBeta);
+  PlotRun(state, Alfa, Beta, *draw3D_);
+}
+
+void TControl_Panel::SetY2() {
+  TDrawState& state = draw3D_->State();
+  state.X1 = ReadBox(*ui_->EditX1);
+  state.X2 = ReadBox(*ui_->EditX2);
+  state.Y1 = ReadBox(*ui_->EditY1);
+  // Carried at extended precision and rounded once, when Y2 is stored. A client area of width 0
+  // divides by zero.
+  const Extended height = draw3D_->ClientHeight();
+  const Extended width = draw3D_->ClientWidth();
+  state.Y2 = StoreReal(Divide(height * (Extended(state.X2) - state.X1), width) + state.Y1);
+  ui_->EditY2->setText(QString::fromStdString(FixedPointText(state.Y2)));
+}
+
+// Ends the program at once, in the middle of a run too: nothing after this is handled, and no
+// window or object is torn down on the way out.
+void TControl_Panel::Exit() {
+  draw3D_->hide();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+double TControl_Panel::ReadBox(TEdit& box) {
+  const TNumberReading reading = ReadNumber(box.text().toStdString());
+  const double value = StoreReal(reading.Value);
+  if (reading.Valid) {
+    box.ClearMark();
+  } else {
+    box.MarkNotANumber(value);
+  }
+  return value;
+}
+
+}  // namespace kestrune

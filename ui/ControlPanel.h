@@ -1,0 +1,56 @@
+#pragma once
+
+// The desktop program: edit box text -> numbers -> drawing state -> plot run -> the view window's
+// raster on the screen.
+//
+// TControl_Panel is the window the user works with. Creating it is the program's start-up: its
+// SetDraw3D creates and prepares the view window TDraw3D, which holds the drawing state. Start
+// reads the ten boxes and performs the plot run; leaving EditX1, EditX2 or EditY1 keeps EditY2 in
+// step with the x range; Exit ends the program.
+
+#include <QWidget>
+#include <memory>
+
+#include "ui/ErrorReport.h"
+
+namespace Ui {
+class Control_Panel;
+}
+
+namespace kestrune {
+
+class TDraw3D;
+class TEdit;
+
+class TControl_Panel final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TControl_Panel(QWidget* parent = nullptr);
+  ~TControl_Panel() override;
+
+  TDraw3D& Draw3D() { return *draw3D_; }
+
+  // Replaces the report of a fault that ends Plocha or SetY2 (ShowErrorReport by default).
+  void SetErrorReport(TErrorReport report);
+
+ private:
+  void SetDraw3D();
+  void Plocha();
+  void SetY2();
+  void Exit();
+
+  // Reads a box with the number reader and stores the value as a double; text that is not a
+  // number gives the reader's value and marks the box.
+  double ReadBox(TEdit& box);
+
+  // Runs a handler; a fault ends it and is reported.
+  template <typename Handler>
+  void Guarded(Handler handler);
+
+  std::unique_ptr<Ui::Control_Panel> ui_;
+  std::unique_ptr<TDraw3D> draw3D_;
+  TErrorReport errorReport_ = ShowErrorReport;
+};
+
+}  // namespace kestrune

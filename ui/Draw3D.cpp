@@ -1,0 +1,108 @@
+#include "ui/Draw3D.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+
+#include "ui/Image.h"
+#include "ui_Draw3D.h"
+
+namespace kestrune {
+
+TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Draw3D>()) {
+  ui_->setupUi(this);
+  // The description's position; Qt takes only the client size from it.
+  move(311, 91);
+  // Designer files give fonts in points. The control panel sets its pixel heights in style sheets,
+  // but a style sheet here would stop the client area from showing the window's white.
+  QFont windowFont = font();
+  windowFont.setPixelSize(10);
+  setFont(windowFont);
+}
+
+TDraw3D::~TDraw3D() = default;
+
+TImage& TDraw3D::Image() { return *ui_->Image; }
+
+QWidget& TDraw3D::Panel() { return *ui_->Panel; }
+
+int TDraw3D::ClientWidth() const { return ui_->ScrollBox->viewport()->width(); }
+
+int TDraw3D::ClientHeight() const { return ui_->ScrollBox->viewport()->height(); }
+
+int TDraw3D::Width() const { return std::min(ui_->Image->width(), ui_->Image->Raster().width()); }
+
+int TDraw3D::Height() const {
+  return std::min(ui_->Image->height(), ui_->Image->Raster().height());
+}
+
+std::uint8_t* TDraw3D::ScanLine(int y) { return ui_->Image->Raster().scanLine(y); }
+
+void TDraw3D::SetPanelSize(int width, int height) {
+  ui_->ScrollBox->setWidgetResizable(false);
+  ui_->Panel->resize(std::max(width, 0), std::max(height, 0));
+}
+
+void TDraw3D::ReleaseImageAlignment() { ui_->PanelLayout->removeWidget(ui_->Image); }
+
+void TDraw3D::NewRaster() { ui_->Image->Raster() = QImage(); }
+
+void TDraw3D::SetRasterSize(int width, int height) {
+  QImage& raster = ui_->Image->Raster();
+  if (width <= 0 || height <= 0) {
+    raster = QImage();
+    return;
+  }
+  // A raster too large to allocate stays null, and the image then reports no pixels at all.
+  raster = QImage(width, height, QImage::Format_BGR888);
+  if (!raster.isNull()) raster.fill(Qt::black);
+}
+
+void TDraw3D::SetImageControlSize(int width, int height) {
+  ui_->Image->resize(std::max(width, 0), std::max(height, 0));
+}
+
+void TDraw3D::ShowImage() { ui_->Image->show(); }
+
+void TDraw3D::ShowView() { show(); }
+
+// repaint(), not update(): the pixels of the curve just drawn reach the screen before the run goes
+// on, which a deferred update would not promise while the run holds the event loop.
+void TDraw3D::RepaintView() { ui_->Image->repaint(); }
+
+void TDraw3D::ProcessEvents() { QCoreApplication::processEvents(); }
+
+// A family that never ends goes on drawing, with events handled after every curve, until the user
+// clicks Exit.
+TStalledFamilyAction TDraw3D::FamilyStalled(TFamily) { return TStalledFamilyAction::KeepDrawing; }
+
+// Closing the main window asks the application to end. The window stays up: a run in progress goes
+// on drawing into it, and the event loop ends once the run has returned to it.
+void TDraw3D::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  QCoreApplication::exit(0);
+}
+
+void TDraw3D::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const bool wasMinimized =
+      static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
+  if (isMinimized() && !wasMinimized) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window == this || window->windowType() != Qt::Window) continue;
+      if (!window->isVisible() || window->isMinimized()) continue;
+      minimizedWithMe_.append(window);
+      window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    }
+  } else if (!isMinimized() && wasMinimized) {
+    for (const QPointer<QWidget>& window : minimizedWithMe_) {
+      if (window && window->isVisible())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
+    minimizedWithMe_.clear();
+  }
+}
+
+}  // namespace kestrune

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "engine/DrawState.h"
+#include "engine/RasterImage.h"
+#include "plot/PlotRun.h"
+
+namespace Ui {
+class Draw3D;
+}
+
+namespace kestrune {
+
+class TImage;
+
+// The view window. It holds the drawing state and shows its raster: a panel with a raised one-pixel
+// bevel at 0,0 of a scrolling client area, and the image at 1,1 inside the panel.
+//
+// Until SetImageSize takes them out of it, the panel fills the client area and the image fills the
+// inside of the panel's bevel; from then on both keep the size they were given, and a client area
+// smaller than the panel gets scroll bars.
+//
+// It is the program's main window: closing it ends the program once the handler that is running
+// (a plot run, say) has returned, and minimizing it minimizes every other window with it.
+class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
+  Q_OBJECT
+
+ public:
+  explicit TDraw3D(QWidget* parent = nullptr);
+  ~TDraw3D() override;
+
+  TDrawState& State() { return state_; }
+  TImage& Image();
+  QWidget& Panel();
+
+  // The client area as the program sees it: the part of the window that shows its contents,
+  // without the scroll bars.
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  // TRasterImage: the image control's size, never more than the raster holds.
+  int Width() const override;
+  int Height() const override;
+  std::uint8_t* ScanLine(int y) override;
+  void SetPanelSize(int width, int height) override;
+  void ReleaseImageAlignment() override;
+  void NewRaster() override;
+  void SetRasterSize(int width, int height) override;
+  void SetImageControlSize(int width, int height) override;
+  void ShowImage() override;
+
+  // TPlotHost.
+  void ShowView() override;
+  void RepaintView() override;
+  void ProcessEvents() override;
+  TStalledFamilyAction FamilyStalled(TFamily family) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  std::unique_ptr<Ui::Draw3D> ui_;
+  TDrawState state_{*this};
+  QList<QPointer<QWidget>> minimizedWithMe_;
+};
+
+}  // namespace kestrune

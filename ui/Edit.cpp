@@ -1,0 +1,49 @@
+#include "ui/Edit.h"
+
+#include <QFocusEvent>
+#include <QPalette>
+#include <charconv>
+#include <string>
+
+namespace kestrune {
+
+namespace {
+
+// The shortest text that reads back as the same double.
+QString ShortestText(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
+}
+
+}  // namespace
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, &TEdit::ClearMark);
+}
+
+QColor TEdit::WarningColour() { return QColor(0xc0, 0x00, 0x00); }
+
+void TEdit::MarkNotANumber(double valueUsed) {
+  QPalette warning = palette();
+  warning.setColor(QPalette::Text, WarningColour());
+  setPalette(warning);
+  setToolTip(QStringLiteral("\"%1\" is not a number; the value %2 was used.")
+                 .arg(text(), ShortestText(valueUsed)));
+  marked_ = true;
+}
+
+void TEdit::ClearMark() {
+  if (!marked_) return;
+  setPalette(QPalette());
+  setToolTip(QString());
+  marked_ = false;
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    emit Exited();
+}
+
+}  // namespace kestrune

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+namespace kestrune {
+
+// The control panel's edit box.
+//
+// Exited() is emitted every time the box hands the input focus to another control of its window,
+// whether or not the text changed; QLineEdit::editingFinished stays silent when it did not. Focus
+// that leaves with the whole window (another window activated) or for a popup menu is not an exit:
+// the box still holds the window's focus and gets it back.
+//
+// A box can be marked as holding text that is not a number: the text turns to a warning colour and
+// a tooltip says which value was used instead. The mark lasts until the text is changed.
+class TEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit TEdit(QWidget* parent = nullptr);
+
+  void MarkNotANumber(double valueUsed);
+  void ClearMark();
+  bool IsMarked() const { return marked_; }
+
+  static QColor WarningColour();
+
+ signals:
+  void Exited();
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool marked_ = false;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace kestrune {
+
+// How a fault that ended a handler is reported. The text is the fault's own, followed by a full
+// stop ("Floating point overflow.").
+using TErrorReport = std::function<void(const QString& text)>;
+
+// The program's own report: an application-modal message box with a stop icon and one OK button,
+// captioned with the application's title, the program file's name. It returns once it is
+// dismissed; the program's windows take no input until then.
+void ShowErrorReport(const QString& text);
+
+}  // namespace kestrune
