@@ -12,6 +12,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/Extended.h"
 #include "engine/RasterImage.h"
 #include "engine/Types.h"
 
@@ -32,7 +33,8 @@ class TDrawState {
   void SetImageSize(int W, int H);
   void ClearImage(std::uint8_t R, std::uint8_t G, std::uint8_t B);
 
-  // Window mapping and projection (engine/Projection.cpp).
+  // Window mapping and projection (engine/Projection.cpp; the three that run for every point
+  // drawn are defined below, so that the drawing loops take them in without a call).
   void SetWindow(double X1, double X2, double Y1, double Y2);
   std::int32_t ScreenX(double u) const;
   std::int32_t ScreenY(double v) const;
@@ -61,6 +63,22 @@ class TDrawState {
  private:
   TRasterImage& image_;
 };
+
+// Each is computed at extended precision from stored doubles and rounded once: to a double when
+// stored, to a pixel when made an integer.
+inline std::int32_t TDrawState::ScreenX(double u) const {
+  return RoundToInt32(Extended(ScaleX) * u + OffsetX);
+}
+
+inline std::int32_t TDrawState::ScreenY(double v) const {
+  return RoundToInt32(Extended(OffsetY) - Extended(ScaleY) * v);
+}
+
+inline std::pair<double, double> TDrawState::Project(const TPoint3D& P) const {
+  const double u = StoreReal(Extended(Ux) * P.x + Extended(Uy) * P.y + Extended(Uz) * P.z);
+  const double v = StoreReal(Extended(Vx) * P.x + Extended(Vy) * P.y + Extended(Vz) * P.z);
+  return {u, v};
+}
 
 // Vector helpers of the projection set-up. Only x, y and z count.
 TPoint3D MakeVector(const TPoint3D& P, const TPoint3D& Q);

@@ -44,8 +44,7 @@ inline double AddReal(double a, double b) {
 // x / 0 is a division by zero, but 0 / 0 is an invalid operation.
 inline Extended Divide(Extended numerator, Extended divisor) {
   if (divisor == 0) {
-    throw ArithmeticFault(numerator == 0 ? FaultKind::InvalidOperation
-                                         : FaultKind::DivisionByZero);
+    throw ArithmeticFault(numerator == 0 ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
   }
   return numerator / divisor;
 }
@@ -57,9 +56,19 @@ inline Extended SquareRoot(Extended value) {
 
 // Rounds to the nearest integer with ties to even (2.5 -> 2, 3.5 -> 4, -0.5 -> 0). A result
 // outside the signed 32-bit range is an invalid operation.
+//
+// The x87 unit's integer store rounds in the current rounding mode, to nearest with ties to even,
+// exactly as nearbyint does, in one instruction where nearbyint saves and restores the whole
+// floating-point environment around the rounding (and llrint, the same store, is a library
+// call). Values that cannot fit are turned away before it, so it only ever sees ones whose
+// integer it holds exactly.
 inline std::int32_t RoundToInt32(Extended value) {
-  const Extended rounded = std::nearbyint(value);
-  if (!(rounded >= -2147483648.0L && rounded <= 2147483647.0L)) {
+  if (!(value >= -2147483649.0L && value <= 2147483648.0L)) {
+    throw ArithmeticFault(FaultKind::InvalidOperation);
+  }
+  long long rounded;
+  asm("fistpll %0" : "=m"(rounded) : "t"(value) : "st");
+  if (rounded < -2147483648LL || rounded > 2147483647LL) {
     throw ArithmeticFault(FaultKind::InvalidOperation);
   }
   return static_cast<std::int32_t>(rounded);

@@ -19,11 +19,27 @@ void TDrawState::DrawSegment(const TPoint3D& P, const TPoint3D& Q, std::uint8_t 
 
 // Count points give Count - 1 segments, drawn in order. A count larger than the buffer is held
 // to the buffer.
-void TDrawState::DrawPolyline(std::span<const TPoint3D> Points, std::uint16_t Count,
-                              std::uint8_t R, std::uint8_t G, std::uint8_t B) {
+//
+// Each inner point ends one segment and starts the next. It is projected and mapped once, and
+// its pixel serves both: the same steps on the same values give the same pixel. The first
+// segment takes DrawSegment's steps in DrawSegment's order; every later one repeats only the
+// steps of its new end, in that order, and the steps it skips succeeded once already. So a fault
+// comes at the same segment, of the same kind, as when every segment is drawn by DrawSegment.
+void TDrawState::DrawPolyline(std::span<const TPoint3D> Points, std::uint16_t Count, std::uint8_t R,
+                              std::uint8_t G, std::uint8_t B) {
   const std::size_t count = std::min<std::size_t>(Count, Points.size());
   if (count < 2) return;
-  for (std::size_t i = 0; i + 1 < count; ++i) DrawSegment(Points[i], Points[i + 1], R, G, B);
+  const auto [uFirst, vFirst] = Project(Points[0]);
+  const auto [uSecond, vSecond] = Project(Points[1]);
+  TScreenPoint a{ScreenX(uFirst), ScreenY(vFirst)};
+  TScreenPoint b{ScreenX(uSecond), ScreenY(vSecond)};
+  DrawLine(a, b, R, G, B);
+  for (std::size_t i = 2; i < count; ++i) {
+    a = b;
+    const auto [u, v] = Project(Points[i]);
+    b = {ScreenX(u), ScreenY(v)};
+    DrawLine(a, b, R, G, B);
+  }
 }
 
 }  // namespace kestrune

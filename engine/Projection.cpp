@@ -17,19 +17,7 @@ void TDrawState::SetWindow(double X1, double X2, double Y1, double Y2) {
   OffsetY = StoreReal(Extended(Y2) * ScaleY);
 }
 
-std::int32_t TDrawState::ScreenX(double u) const {
-  return RoundToInt32(Extended(ScaleX) * u + OffsetX);
-}
-
-std::int32_t TDrawState::ScreenY(double v) const {
-  return RoundToInt32(Extended(OffsetY) - Extended(ScaleY) * v);
-}
-
-std::pair<double, double> TDrawState::Project(const TPoint3D& P) const {
-  const double u = StoreReal(Extended(Ux) * P.x + Extended(Uy) * P.y + Extended(Uz) * P.z);
-  const double v = StoreReal(Extended(Vx) * P.x + Extended(Vy) * P.y + Extended(Vz) * P.z);
-  return {u, v};
-}
+// ScreenX, ScreenY and Project, which run for every point drawn, are inline in DrawState.h.
 
 TPoint3D MakeVector(const TPoint3D& P, const TPoint3D& Q) {
   return {StoreReal(Extended(Q.x) - P.x), StoreReal(Extended(Q.y) - P.y),

@@ -20,13 +20,12 @@ TReal48 TReal48::FromDouble(double value) {
   return TReal48(std::ldexp(rounded, exponent - 40));
 }
 
+// Both come from the one function the point has always used, so a value's sine and cosine are
+// the same whether they are worked out here for each point or once and kept.
+TSineCosine SineCosine(TReal48 angle) { return {std::sin(angle.Value()), std::cos(angle.Value())}; }
+
 TPoint3D SurfacePoint(TReal48 r, TReal48 fi, TReal48 psi) {
-  const Extended sinFi = std::sin(fi.Value());
-  const Extended cosFi = std::cos(fi.Value());
-  const Extended sinPsi = std::sin(psi.Value());
-  const Extended cosPsi = std::cos(psi.Value());
-  return {StoreReal(r.Value() * sinFi * cosPsi), StoreReal(r.Value() * cosFi * cosPsi),
-          StoreReal(r.Value() * sinPsi)};
+  return SurfacePoint(r, SineCosine(fi), SineCosine(psi));
 }
 
 }  // namespace kestrune

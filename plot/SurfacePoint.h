@@ -20,8 +20,24 @@ class TReal48 {
   Extended value_;
 };
 
+// The sine and cosine of a parameter value, at extended precision.
+struct TSineCosine {
+  Extended sine = 0;
+  Extended cosine = 1;
+};
+
+TSineCosine SineCosine(TReal48 angle);
+
 // The sphere of radius r about the origin. Each coordinate is a product formed left to right at
 // extended precision and stored once.
 TPoint3D SurfacePoint(TReal48 r, TReal48 fi, TReal48 psi);
+
+// The same point from the sines and cosines of fi and psi, for a caller that has them already:
+// SurfacePoint(r, SineCosine(fi), SineCosine(psi)) is SurfacePoint(r, fi, psi), bit for bit.
+// Defined here so that the plot run builds each point in place.
+inline TPoint3D SurfacePoint(TReal48 r, const TSineCosine& fi, const TSineCosine& psi) {
+  return {StoreReal(r.Value() * fi.sine * psi.cosine),
+          StoreReal(r.Value() * fi.cosine * psi.cosine), StoreReal(r.Value() * psi.sine)};
+}
 
 }  // namespace kestrune
