@@ -6,6 +6,7 @@
 
 #include "engine/Extended.h"
 #include "plot/PlotRun.h"
+#include "ui/AccessibleRoles.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
 #include "ui/FixedPointText.h"
@@ -27,6 +28,7 @@ void TControl_Panel::Guarded(Handler handler) {
 
 TControl_Panel::TControl_Panel(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Control_Panel>()) {
+  InstallAccessibleRoles();
   ui_->setupUi(this);
   // The description's position; Qt takes only the client size from it.
   move(198, 6);

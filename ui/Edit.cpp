@@ -25,11 +25,16 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
 QColor TEdit::WarningColour() { return QColor(0xc0, 0x00, 0x00); }
 
 void TEdit::MarkNotANumber(double valueUsed) {
-  QPalette warning = palette();
-  warning.setColor(QPalette::Text, WarningColour());
-  setPalette(warning);
-  setToolTip(QStringLiteral("\"%1\" is not a number; the value %2 was used.")
-                 .arg(text(), ShortestText(valueUsed)));
+  QPalette warningPalette = palette();
+  warningPalette.setColor(QPalette::Text, WarningColour());
+  setPalette(warningPalette);
+  const QString warning = QStringLiteral("\"%1\" is not a number; the value %2 was used.")
+                              .arg(text(), ShortestText(valueUsed));
+  setToolTip(warning);
+  // A box marked again keeps the description it had before the first mark.
+  if (!marked_) plainDescription_ = accessibleDescription();
+  setAccessibleDescription(
+      plainDescription_.isEmpty() ? warning : warning + QLatin1Char(' ') + plainDescription_);
   marked_ = true;
 }
 
@@ -37,6 +42,7 @@ void TEdit::ClearMark() {
   if (!marked_) return;
   setPalette(QPalette());
   setToolTip(QString());
+  setAccessibleDescription(plainDescription_);
   marked_ = false;
 }
 

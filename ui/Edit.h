@@ -13,7 +13,9 @@ namespace kestrune {
 // the box still holds the window's focus and gets it back.
 //
 // A box can be marked as holding text that is not a number: the text turns to a warning colour and
-// a tooltip says which value was used instead. The mark lasts until the text is changed.
+// a tooltip says which value was used instead. Screen readers read the box's accessible
+// description, which Qt offers in place of the tooltip, so while the box is marked the warning
+// leads that description too. The mark lasts until the text is changed.
 class TEdit : public QLineEdit {
   Q_OBJECT
 
@@ -34,6 +36,8 @@ class TEdit : public QLineEdit {
 
  private:
   bool marked_ = false;
+  // The accessible description the box had before it was marked.
+  QString plainDescription_;
 };
 
 }  // namespace kestrune

@@ -1,6 +1,9 @@
 // Exit in the middle of a run whose first family never ends (Fi1 = Fi2), as ControlPanelTest's
-// exitDuringRun starts it. The process must end with status 0 inside the run, so "run returned"
-// and "Exit returned" are never printed.
+// exitDuringRun and AccessibilityTest's exitWithKeyboard start it. The process must end with status
+// 0 inside the run, so "run returned" and "Exit returned" are never printed.
+//
+// With no argument Start and Exit are clicked with the mouse. With "space" or "return" they are
+// pressed with that key, the focus taken to each button with Tab as a keyboard user would.
 
 #include <QTimer>
 #include <cstdio>
@@ -24,27 +27,61 @@ class TPaintCounter : public QObject {
   }
 };
 
+// Presses Tab until the button has the focus; false when it never gets it.
+bool TabTo(QPushButton* button) {
+  for (int presses = 0; presses < 16 && QApplication::focusWidget() != button; ++presses)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  return QApplication::focusWidget() == button;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
+  const QString mode = application.arguments().value(1);
+  if (!mode.isEmpty() && mode != "space" && mode != "return") {
+    std::fprintf(stderr, "unknown way of pressing the buttons: %s\n", qPrintable(mode));
+    return 2;
+  }
+  const Qt::Key key = mode == "space" ? Qt::Key_Space : Qt::Key_Return;
+
   TControl_Panel panel;
   panel.show();
+  panel.activateWindow();
+  if (!QTest::qWaitForWindowActive(&panel)) {
+    std::fprintf(stderr, "the control panel never became active\n");
+    return 2;
+  }
   TPaintCounter counter;
   panel.Draw3D().Image().installEventFilter(&counter);
+
+  // Either way of pressing; returns only if the press does not end the process.
+  const auto press = [&](const char* name) {
+    QPushButton* button = Button(panel, name);
+    if (mode.isEmpty()) {
+      QTest::mouseClick(button, Qt::LeftButton);
+      return;
+    }
+    if (!TabTo(button)) {
+      std::printf("no Tab reaches %s\n", name);
+      std::fflush(stdout);
+      return;
+    }
+    QTest::keyClick(button, key);
+  };
 
   QTimer::singleShot(0, &panel, [&] {
     TypeInto(Box(panel, "EditFi2"), "0");
     std::printf("run started\n");
     std::fflush(stdout);
-    QTest::mouseClick(Button(panel, "Start_Button"), Qt::LeftButton);
+    press("Start_Button");
     std::printf("run returned\n");
   });
   QTimer::singleShot(500, &panel, [&] {
     std::printf("curves drawn before Exit: %d\n", counter.paints);
     std::fflush(stdout);
-    QTest::mouseClick(Button(panel, "Exit_Button"), Qt::LeftButton);
+    press("Exit_Button");
     std::printf("Exit returned\n");
   });
   return application.exec() == 0 ? 3 : 4;

@@ -1,0 +1,42 @@
+# Installation and the Debian package. Included last from the top CMakeLists.txt, once every target
+# exists.
+include(GNUInstallDirs)
+
+install(TARGETS kestrune kestrune-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/kestrune.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/kestrune.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES data/kestrune.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+
+configure_file(docs/kestrune-render.1 ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1 @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1.gz
+  COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1 >
+          ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1.gz
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1
+  VERBATIM)
+add_custom_target(kestrune-manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrune)
+set(CPACK_PACKAGE_VENDOR "Kestrune")
+set(CPACK_PACKAGE_CONTACT "Kestrune developers <kestrune@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wire-frame sphere in parallel projection, for teaching")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kestrune draws a wire-frame sphere in parallel projection, curve by curve, from a viewing\
+ direction, a window of the projection plane and two parameter ranges typed into a control panel.\
+ It is made for learning and teaching how projection and line rasterizing work. The package also\
+ holds kestrune-render, which draws the same picture into a PNG or PPM file without windows.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY kestrune)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# The run-time dependencies are worked out from the linked libraries (dpkg-shlibdeps), plus Qt's
+# platform plugins (loaded at run time, so dpkg-shlibdeps cannot see them) and a font
+# so the windows have text on a bare machine.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-liberation")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,269 @@
+// The desktop program as assistive technology and keyboard users meet it: the names, roles and
+// descriptions of the controls, the tab order, Start and Exit pressed from the keyboard, and the
+// marking of a box whose text is not a number.
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
+#include <memory>
+
+#include "UiTestSupport.h"
+
+using namespace kestrune;
+using namespace kestrune::testing;
+
+class AccessibilityTest : public QObject {
+  Q_OBJECT
+
+ private:
+  TControl_Panel& Panel() { return *panel_; }
+  TDraw3D& View() { return panel_->Draw3D(); }
+  TEdit* Edit(const char* name) { return Box(*panel_, name); }
+
+  // A widget of either window by its object name, or a window itself.
+  QWidget* Find(const QString& name) {
+    for (QWidget* window : {static_cast<QWidget*>(&Panel()), static_cast<QWidget*>(&View())}) {
+      if (window->objectName() == name) return window;
+      if (auto* widget = window->findChild<QWidget*>(name)) return widget;
+    }
+    qFatal("no widget %s", qPrintable(name));
+  }
+
+  QString FocusName() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus == nullptr ? QStringLiteral("(none)") : focus->objectName();
+  }
+
+  // Presses Tab until the named control has the focus; false when it never gets it.
+  bool TabTo(const char* name) {
+    for (int presses = 0; presses < 16 && FocusName() != QLatin1String(name); ++presses)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return FocusName() == QLatin1String(name);
+  }
+
+  // Takes the focus to the box with Tab, which selects its text, and types over it.
+  void TypeWithKeyboard(const char* name, const QString& text) {
+    QVERIFY2(TabTo(name), name);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+  }
+
+  // Runs ExitScenario with the given way of pressing the buttons and returns its output; the
+  // process must have ended by itself with status 0.
+  QString RunExitScenario(const QString& mode) {
+    QProcess scenario;
+    scenario.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    scenario.setProcessEnvironment(environment);
+    EndWithTest(scenario);
+    scenario.start(KESTRUNE_EXIT_SCENARIO, {mode});
+    if (!scenario.waitForFinished(60000)) return QStringLiteral("(still running after 60 s)");
+    const QString output = QString::fromUtf8(scenario.readAll());
+    if (scenario.exitStatus() != QProcess::NormalExit || scenario.exitCode() != 0)
+      return QStringLiteral("(ended with status %1) %2").arg(scenario.exitCode()).arg(output);
+    return output;
+  }
+
+  std::unique_ptr<TControl_Panel> panel_;
+  QStringList reports_;
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+  void init() {
+    panel_ = std::make_unique<TControl_Panel>();
+    panel_->SetErrorReport([this](const QString& text) { reports_.append(text); });
+    panel_->show();
+    panel_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel_.get()));
+    reports_.clear();
+  }
+
+  void cleanup() { panel_.reset(); }
+
+  void namesAndRoles_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("label");  // the text of the label that names it on the screen
+    const auto row = [](const char* object, const char* name, QAccessible::Role role,
+                        const char* label = "") {
+      QTest::newRow(object) << object << name << role << label;
+    };
+    row("EditAlfa", "Horizont. angle", QAccessible::EditableText, "Horizont. angle");
+    row("EditBeta", "Vertical angle", QAccessible::EditableText, "Vertical angle");
+    row("EditX1", "Scale x from", QAccessible::EditableText, "x =");
+    row("EditX2", "Scale x to", QAccessible::EditableText);
+    row("EditY1", "Scale y from", QAccessible::EditableText, "y =");
+    row("EditY2", "Scale y to", QAccessible::EditableText);
+    row("EditFi1", "Parameter fi from", QAccessible::EditableText, "fi =");
+    row("EditFi2", "Parameter fi to", QAccessible::EditableText);
+    row("EditPsi1", "Parameter psi from", QAccessible::EditableText, "psi=");
+    row("EditPsi2", "Parameter psi to", QAccessible::EditableText);
+    row("Start_Button", "Start", QAccessible::Button);
+    row("Exit_Button", "Exit", QAccessible::Button);
+    row("Image", "Sphere picture", QAccessible::Graphic);
+    // The windows are named by their captions.
+    row("Control_Panel", "Control Panel", QAccessible::Window);
+    row("Draw3D", "Kestrune", QAccessible::Window);
+  }
+
+  void namesAndRoles() {
+    QFETCH(QString, object);
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, label);
+    QWidget* widget = Find(object);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->role(), role);
+    if (!widget->isWindow()) QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
+
+    QStringList labels;
+    for (const auto& [other, relation] : accessible->relations(QAccessible::Label))
+      labels.append(other->text(QAccessible::Name));
+    QCOMPARE(labels, label.isEmpty() ? QStringList() : QStringList{label});
+  }
+
+  // The box that cannot be typed into says so, and why.
+  void y2DescribesWhyItIsDisabled() {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Edit("EditY2"));
+    QVERIFY(accessible->state().disabled);
+    const QString description = accessible->text(QAccessible::Description);
+    QVERIFY2(description.contains("follows the x range"), qPrintable(description));
+    QVERIFY2(description.contains("cannot be typed into"), qPrintable(description));
+  }
+
+  // The panel opens with the focus on Start; Tab and Shift+Tab walk the controls in tab order,
+  // passing over the disabled EditY2, and wrap around.
+  void tabOrder() {
+    QCOMPARE(FocusName(), QStringLiteral("Start_Button"));
+    const QStringList forward = {"EditAlfa", "EditBeta",    "EditX1",      "EditX2",
+                                 "EditY1",   "Exit_Button", "EditFi1",     "EditFi2",
+                                 "EditPsi1", "EditPsi2",    "Start_Button"};
+    QStringList walked;
+    for (int i = 0; i < forward.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walked.append(FocusName());
+    }
+    QCOMPARE(walked, forward);
+
+    QStringList backward = forward;
+    std::reverse(backward.begin(), backward.end());
+    backward.removeFirst();
+    backward.append("Start_Button");
+    walked.clear();
+    for (int i = 0; i < backward.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+      walked.append(FocusName());
+    }
+    QCOMPARE(walked, backward);
+    QVERIFY(reports_.isEmpty());
+  }
+
+  void startWithKeyboard_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Space") << Qt::Key_Space << Qt::KeyboardModifiers();
+    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("Enter on the keypad")
+        << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+  }
+
+  // Entries typed and Start pressed without the mouse: leaving EditX2 with Tab updates EditY2, and
+  // the run draws the picture of what the boxes show.
+  void startWithKeyboard() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    TypeWithKeyboard("EditX2", "5");
+    TypeWithKeyboard("EditPsi1", "0");
+    QVERIFY(TabTo("Start_Button"));
+    QCOMPARE(Edit("EditY2")->text(), QStringLiteral("5.00"));
+    QVERIFY(AllWhite(RasterOf(View())));
+
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    QVERIFY(reports_.isEmpty());
+    const TEntries shown = EntriesShown(Panel());
+    QCOMPARE(shown.Psi1, QStringLiteral("0"));
+    const QString mismatch =
+        ComparePictures(RasterOf(View()), RenderedPicture(shown), QTest::currentDataTag(), shown);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(FocusName(), QStringLiteral("Start_Button"));
+  }
+
+  void keysThatDoNotPress_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+    // Holding Return down would otherwise start run after run, each inside the one before.
+    QTest::newRow("Return held down") << Qt::Key_Return << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Ctrl+Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                 << false;
+  }
+
+  void keysThatDoNotPress() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, autoRepeat);
+    QCOMPARE(FocusName(), QStringLiteral("Start_Button"));
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+    QVERIFY(AllWhite(RasterOf(View())));
+  }
+
+  // A box marked as holding text that is not a number tells assistive technology so in its
+  // description, as the tooltip tells the eye, and tells it again once the text is a number.
+  void markReachesAccessibleDescription() {
+    TEdit* box = Edit("EditPsi2");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    const QString plain = accessible->text(QAccessible::Description);
+    QVERIFY(!plain.isEmpty());
+
+    TypeWithKeyboard("EditPsi2", "1,57");
+    QVERIFY(TabTo("Start_Button"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(box->IsMarked());
+    const QString warning =
+        "\"1,57\" is not a number; the value " + QString::number(Number("1")) + " was used.";
+    QCOMPARE(box->toolTip(), warning);
+    QCOMPARE(accessible->text(QAccessible::Description), warning + " " + plain);
+
+    // Marked again by a second run, it keeps one warning in front of its description.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(accessible->text(QAccessible::Description), warning + " " + plain);
+
+    TypeWithKeyboard("EditPsi2", "1.57");
+    QVERIFY(!box->IsMarked());
+    QVERIFY(box->toolTip().isEmpty());
+    QCOMPARE(accessible->text(QAccessible::Description), plain);
+  }
+
+  void exitWithKeyboard_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("Space") << "space";
+    QTest::newRow("Return") << "return";
+  }
+
+  // Start and Exit reached with Tab and pressed with a key, Exit in the middle of a run that never
+  // ends: the process ends at once with status 0. It runs in a process of its own
+  // (tests/ui/ExitScenario.cpp).
+  void exitWithKeyboard() {
+    QFETCH(QString, mode);
+    const QString output = RunExitScenario(mode);
+    const QRegularExpressionMatch curves =
+        QRegularExpression("curves drawn before Exit: (\\d+)").match(output);
+    QVERIFY2(curves.hasMatch() && curves.captured(1).toInt() >= 3, qPrintable(output));
+    QVERIFY2(!output.contains("run returned"), qPrintable(output));
+    QVERIFY2(!output.contains("Exit returned"), qPrintable(output));
+    QVERIFY2(!output.contains("no Tab reaches"), qPrintable(output));
+  }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "AccessibilityTest.moc"
