@@ -55,11 +55,17 @@ std::uint8_t* TImage::ScanLine(int y) {
 void TImage::SetRaster(QImage raster) {
   raster_ = std::move(raster);
   painted_ = QRegion();
-  // Should this copy not fit in memory, every repaint is a full one.
-  shown_ = raster_.isNull() ? QImage() : QImage(raster_.size(), QImage::Format_BGR888);
+  shown_ = QImage();
 }
 
+// The copy of what is shown is made at the first repaint asked for, which is then a full one: a
+// view that is never drawn into does not pay for it. Should it not fit in memory, every repaint is
+// a full one.
 void TImage::RepaintChanged() {
+  if (shown_.isNull() && !raster_.isNull()) {
+    shown_ = QImage(raster_.size(), QImage::Format_BGR888);
+    painted_ = QRegion();
+  }
   const QRect changed = ChangedRect();
   firstFetched_ = std::numeric_limits<int>::max();
   lastFetched_ = -1;

@@ -46,7 +46,8 @@ class TImage : public QWidget {
   // The part of the image painted on the screen since the raster was set. There the screen
   // shows shown_ where the raster reaches, and the background beyond it.
   QRegion painted_;
-  // The raster's pixels as last painted on the screen, meaningful inside painted_ only.
+  // The raster's pixels as last painted on the screen, meaningful inside painted_ only. None
+  // until the first RepaintChanged.
   QImage shown_;
   // The rows handed out by ScanLine since the last RepaintChanged; none when first > last.
   int firstFetched_ = std::numeric_limits<int>::max();
