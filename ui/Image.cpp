@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -41,6 +42,33 @@ std::size_t EndOfDifference(const uchar* a, const uchar* b, std::size_t length) 
   while (end > 0 && a[end - 1] == b[end - 1]) --end;
   return end;
 }
+
+// Qt draws a 24-bit image by converting it to 32 bits first, in a slow general way. An RGB32
+// pixel is the 32-bit value 0xffRRGGBB: in memory, on a little-endian machine, the raster's blue,
+// green and red bytes followed by an opaque 0xff. So a row converts by copying with a byte put in
+// after every three, here four pixels (three words read) at a time.
+void CopyAsRgb32(const uchar* from, quint32* to, int width) {
+  constexpr quint32 Opaque = 0xff000000u;
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= width; x += 4) {
+      quint32 a, b, c;
+      std::memcpy(&a, from + 3 * x, 4);
+      std::memcpy(&b, from + 3 * x + 4, 4);
+      std::memcpy(&c, from + 3 * x + 8, 4);
+      to[x] = a | Opaque;
+      to[x + 1] = (a >> 24) | (b << 8) | Opaque;
+      to[x + 2] = (b >> 16) | (c << 16) | Opaque;
+      to[x + 3] = (c >> 8) | Opaque;
+    }
+  }
+  for (; x < width; ++x)
+    to[x] = Opaque | quint32(from[3 * x + 2]) << 16 | quint32(from[3 * x + 1]) << 8 | from[3 * x];
+}
+
+// Rows are converted a band at a time into a buffer of about this size, small enough to stay in
+// the cache until Qt copies it out.
+constexpr int BandBytes = 64 * 1024;
 
 }  // namespace
 
@@ -115,10 +143,27 @@ QRect TImage::ChangedRect() const {
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRegion drawn = event->region() & raster_.rect();
-  for (const QRect& part : drawn) painter.drawImage(part.topLeft(), raster_, part);
+  for (const QRect& part : drawn) Draw(painter, part);
   QBackingStore* store = backingStore();
   if (store != nullptr && painter.paintEngine()->paintDevice() == store->paintDevice())
     NoteShown(event->region());
+}
+
+void TImage::Draw(QPainter& painter, const QRect& part) {
+  if (band_.width() != raster_.width())
+    band_ = QImage(raster_.width(), std::max(1, BandBytes / (4 * raster_.width())),
+                   QImage::Format_RGB32);
+  if (band_.isNull()) {
+    painter.drawImage(part.topLeft(), raster_, part);
+    return;
+  }
+  for (int top = part.top(); top <= part.bottom(); top += band_.height()) {
+    const int rows = std::min(band_.height(), part.bottom() + 1 - top);
+    for (int row = 0; row < rows; ++row)
+      CopyAsRgb32(raster_.constScanLine(top + row) + 3 * static_cast<std::size_t>(part.left()),
+                  reinterpret_cast<quint32*>(band_.scanLine(row)), part.width());
+    painter.drawImage(QPoint(part.left(), top), band_, QRect(0, 0, part.width(), rows));
+  }
 }
 
 void TImage::NoteShown(const QRegion& region) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
@@ -40,6 +41,7 @@ class TImage : public QWidget {
 
  private:
   QRect ChangedRect() const;
+  void Draw(QPainter& painter, const QRect& part);
   void NoteShown(const QRegion& region);
 
   QImage raster_;
@@ -52,6 +54,8 @@ class TImage : public QWidget {
   // The rows handed out by ScanLine since the last RepaintChanged; none when first > last.
   int firstFetched_ = std::numeric_limits<int>::max();
   int lastFetched_ = -1;
+  // A band of the raster's rows converted to 32 bits for drawing.
+  QImage band_;
 };
 
 }  // namespace kestrune
