@@ -26,8 +26,11 @@ TXvfbServer::TXvfbServer() {
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
-    // Xvfb writes the display's number to this descriptor once it accepts clients.
+    // Xvfb writes the display's number to this descriptor once it accepts clients. What it says
+    // while it tries displays that are taken would only clutter the figures.
     const int displayFd = dup(pipeEnds[1]);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) dup2(nowhere, STDERR_FILENO);
     const std::string fd = std::to_string(displayFd);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
            "tcp", static_cast<char*>(nullptr));
