@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "XvfbServer.h"
 #include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
@@ -94,6 +96,9 @@ void PlotRunWithoutView(benchmark::State& state) {
 // both taken from this one run (the medians when repetitions are asked for).
 class TRatioReporter final : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, as Google Benchmark's own reporter does by default.
+  TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -190,6 +195,9 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   panel = controlPanel.get();
+  // A first run, as a user's first Start: the view then holds a picture, and its copy of what it
+  // shows, as at every later Start.
+  panel->findChild<QPushButton*>(QStringLiteral("Start_Button"))->click();
 
   const auto withStatistics = [](benchmark::internal::Benchmark* benchmark) {
     benchmark->UseRealTime()
