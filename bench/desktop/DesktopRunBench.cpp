@@ -147,6 +147,13 @@ double Largest(const std::vector<double>& values) {
 
 }  // namespace
 
+// On X11 Qt connects to the D-Bus session bus from a thread of its own, and libdbus keeps an
+// allocation from that connection until the process ends. The leak checker of the sanitizer build
+// is told so; the hook is unused in other builds.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char* argv[]) {
   std::string platform = "offscreen";
   std::vector<char*> arguments;
