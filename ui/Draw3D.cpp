@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <utility>
 
 #include "ui/AccessibleRoles.h"
 #include "ui/Image.h"
@@ -39,7 +40,7 @@ int TDraw3D::Height() const {
   return std::min(ui_->Image->height(), ui_->Image->Raster().height());
 }
 
-std::uint8_t* TDraw3D::ScanLine(int y) { return ui_->Image->Raster().scanLine(y); }
+std::uint8_t* TDraw3D::ScanLine(int y) { return ui_->Image->ScanLine(y); }
 
 void TDraw3D::SetPanelSize(int width, int height) {
   ui_->ScrollBox->setWidgetResizable(false);
@@ -48,17 +49,17 @@ void TDraw3D::SetPanelSize(int width, int height) {
 
 void TDraw3D::ReleaseImageAlignment() { ui_->PanelLayout->removeWidget(ui_->Image); }
 
-void TDraw3D::NewRaster() { ui_->Image->Raster() = QImage(); }
+void TDraw3D::NewRaster() { ui_->Image->SetRaster(QImage()); }
 
 void TDraw3D::SetRasterSize(int width, int height) {
-  QImage& raster = ui_->Image->Raster();
   if (width <= 0 || height <= 0) {
-    raster = QImage();
+    ui_->Image->SetRaster(QImage());
     return;
   }
   // A raster too large to allocate stays null, and the image then reports no pixels at all.
-  raster = QImage(width, height, QImage::Format_BGR888);
+  QImage raster(width, height, QImage::Format_BGR888);
   if (!raster.isNull()) raster.fill(Qt::black);
+  ui_->Image->SetRaster(std::move(raster));
 }
 
 void TDraw3D::SetImageControlSize(int width, int height) {
@@ -69,9 +70,10 @@ void TDraw3D::ShowImage() { ui_->Image->show(); }
 
 void TDraw3D::ShowView() { show(); }
 
-// repaint(), not update(): the pixels of the curve just drawn reach the screen before the run goes
-// on, which a deferred update would not promise while the run holds the event loop.
-void TDraw3D::RepaintView() { ui_->Image->repaint(); }
+// A repaint, not an update: the pixels of the curve just drawn reach the screen before the run
+// goes on, which a deferred update would not promise while the run holds the event loop. Only the
+// pixels that changed are painted again.
+void TDraw3D::RepaintView() { ui_->Image->RepaintChanged(); }
 
 void TDraw3D::ProcessEvents() { QCoreApplication::processEvents(); }
 

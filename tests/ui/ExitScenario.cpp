@@ -15,18 +15,6 @@ using namespace kestrune::testing;
 
 namespace {
 
-// Counts the curves shown: each curve ends with a repaint of the image.
-class TPaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
 // Presses Tab until the button has the focus; false when it never gets it.
 bool TabTo(QPushButton* button) {
   for (int presses = 0; presses < 16 && QApplication::focusWidget() != button; ++presses)
@@ -53,8 +41,13 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "the control panel never became active\n");
     return 2;
   }
-  TPaintCounter counter;
-  panel.Draw3D().Image().installEventFilter(&counter);
+  // Counts the curves drawn: the run lets pending events run after each curve, and a timer of
+  // interval 0 fires once each time. (Paints would not do: a curve drawn over itself again changes
+  // no pixel, and the view then paints nothing.)
+  int curves = 0;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&curves] { ++curves; });
 
   // Either way of pressing; returns only if the press does not end the process.
   const auto press = [&](const char* name) {
@@ -75,11 +68,12 @@ int main(int argc, char* argv[]) {
     TypeInto(Box(panel, "EditFi2"), "0");
     std::printf("run started\n");
     std::fflush(stdout);
+    ticker.start();
     press("Start_Button");
     std::printf("run returned\n");
   });
   QTimer::singleShot(500, &panel, [&] {
-    std::printf("curves drawn before Exit: %d\n", counter.paints);
+    std::printf("curves drawn before Exit: %d\n", curves);
     std::fflush(stdout);
     press("Exit_Button");
     std::printf("Exit returned\n");

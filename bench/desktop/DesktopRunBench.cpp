@@ -1,0 +1,226 @@
+// The desktop run through the real windows: the time from a click on Start until the last curve
+// of the default picture is on the screen, against the time of 101 full repaints of the view's
+// 500 x 500 image (one for each curve of the default picture) in the same process.
+//
+//   DesktopRunBench [--platform=offscreen|xcb] [Google Benchmark options]
+//
+// On xcb the program starts an Xvfb of its own. Times are wall-clock times: on xcb part of the
+// work is the X server's, and "on the screen" means the server has taken it, which a read-back of
+// one pixel of the view window waits for.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "XvfbServer.h"
+#include "engine/MemoryImage.h"
+#include "plot/PlotRun.h"
+#include "ui/ControlPanel.h"
+#include "ui/Draw3D.h"
+#include "ui/FontSubstitute.h"
+#include "ui/Image.h"
+
+namespace {
+
+using kestrune::TControl_Panel;
+using kestrune::TDraw3D;
+
+// The number of curves the default entries draw: 50 of constant fi and 51 of constant psi.
+constexpr int DefaultCurves = 101;
+
+TControl_Panel* panel = nullptr;
+
+// Waits until the X server (or the offscreen platform) has taken everything painted so far: a
+// one-pixel read-back of the view window is answered only after the requests before it.
+void WaitUntilShown(TDraw3D& view) {
+  const QPixmap pixel = view.screen()->grabWindow(view.winId(), 0, 0, 1, 1);
+  benchmark::DoNotOptimize(pixel.isNull());
+}
+
+void DesktopRun(benchmark::State& state) {
+  TDraw3D& view = panel->Draw3D();
+  auto* start = panel->findChild<QPushButton*>(QStringLiteral("Start_Button"));
+  for (auto _ : state) {
+    start->click();
+    WaitUntilShown(view);
+  }
+}
+
+void FullRepaints(benchmark::State& state) {
+  TDraw3D& view = panel->Draw3D();
+  for (auto _ : state) {
+    for (int curve = 0; curve < DefaultCurves; ++curve) view.Image().repaint();
+    WaitUntilShown(view);
+  }
+}
+
+// The same run on a memory raster with no window: what the drawing alone costs.
+void PlotRunWithoutView(benchmark::State& state) {
+  class TNoView final : public kestrune::TPlotHost {
+   public:
+    void ShowView() override {}
+    void RepaintView() override {}
+    void ProcessEvents() override {}
+    kestrune::TStalledFamilyAction FamilyStalled(kestrune::TFamily) override {
+      return kestrune::TStalledFamilyAction::EndFamily;
+    }
+  } host;
+  kestrune::TMemoryImage image;
+  kestrune::TDrawState drawState(image);
+  drawState.SetImageSize(500, 500);
+  for (auto _ : state) {
+    drawState.X1 = -3.5, drawState.X2 = 3.5, drawState.Y1 = -3.5, drawState.Y2 = 3.5;
+    drawState.Fi1 = 0, drawState.Fi2 = 6.28, drawState.Psi1 = -1.57, drawState.Psi2 = 1.57;
+    kestrune::PlotRun(drawState, 30, 20, host);
+    benchmark::DoNotOptimize(image.Bytes().data());
+  }
+}
+
+// Prints what Google Benchmark prints, then the ratio of the desktop run to the full repaints,
+// both taken from this one run (the medians when repetitions are asked for).
+class TRatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  // Colours only on a terminal, as Google Benchmark's own reporter does by default.
+  TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (!single && run.aggregate_name != "median") continue;
+      seconds_[run.run_name.function_name] =
+          run.GetAdjustedRealTime() * TimeUnitSeconds(run.time_unit);
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto run = seconds_.find("DesktopRun");
+    const auto repaints = seconds_.find("FullRepaints");
+    if (run == seconds_.end() || repaints == seconds_.end()) return;
+    std::printf("One full repaint: %.1f us\n", repaints->second / DefaultCurves * 1e6);
+    std::printf("Desktop run / %d full repaints: %.3f\n", DefaultCurves,
+                run->second / repaints->second);
+  }
+
+ private:
+  static double TimeUnitSeconds(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kNanosecond:
+        return 1e-9;
+      case benchmark::kMicrosecond:
+        return 1e-6;
+      case benchmark::kMillisecond:
+        return 1e-3;
+      case benchmark::kSecond:
+        return 1;
+    }
+    return 1;
+  }
+
+  std::map<std::string, double> seconds_;
+};
+
+double Smallest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+double Largest(const std::vector<double>& values) {
+  return *std::max_element(values.begin(), values.end());
+}
+
+}  // namespace
+
+// On X11 Qt connects to the D-Bus session bus from a thread of its own, and libdbus keeps an
+// allocation from that connection until the process ends. The leak checker of the sanitizer build
+// is told so; the hook is unused in other builds.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
+int main(int argc, char* argv[]) {
+  std::string platform = "offscreen";
+  std::vector<char*> arguments;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with("--platform=")) {
+      platform = argument.substr(std::string_view("--platform=").size());
+    } else {
+      arguments.push_back(argv[i]);
+    }
+  }
+  if (platform != "offscreen" && platform != "xcb") {
+    std::fprintf(stderr, "DesktopRunBench: unknown platform '%s' (offscreen or xcb)\n",
+                 platform.c_str());
+    return 2;
+  }
+
+  std::optional<kestrune::bench::TXvfbServer> xvfb;
+  try {
+    if (platform == "xcb") {
+      xvfb.emplace();
+      setenv("DISPLAY", xvfb->Display().c_str(), 1);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "DesktopRunBench: %s\n", error.what());
+    return 1;
+  }
+  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  kestrune::SubstituteMsSansSerif();
+
+  auto controlPanel = std::make_unique<TControl_Panel>();
+  bool faulted = false;
+  controlPanel->SetErrorReport([&faulted](const QString& text) {
+    std::fprintf(stderr, "DesktopRunBench: the run faulted: %s\n", qPrintable(text));
+    faulted = true;
+  });
+  controlPanel->show();
+  if (!QTest::qWaitForWindowExposed(controlPanel.get()) ||
+      !QTest::qWaitForWindowExposed(&controlPanel->Draw3D())) {
+    std::fprintf(stderr, "DesktopRunBench: the windows were not shown\n");
+    return 1;
+  }
+  panel = controlPanel.get();
+  // A first run, as a user's first Start: the view then holds a picture, and its copy of what it
+  // shows, as at every later Start.
+  panel->findChild<QPushButton*>(QStringLiteral("Start_Button"))->click();
+
+  const auto withStatistics = [](benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", Smallest)
+        ->ComputeStatistics("max", Largest);
+  };
+  withStatistics(benchmark::RegisterBenchmark("DesktopRun", DesktopRun));
+  withStatistics(benchmark::RegisterBenchmark("FullRepaints", FullRepaints));
+  withStatistics(benchmark::RegisterBenchmark("PlotRunWithoutView", PlotRunWithoutView));
+
+  int benchmarkArgc = static_cast<int>(arguments.size());
+  benchmark::Initialize(&benchmarkArgc, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, arguments.data())) return 2;
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return faulted ? 1 : 0;
+}
