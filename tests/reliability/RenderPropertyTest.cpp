@@ -487,7 +487,8 @@ TEST(RenderProperty, EveryRunEndsWithAKnownOutcomeAndAWholePicture) {
 
   TTally tally;
   int failures = 0;
-  for (std::uint64_t index = 0; index < cases && failures < MostFailuresShown; ++index) {
+  std::uint64_t index = 0;
+  for (; index < cases && failures < MostFailuresShown; ++index) {
     // Each case has a seed of its own, so that one case can be drawn again without the others.
     TRandom random(seed * 1000003 + index);
     const TCase run = MakeCase(random);
@@ -506,7 +507,14 @@ TEST(RenderProperty, EveryRunEndsWithAKnownOutcomeAndAWholePicture) {
       std::ostringstream message;
       message << "case " << index << " of seed " << seed << ":\n  " << CommandLine(arguments);
       for (const std::string& problem : problems) message << "\n  " << problem;
-      message << "\n  standard error:\n" << result.Errors;
+      // The end of standard error: a run that hangs may have written without end.
+      constexpr std::size_t MostErrorsShown = 2000;
+      if (result.Errors.size() > MostErrorsShown) {
+        message << "\n  standard error ends with:\n"
+                << result.Errors.substr(result.Errors.size() - MostErrorsShown);
+      } else if (!result.Errors.empty()) {
+        message << "\n  standard error:\n" << result.Errors;
+      }
       ADD_FAILURE() << message.str();
       // A run that hangs would make every later one wait as long: stop at the first.
       if (result.ExitStatus == -1) break;
@@ -521,7 +529,7 @@ TEST(RenderProperty, EveryRunEndsWithAKnownOutcomeAndAWholePicture) {
     if (!lines.empty() && IsStalledFamilyNote(lines.front())) ++tally.withStalledFamily;
   }
 
-  std::cout << cases << " runs of seed " << seed << ": " << tally.completed << " completed";
+  std::cout << index << " runs of seed " << seed << ": " << tally.completed << " completed";
   for (const auto& [fault, count] : tally.faults)
     std::cout << ", " << count << " \"" << fault << "\"";
   std::cout << "; " << tally.withStalledFamily << " with a family stopped\n";
