@@ -1,5 +1,6 @@
 #include "ui/ControlPanel.h"
 
+#include <QScopeGuard>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,8 +34,12 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   // The description's position; Qt takes only the client size from it.
   move(198, 6);
 
-  connect(ui_->Start_Button, &QPushButton::clicked, this,
-          [this] { Guarded([this] { Plocha(); }); });
+  connect(ui_->Start_Button, &QPushButton::clicked, this, [this] {
+    if (runsInProgress_ == MaxNestedRuns) return;
+    ++runsInProgress_;
+    const auto runEnded = qScopeGuard([this] { --runsInProgress_; });
+    Guarded([this] { Plocha(); });
+  });
   connect(ui_->Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
   for (TEdit* box : {ui_->EditX1, ui_->EditX2, ui_->EditY1})
     connect(box, &TEdit::Exited, this, [this] { Guarded([this] { SetY2(); }); });

@@ -48,6 +48,12 @@ class TControl_Panel final : public QWidget {
   template <typename Handler>
   void Guarded(Handler handler);
 
+  // A click on Start while a run lets events through starts a run inside it, one level deeper on
+  // the stack. While a run never ends (Fi1 = Fi2) every click nests one more, and a few thousand
+  // would overflow the stack; from this depth on a click on Start is ignored.
+  static constexpr int MaxNestedRuns = 100;
+  int runsInProgress_ = 0;
+
   std::unique_ptr<Ui::Control_Panel> ui_;
   std::unique_ptr<TDraw3D> draw3D_;
   TErrorReport errorReport_ = ShowErrorReport;
