@@ -2,7 +2,9 @@
 // folder: per entry set the raster bytes, the drawing state's bytes, and the host calls with the
 // outcome. bench/check-identical-run builds it against two versions of the code and compares.
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 

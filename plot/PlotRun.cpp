@@ -86,10 +86,7 @@ class TFirstFamilyPoints {
   // Keeps a drawn red curve with fixed fi. A curve of fewer than two points has no pixels and
   // keeps an empty row, so that the rows stay numbered by curve.
   void AddCurve(const TDrawState& state, double fi, const TCurve& curve) {
-    if (!Usable(state) || points_.size() > MaxPoints) {
-      usable_ = false;
-      return;
-    }
+    if (!Usable(state) || rows_.size() >= MaxRows || points_.size() > MaxPoints) return;
     const std::size_t count = curve.count < 2 ? 0 : curve.count;
     const std::size_t first = points_.size();
     rows_.push_back({Bits(fi), first, count});
@@ -115,7 +112,10 @@ class TFirstFamilyPoints {
   }
 
  private:
-  // Enough for a hundred curves of any length; beyond that nothing more is kept.
+  // A green curve has at most as many points as the buffer, so it never looks past that many red
+  // curves; and a hundred red curves of any length are kept at most. Beyond that nothing more is
+  // kept (a family that never ends would otherwise keep growing).
+  static constexpr std::size_t MaxRows = PointBufferSize;
   static constexpr std::size_t MaxPoints = 100 * PointBufferSize;
 
   using TMapping = std::array<std::uint64_t, 10>;

@@ -93,6 +93,10 @@ inline std::vector<TRunCase> RunCases() {
   add("fi1 = fi2, three stalled curves kept", [](TEntries& e) {
     e.Fi2 = e.Fi1 = 1;
   })->stalledCurvesKept = 3;
+  // More red curves than a green curve has points: the run keeps only as many as it can use.
+  add("fi1 = fi2, 900 stalled curves kept", [](TEntries& e) {
+    e.Fi2 = e.Fi1 = 2;
+  })->stalledCurvesKept = 900;
   add("psi1 = psi2, longest curves", [](TEntries& e) {
     e.Psi2 = e.Psi1 = 0.3;
   })->stalledCurvesKept = 2;
