@@ -150,9 +150,10 @@ void TImage::paintEvent(QPaintEvent* event) {
 }
 
 void TImage::Draw(QPainter& painter, const QRect& part) {
-  if (band_.width() != raster_.width())
-    band_ = QImage(raster_.width(), std::max(1, BandBytes / (4 * raster_.width())),
-                   QImage::Format_RGB32);
+  if (band_.width() != raster_.width()) {
+    const qsizetype rows = std::max<qsizetype>(1, BandBytes / (4 * qsizetype(raster_.width())));
+    band_ = QImage(raster_.width(), static_cast<int>(rows), QImage::Format_RGB32);
+  }
   if (band_.isNull()) {
     painter.drawImage(part.topLeft(), raster_, part);
     return;

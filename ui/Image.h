@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QImage>
-#include <QPainter>
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <limits>
+
+class QPainter;
 
 namespace kestrune {
 

@@ -1,6 +1,7 @@
 // Start-up of the desktop program against a minimal Qt Widgets program that shows one empty
 // window, measured in the same run: the time from starting the process until all its windows are
-// shown, and the peak memory of the process up to then.
+// shown, and the peak memory of the process up to then. The minimal program showing one line of
+// text is measured beside them.
 //
 //   StartupBench [--runs=N] [--platform=xcb|offscreen]
 //
@@ -8,6 +9,7 @@
 // are on the screen. On xcb (the default) they run on an Xvfb of this program's own. Runs of the
 // two alternate, after one run of each that is not counted, so that both see the same machine.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -36,8 +38,9 @@ struct TLaunch {
   double peakMegabytes = 0;
 };
 
-// Starts the program with its output on a pipe and waits for its "shown", then for its end.
-TLaunch Launch(const char* program) {
+// Starts the program, with the argument if one is given, its output on a pipe, and waits for its
+// "shown", then for its end.
+TLaunch Launch(const char* program, const char* argument = nullptr) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   const pid_t parent = getpid();
@@ -48,9 +51,13 @@ TLaunch Launch(const char* program) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     dup2(pipeEnds[1], STDOUT_FILENO);
+    // Qt's warnings about the environment would drown the figures; a program that fails is
+    // named, and can be run by hand to see why.
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) dup2(nowhere, STDERR_FILENO);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    execl(program, program, static_cast<char*>(nullptr));
+    execl(program, program, argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeEnds[1]);
@@ -137,14 +144,18 @@ int main(int argc, char* argv[]) {
 
     const char* const kestrune = KESTRUNE_STARTUP_PROBE;
     const char* const minimal = KESTRUNE_MINIMAL_QT_WINDOW;
+    const char* const withText = "--with-text";
     Launch(kestrune);
     Launch(minimal);
-    TFigures kestruneFigures, minimalFigures;
+    Launch(minimal, withText);
+    TFigures kestruneFigures, minimalFigures, textFigures;
     for (int run = 0; run < runs; ++run) {
       if (run % 2 == 0) {
         kestruneFigures.Add(Launch(kestrune));
         minimalFigures.Add(Launch(minimal));
+        textFigures.Add(Launch(minimal, withText));
       } else {
+        textFigures.Add(Launch(minimal, withText));
         minimalFigures.Add(Launch(minimal));
         kestruneFigures.Add(Launch(kestrune));
       }
@@ -155,9 +166,14 @@ int main(int argc, char* argv[]) {
     std::printf("%-24s %8s %-11s   %7s %s\n", "", "median", " (min-max)", "peak", "(min-max)");
     Print("kestrune", kestruneFigures);
     Print("minimal Qt window", minimalFigures);
-    std::printf("%-24s %8.2f %-11s   %7.2f\n", "kestrune / minimal",
-                Median(kestruneFigures.milliseconds) / Median(minimalFigures.milliseconds), "",
-                Median(kestruneFigures.peakMegabytes) / Median(minimalFigures.peakMegabytes));
+    Print("  the same with text", textFigures);
+    const auto ratio = [](const char* name, const TFigures& figures, const TFigures& yardstick) {
+      std::printf("%-24s %8.2f %-11s   %7.2f\n", name,
+                  Median(figures.milliseconds) / Median(yardstick.milliseconds), "",
+                  Median(figures.peakMegabytes) / Median(yardstick.peakMegabytes));
+    };
+    ratio("kestrune / minimal", kestruneFigures, minimalFigures);
+    ratio("kestrune / with text", kestruneFigures, textFigures);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "StartupBench: %s\n", error.what());
     return 1;
