@@ -23,6 +23,8 @@ void TControl_Panel::Guarded(Handler handler) {
   try {
     handler();
   } catch (const std::exception& fault) {
+    reportShown_ = true;
+    const auto reportDismissed = qScopeGuard([this] { reportShown_ = false; });
     errorReport_(QString::fromUtf8(fault.what()) + QLatin1Char('.'));
   }
 }
@@ -34,12 +36,8 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   // The description's position; Qt takes only the client size from it.
   move(198, 6);
 
-  connect(ui_->Start_Button, &QPushButton::clicked, this, [this] {
-    if (runsInProgress_ == MaxNestedRuns) return;
-    ++runsInProgress_;
-    const auto runEnded = qScopeGuard([this] { --runsInProgress_; });
-    Guarded([this] { Plocha(); });
-  });
+  ui_->EditY2->MakeComputed();
+  connect(ui_->Start_Button, &QPushButton::clicked, this, &TControl_Panel::Start);
   connect(ui_->Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
   for (TEdit* box : {ui_->EditX1, ui_->EditX2, ui_->EditY1})
     connect(box, &TEdit::Exited, this, [this] { Guarded([this] { SetY2(); }); });
@@ -66,6 +64,31 @@ void TControl_Panel::SetDraw3D() {
   draw3D_->show();
 }
 
+// A click on Start, or a press by any other route: the keyboard, or an assistive technology's
+// action, which leaves the focus where it was.
+void TControl_Panel::Start() {
+  if (reportShown_ || runsInProgress_ == MaxNestedRuns) return;
+  TakeFocusToStart();
+  ++runsInProgress_;
+  const auto runEnded = qScopeGuard([this] { --runsInProgress_; });
+  Guarded([this] {
+    // However the run ends, the view shows the raster as it stands before a fault is reported.
+    const auto shown = qScopeGuard([this] { draw3D_->RepaintView(); });
+    Plocha();
+  });
+}
+
+// A mouse click gives Start the focus before it presses it, and leaving the box runs SetY2. Other
+// routes press Start with the focus still in the box, so the focus is moved here. In a window that
+// is not active Qt only notes the new focus and the box gets no exit, so SetY2 is run directly.
+void TControl_Panel::TakeFocusToStart() {
+  QWidget* focus = focusWidget();
+  if (focus != ui_->EditX1 && focus != ui_->EditX2 && focus != ui_->EditY1) return;
+  const int runsBefore = setY2Runs_;
+  ui_->Start_Button->setFocus(Qt::OtherFocusReason);
+  if (setY2Runs_ == runsBefore) Guarded([this] { SetY2(); });
+}
+
 void TControl_Panel::Plocha() {
   TDrawState& state = draw3D_->State();
   state.X1 = ReadBox(*ui_->EditX1);
@@ -82,6 +105,7 @@ void TControl_Panel::Plocha() {
 }
 
 void TControl_Panel::SetY2() {
+  ++setY2Runs_;
   TDrawState& state = draw3D_->State();
   state.X1 = ReadBox(*ui_->EditX1);
   state.X2 = ReadBox(*ui_->EditX2);
@@ -91,7 +115,7 @@ void TControl_Panel::SetY2() {
   const Extended height = draw3D_->ClientHeight();
   const Extended width = draw3D_->ClientWidth();
   state.Y2 = StoreReal(Divide(height * (Extended(state.X2) - state.X1), width) + state.Y1);
-  ui_->EditY2->setText(QString::fromStdString(FixedPointText(state.Y2)));
+  ui_->EditY2->SetComputedText(QString::fromStdString(FixedPointText(state.Y2)));
 }
 
 // Ends the program at once, in the middle of a run too: nothing after this is handled, and no

@@ -36,6 +36,7 @@ class TControl_Panel final : public QWidget {
 
  private:
   void SetDraw3D();
+  void Start();
   void Plocha();
   void SetY2();
   void Exit();
@@ -48,11 +49,19 @@ class TControl_Panel final : public QWidget {
   template <typename Handler>
   void Guarded(Handler handler);
 
+  // Moves the focus out of EditX1, EditX2 or EditY1 to Start, so that SetY2 runs for the box left.
+  void TakeFocusToStart();
+
   // A click on Start while a run lets events through starts a run inside it, one level deeper on
   // the stack. While a run never ends (Fi1 = Fi2) every click nests one more, and a few thousand
   // would overflow the stack; from this depth on a click on Start is ignored.
   static constexpr int MaxNestedRuns = 100;
   int runsInProgress_ = 0;
+  // While a report is up the windows take no input; routes that bypass its modality, such as an
+  // assistive technology's press action, must not start a run either.
+  bool reportShown_ = false;
+  // How often SetY2 has run, to tell whether a focus change ran it.
+  int setY2Runs_ = 0;
 
   std::unique_ptr<Ui::Control_Panel> ui_;
   std::unique_ptr<TDraw3D> draw3D_;

@@ -78,13 +78,17 @@ void TDraw3D::RepaintView() { ui_->Image->RepaintChanged(); }
 void TDraw3D::ProcessEvents() { QCoreApplication::processEvents(); }
 
 // A family that never ends goes on drawing, with events handled after every curve, until the user
-// clicks Exit.
-TStalledFamilyAction TDraw3D::FamilyStalled(TFamily) { return TStalledFamilyAction::KeepDrawing; }
+// clicks Exit or closes this window. Closing it ends the family, as the run could otherwise end
+// only by Exit, which a hidden control panel no longer offers.
+TStalledFamilyAction TDraw3D::FamilyStalled(TFamily) {
+  return closeRequested_ ? TStalledFamilyAction::EndFamily : TStalledFamilyAction::KeepDrawing;
+}
 
 // Closing the main window asks the application to end. The window stays up: a run in progress goes
 // on drawing into it, and the event loop ends once the run has returned to it.
 void TDraw3D::closeEvent(QCloseEvent* event) {
   event->ignore();
+  closeRequested_ = true;
   QCoreApplication::exit(0);
 }
 

@@ -25,7 +25,9 @@ class TImage;
 // smaller than the panel gets scroll bars.
 //
 // It is the program's main window: closing it ends the program once the handler that is running
-// (a plot run, say) has returned, and minimizing it minimizes every other window with it.
+// (a plot run, say) has returned, and minimizing it minimizes every other window with it. A run
+// that would never return, its family stalled, then ends that family, so that closing the window
+// always ends the program, the control panel hidden or not.
 class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   Q_OBJECT
 
@@ -67,6 +69,8 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   std::unique_ptr<Ui::Draw3D> ui_;
   TDrawState state_{*this};
   QList<QPointer<QWidget>> minimizedWithMe_;
+  // Set once closing the window has asked the program to end.
+  bool closeRequested_ = false;
 };
 
 }  // namespace kestrune

@@ -1,5 +1,6 @@
 #include "ui/Edit.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QPalette>
 #include <charconv>
@@ -19,7 +20,28 @@ QString ShortestText(double value) {
 }  // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
-  connect(this, &QLineEdit::textChanged, this, &TEdit::ClearMark);
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& newText) {
+    if (computed_ && newText != computedText_) {
+      setText(computedText_);
+      return;
+    }
+    ClearMark();
+  });
+}
+
+void TEdit::MakeComputed() {
+  computed_ = true;
+  computedText_ = text();
+  setReadOnly(true);
+}
+
+void TEdit::SetComputedText(const QString& newText) {
+  const QString oldText = text();
+  computedText_ = newText;
+  setText(newText);
+  if (newText == oldText) return;
+  QAccessibleTextUpdateEvent update(this, 0, oldText, newText);
+  QAccessible::updateAccessibility(&update);
 }
 
 QColor TEdit::WarningColour() { return QColor(0xc0, 0x00, 0x00); }

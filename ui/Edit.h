@@ -22,6 +22,14 @@ class TEdit : public QLineEdit {
  public:
   explicit TEdit(QWidget* parent = nullptr);
 
+  // Makes the box one that only the program writes, with SetComputedText. Qt offers a disabled
+  // box's text to assistive technology as editable; text that reaches it by that or any other
+  // route is put back at once.
+  void MakeComputed();
+  // Writes a computed box and tells assistive technology of its new value, since the focus never
+  // comes to it to read it.
+  void SetComputedText(const QString& text);
+
   void MarkNotANumber(double valueUsed);
   void ClearMark();
   bool IsMarked() const { return marked_; }
@@ -35,6 +43,8 @@ class TEdit : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  bool computed_ = false;
+  QString computedText_;
   bool marked_ = false;
   // The accessible description the box had before it was marked.
   QString plainDescription_;

@@ -1,8 +1,7 @@
 #include "ui/FixedPointText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace kestrune {
 
@@ -13,8 +12,8 @@ inline constexpr int Decimals = 2;
 inline constexpr int ExponentFormFrom = 36;  // decimal exponent
 inline constexpr std::size_t FieldWidth = 4;
 
-// A value's decimal expansion to 18 significant digits: value = 0.d1d2...d18 * 10^(exponent + 1),
-// rounded by the C library from the exact binary value.
+// A value's decimal expansion to 18 significant digits: value = d1.d2...d18 * 10^exponent, rounded
+// from the exact binary value. std::to_chars writes it with a point in every locale.
 struct TDecimal {
   bool negative = false;
   std::string digits;  // exactly 18 of them
@@ -23,7 +22,9 @@ struct TDecimal {
 
 TDecimal Expand(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.*e", SignificantDigits - 1, value);
+  const char* const end = std::to_chars(text, text + sizeof text, value,
+                                        std::chars_format::scientific, SignificantDigits - 1)
+                              .ptr;
   TDecimal decimal;
   const char* c = text;
   if (*c == '-') {
@@ -32,7 +33,9 @@ TDecimal Expand(double value) {
   }
   for (; *c != 'e'; ++c)
     if (*c != '.') decimal.digits += *c;
-  decimal.exponent = std::atoi(c + 1);
+  ++c;
+  if (*c == '+') ++c;
+  std::from_chars(c, end, decimal.exponent);
   return decimal;
 }
 

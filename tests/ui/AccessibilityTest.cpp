@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <memory>
 
@@ -65,6 +66,16 @@ class AccessibilityTest : public QObject {
     if (scenario.exitStatus() != QProcess::NormalExit || scenario.exitCode() != 0)
       return QStringLiteral("(ended with status %1) %2").arg(scenario.exitCode()).arg(output);
     return output;
+  }
+
+  // Presses Start as an assistive technology does, through its accessible press action, which
+  // leaves the focus where it is. Qt's press animates the click and returns; the click comes
+  // from the event loop.
+  void PressStartAccessibly() {
+    QAccessibleInterface* start =
+        QAccessible::queryAccessibleInterface(Button(Panel(), "Start_Button"));
+    QVERIFY(start != nullptr && start->actionInterface() != nullptr);
+    start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   }
 
   std::unique_ptr<TControl_Panel> panel_;
@@ -244,6 +255,105 @@ class AccessibilityTest : public QObject {
     QCOMPARE(accessible->text(QAccessible::Description), plain);
   }
 
+  // Start pressed by an assistive technology with the focus still in EditX2: the box is left
+  // first, as a click would leave it, so that the run uses the Y2 that follows the new x range.
+  void startPressedAccessiblyRunsSetY2First() {
+    TypeWithKeyboard("EditX2", "7");
+    QCOMPARE(FocusName(), QStringLiteral("EditX2"));
+    QCOMPARE(Edit("EditY2")->text(), QStringLiteral("3.50"));
+    PressStartAccessibly();
+    QTRY_VERIFY(!AllWhite(RasterOf(View())));
+    QCOMPARE(Edit("EditY2")->text(), QStringLiteral("7.00"));
+    QCOMPARE(View().State().Y2, 7.0);
+    QCOMPARE(FocusName(), QStringLiteral("Start_Button"));
+    const TEntries shown = EntriesShown(Panel());
+    const QString mismatch =
+        ComparePictures(RasterOf(View()), RenderedPicture(shown), "startPressedAccessibly", shown);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY(reports_.isEmpty());
+  }
+
+  // While a fault is reported the windows take no input: a press that bypasses the report's
+  // modality starts no run inside it, and no second report.
+  void startIgnoredWhileReportIsUp() {
+    TypeWithKeyboard("EditAlfa", "0");
+    bool pressed = false;
+    panel_->SetErrorReport([&](const QString& text) {
+      reports_.append(text);
+      if (pressed) return;
+      pressed = true;
+      PressStartAccessibly();
+      QTest::qWait(400);
+    });
+    QVERIFY(TabTo("Start_Button"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(pressed);
+    QCOMPARE(reports_, QStringList{"Floating point division by zero."});
+    // Once the report is gone, Start works again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(reports_.size(), 2);
+  }
+
+  void y2RefusesText_data() {
+    QTest::addColumn<QString>("route");
+    QTest::newRow("value") << "value";
+    QTest::newRow("insert") << "insert";
+    QTest::newRow("replace") << "replace";
+    QTest::newRow("delete") << "delete";
+  }
+
+  // The computed box takes no text from assistive technology, by whatever interface it offers,
+  // and the run goes on using the Y2 that follows the x range.
+  void y2RefusesText() {
+    QFETCH(QString, route);
+    QAccessibleInterface* y2 = QAccessible::queryAccessibleInterface(Edit("EditY2"));
+    QVERIFY(y2->state().readOnly);
+    if (route == "value") {
+      y2->setText(QAccessible::Value, "99");
+    } else if (QAccessibleEditableTextInterface* editable = y2->editableTextInterface()) {
+      if (route == "insert") editable->insertText(0, "99");
+      if (route == "replace") editable->replaceText(0, 3, "99");
+      if (route == "delete") editable->deleteText(0, 3);
+    }
+    QCOMPARE(Edit("EditY2")->text(), QStringLiteral("3.5"));
+    QCOMPARE(y2->text(QAccessible::Value), QStringLiteral("3.5"));
+    QVERIFY(TabTo("Start_Button"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(View().State().Y2, 3.5);
+    QVERIFY(reports_.isEmpty());
+  }
+
+  // The focus never comes to the computed box, so its new value is told to assistive technology
+  // when SetY2 writes it, and only then.
+  void y2ChangeIsAnnounced() {
+    static QList<QPair<QObject*, QString>> updates;
+    updates.clear();
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+      if (event->type() != QAccessible::TextUpdated) return;
+      auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+      updates.append({event->object(), update->textInserted()});
+    });
+    // Qt tells nothing unless an assistive technology is listening, and the offscreen platform
+    // has no bridge to one: this part runs on X11 (AccessibilityTest --on-xvfb).
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive()) QSKIP("no accessibility bridge on this platform");
+    const auto restore = qScopeGuard([] {
+      QAccessible::installUpdateHandler(nullptr);
+      QAccessible::setActive(false);
+    });
+    TEdit* y2 = Edit("EditY2");
+    TypeWithKeyboard("EditX2", "7");
+    QVERIFY(TabTo("EditY1"));
+    QCOMPARE(y2->text(), QStringLiteral("7.00"));
+    QCOMPARE(updates.count({y2, QStringLiteral("7.00")}), 1);
+
+    // Left again with the same result, the box does not change and nothing is told.
+    updates.clear();
+    QVERIFY(TabTo("Exit_Button"));
+    QCOMPARE(y2->text(), QStringLiteral("7.00"));
+    for (const auto& [object, text] : updates) QVERIFY(object != y2);
+  }
+
   void exitWithKeyboard_data() {
     QTest::addColumn<QString>("mode");
     QTest::newRow("Space") << "space";
@@ -265,5 +375,5 @@ class AccessibilityTest : public QObject {
   }
 };
 
-QTEST_MAIN(AccessibilityTest)
+KESTRUNE_QTEST_MAIN_ON_PLATFORM_OR_XVFB(AccessibilityTest)
 #include "AccessibilityTest.moc"

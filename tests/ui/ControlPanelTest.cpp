@@ -7,6 +7,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
+#include <clocale>
+#include <cstdlib>
 #include <memory>
 
 #include "UiTestSupport.h"
@@ -30,7 +32,17 @@ class ControlPanelTest : public QObject {
   QStringList reports_;
 
  private slots:
-  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void initTestCase() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Run under a locale with a decimal comma, the numbers must still be read and written with a
+    // point. QApplication has switched the C library to the locale the environment names.
+    if (const char* commaLocale = std::getenv("KESTRUNE_COMMA_LOCALE")) {
+      const QString decimalPoint = QString::fromLatin1(std::localeconv()->decimal_point);
+      QVERIFY2(decimalPoint == ",",
+               qPrintable(QStringLiteral("%1 is not in effect (is it generated?)")
+                              .arg(QString::fromLatin1(commaLocale))));
+    }
+  }
 
   void init() {
     panel_ = std::make_unique<TControl_Panel>();
@@ -423,6 +435,33 @@ class ControlPanelTest : public QObject {
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!closed);
     QVERIFY(Difference(whenRunReturned, ExpectedPicture(TEntries{})).isEmpty());
+  }
+
+  // A run that never ends by itself (Fi1 = Fi2), with the panel closed and so Exit out of reach:
+  // closing the view ends the family that does not advance, the run finishes and the program ends.
+  void closingViewEndsEndlessRun() {
+    TEntries endless;
+    endless.Fi1 = "1";
+    endless.Fi2 = "1";
+    TypeInto(Edit("EditFi1"), endless.Fi1);
+    TypeInto(Edit("EditFi2"), endless.Fi2);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { qFatal("closing the view did not end the run"); });
+    watchdog.start(120000);
+    bool runReturned = false;
+    QTimer::singleShot(0, this, [&] {
+      QVERIFY(Panel().close());
+      Button(Panel(), "Start_Button")->click();
+      runReturned = true;
+    });
+    QTimer::singleShot(50, this, [&] { View().close(); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(runReturned);
+    QVERIFY(reports_.isEmpty());
+    const QString mismatch = ComparePictures(RasterOf(View()), ExpectedPicture(endless),
+                                             "closingViewEndsEndlessRun", endless);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
   }
 
   void closingViewWhenIdleEndsEventLoop() {

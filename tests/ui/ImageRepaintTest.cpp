@@ -6,7 +6,6 @@
 //   ImageRepaintTest [Qt Test options]              on the platform QT_QPA_PLATFORM names
 //   ImageRepaintTest --on-xvfb [Qt Test options]    on an Xvfb of its own, with the xcb platform
 
-#include <QDeadlineTimer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,14 +68,13 @@ class ImageRepaintTest : public QObject {
   }
 
   // One comparison of the screen with the raster, made while the run lets events run. The first
-  // difference is kept; the raster is kept as what the screen must show from now on.
+  // difference is kept.
   void CheckScreen() {
     if (!View().isVisible()) return;
     ++checks_;
     const QString difference = ScreenDifference(RasterOf(View()));
     if (!difference.isEmpty() && firstDifference_.isEmpty())
       firstDifference_ = QStringLiteral("at check %1, %2").arg(checks_).arg(difference);
-    lastShown_ = RasterOf(View());
   }
 
   // Clicks Start and compares the screen with the raster every time the run lets events run.
@@ -97,7 +95,6 @@ class ImageRepaintTest : public QObject {
   QStringList reports_;
   int checks_ = 0;
   QString firstDifference_;
-  QImage lastShown_;
 
  private slots:
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
@@ -188,9 +185,9 @@ class ImageRepaintTest : public QObject {
         << "Floating point overflow.";
   }
 
-  // A fault leaves the screen as the last repaint left it, though the raster may be ahead of it
-  // (cleared, at least). Pictures taken of the window in that state must not count as shown; the
-  // next run then leaves nothing of the old picture on the screen.
+  // A fault leaves the raster as it stands (cleared, at least), and the screen shows it before
+  // the report comes up, not the picture of the run before. Pictures taken of the window then
+  // change nothing; the next run leaves nothing of the old picture on the screen.
   void faultMidRun() {
     QFETCH(QString, box);
     QFETCH(QString, text);
@@ -200,11 +197,15 @@ class ImageRepaintTest : public QObject {
 
     TypeInto(Edit(box.toLatin1().constData()), text);
     reports_.clear();
+    QString whenReported;
+    panel_->SetErrorReport([&](const QString& text) {
+      reports_.append(text);
+      whenReported = ScreenDifference(RasterOf(View()));
+    });
     RunChecked();
     QCOMPARE(reports_, QStringList{report});
     QVERIFY2(firstDifference_.isEmpty(), qPrintable(firstDifference_));
-    const QString afterFault = ScreenDifference(lastShown_);
-    QVERIFY2(afterFault.isEmpty(), qPrintable(afterFault));
+    QVERIFY2(whenReported.isEmpty(), qPrintable(whenReported));
 
     QVERIFY(!View().grab().isNull());
     QVERIFY(!View().Image().grab().isNull());
@@ -287,59 +288,6 @@ class ImageRepaintTest : public QObject {
   }
 };
 
-namespace {
-
-// Starts Xvfb on a free display, runs this program again on it with the xcb platform and the
-// remaining arguments, and returns its exit status.
-int RunOnOwnXvfb(int argc, char* argv[]) {
-  QCoreApplication application(argc, argv);
-  QProcess xvfb;
-  EndWithTest(xvfb);
-  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-  if (!xvfb.waitForStarted(10000)) {
-    qWarning("Xvfb did not start: run tools/install-deps");
-    return 1;
-  }
-  const QDeadlineTimer deadline(30000);
-  while (!xvfb.canReadLine() && !deadline.hasExpired()) xvfb.waitForReadyRead(500);
-  const QByteArray display = xvfb.readLine().trimmed();
-  if (display.isEmpty()) {
-    qWarning("Xvfb accepts no clients: %s", xvfb.readAllStandardError().constData());
-    return 1;
-  }
-
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", ":" + QString::fromLatin1(display));
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  environment.remove("WAYLAND_DISPLAY");
-  QProcess test;
-  EndWithTest(test);
-  test.setProcessEnvironment(environment);
-  test.setProcessChannelMode(QProcess::ForwardedChannels);
-  test.start(QCoreApplication::applicationFilePath(), application.arguments().mid(2));
-  const bool finished = test.waitForFinished(240000);
-  xvfb.terminate();
-  if (!xvfb.waitForFinished(5000)) xvfb.kill();
-  if (!finished || test.exitStatus() != QProcess::NormalExit) return 1;
-  return test.exitCode();
-}
-
-}  // namespace
-
-// On X11 Qt connects to the D-Bus session bus from a thread of its own, and libdbus keeps an
-// allocation from that connection until the process ends. The leak checker of the sanitizer build
-// is told so; the hook is unused in other builds.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
-int main(int argc, char* argv[]) {
-  if (argc > 1 && std::strcmp(argv[1], "--on-xvfb") == 0) return RunOnOwnXvfb(argc, argv);
-  QApplication application(argc, argv);
-  application.setAttribute(Qt::AA_Use96Dpi, true);
-  ImageRepaintTest test;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&test, argc, argv);
-}
+KESTRUNE_QTEST_MAIN_ON_PLATFORM_OR_XVFB(ImageRepaintTest)
 
 #include "ImageRepaintTest.moc"

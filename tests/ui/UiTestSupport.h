@@ -4,6 +4,7 @@
 // view with.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -230,3 +231,62 @@ inline bool AllWhite(const QImage& picture) {
 }
 
 }  // namespace kestrune::testing
+
+namespace kestrune::testing {
+
+// Starts Xvfb on a free display, runs this program again on it with the xcb platform and the
+// remaining arguments, and returns its exit status.
+inline int RunOnOwnXvfb(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  QProcess xvfb;
+  EndWithTest(xvfb);
+  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  if (!xvfb.waitForStarted(10000)) {
+    qWarning("Xvfb did not start: run tools/install-deps");
+    return 1;
+  }
+  const QDeadlineTimer deadline(30000);
+  while (!xvfb.canReadLine() && !deadline.hasExpired()) xvfb.waitForReadyRead(500);
+  const QByteArray display = xvfb.readLine().trimmed();
+  if (display.isEmpty()) {
+    qWarning("Xvfb accepts no clients: %s", xvfb.readAllStandardError().constData());
+    return 1;
+  }
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", ":" + QString::fromLatin1(display));
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  environment.remove("WAYLAND_DISPLAY");
+  QProcess test;
+  EndWithTest(test);
+  test.setProcessEnvironment(environment);
+  test.setProcessChannelMode(QProcess::ForwardedChannels);
+  test.start(QCoreApplication::applicationFilePath(), application.arguments().mid(2));
+  const bool finished = test.waitForFinished(240000);
+  xvfb.terminate();
+  if (!xvfb.waitForFinished(5000)) xvfb.kill();
+  if (!finished || test.exitStatus() != QProcess::NormalExit) return 1;
+  return test.exitCode();
+}
+
+}  // namespace kestrune::testing
+
+// The main function of a Qt test that runs on the platform QT_QPA_PLATFORM names, or with
+// --on-xvfb as its first argument on an Xvfb of its own with the xcb platform.
+//
+// On X11 Qt connects to the D-Bus session bus from a thread of its own, and libdbus keeps an
+// allocation from that connection until the process ends. The leak checker of the sanitizer build
+// is told so; the hook is unused in other builds.
+#define KESTRUNE_QTEST_MAIN_ON_PLATFORM_OR_XVFB(TestClass)                     \
+  extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { \
+    return "leak:libdbus-1.so\n";                                              \
+  }                                                                            \
+  int main(int argc, char* argv[]) {                                           \
+    if (argc > 1 && std::strcmp(argv[1], "--on-xvfb") == 0)                    \
+      return kestrune::testing::RunOnOwnXvfb(argc, argv);                      \
+    QApplication application(argc, argv);                                      \
+    application.setAttribute(Qt::AA_Use96Dpi, true);                           \
+    TestClass test;                                                            \
+    QTEST_SET_MAIN_SOURCE_PATH                                                 \
+    return QTest::qExec(&test, argc, argv);                                    \
+  }
