@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -38,6 +39,7 @@ void TDrawState::DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uin
     dx = -dx;
   }
   const std::int32_t dy = q.y - p.y;
+  image_.Written({p.x, std::min(p.y, q.y)}, {q.x, std::max(p.y, q.y)});
 
   std::int32_t x = p.x;
   std::int32_t y = p.y;

@@ -24,6 +24,7 @@ void TDrawState::ClearImage(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
   const int width = image_.Width();
   const int height = image_.Height();
   if (width <= 0 || height <= 0) return;
+  image_.Written({0, 0}, {width - 1, height - 1});
   const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
   if (R == G && G == B) {
     for (int y = 0; y < height; ++y) std::memset(image_.ScanLine(y), B, rowBytes);

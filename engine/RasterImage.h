@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/Types.h"
+
 namespace kestrune {
 
 // The image that shows the raster. The desktop program implements it with the view window's
@@ -17,6 +19,14 @@ class TRasterImage {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual std::uint8_t* ScanLine(int y) = 0;
+
+  // Told by the drawing code which pixels it writes: every pixel from column first.x to last.x
+  // and row first.y to last.y, ends included, lies inside the raster. An image on the screen
+  // repaints what it was told of; one in memory has nothing to do.
+  virtual void Written(TScreenPoint first, TScreenPoint last) {
+    static_cast<void>(first);
+    static_cast<void>(last);
+  }
 
   // The steps SetImageSize takes, in its order.
   virtual void SetPanelSize(int width, int height) = 0;  // also ends the panel's alignment

@@ -42,6 +42,10 @@ int TDraw3D::Height() const {
 
 std::uint8_t* TDraw3D::ScanLine(int y) { return ui_->Image->ScanLine(y); }
 
+void TDraw3D::Written(TScreenPoint first, TScreenPoint last) {
+  ui_->Image->Written(QRect(QPoint(first.x, first.y), QPoint(last.x, last.y)));
+}
+
 void TDraw3D::SetPanelSize(int width, int height) {
   ui_->ScrollBox->setWidgetResizable(false);
   ui_->Panel->resize(std::max(width, 0), std::max(height, 0));
@@ -72,8 +76,8 @@ void TDraw3D::ShowView() { show(); }
 
 // A repaint, not an update: the pixels of the curve just drawn reach the screen before the run
 // goes on, which a deferred update would not promise while the run holds the event loop. Only the
-// pixels that changed are painted again.
-void TDraw3D::RepaintView() { ui_->Image->RepaintChanged(); }
+// pixels written since the last repaint are painted again.
+void TDraw3D::RepaintView() { ui_->Image->RepaintWritten(); }
 
 void TDraw3D::ProcessEvents() { QCoreApplication::processEvents(); }
 

@@ -48,6 +48,7 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   int Width() const override;
   int Height() const override;
   std::uint8_t* ScanLine(int y) override;
+  void Written(TScreenPoint first, TScreenPoint last) override;
   void SetPanelSize(int width, int height) override;
   void ReleaseImageAlignment() override;
   void NewRaster() override;

@@ -1,7 +1,8 @@
-// The view repaints only the pixels that changed, and the screen must show exactly what a full
-// repaint would: the raster, pixel for pixel, every time the run lets events run after a curve,
-// and when it ends. The screen is read back from the window system (the backing store on the
-// offscreen platform, the X server with --on-xvfb), not painted anew as QWidget::grab() would.
+// The view repaints only the pixels written since the last repaint, and the screen must show
+// exactly what a full repaint would: the raster, pixel for pixel, every time the run lets events
+// run after a curve, and when it ends. The screen is read back from the window system (the backing
+// store on the offscreen platform, the X server with --on-xvfb), not painted anew as
+// QWidget::grab() would.
 //
 //   ImageRepaintTest [Qt Test options]              on the platform QT_QPA_PLATFORM names
 //   ImageRepaintTest --on-xvfb [Qt Test options]    on an Xvfb of its own, with the xcb platform
