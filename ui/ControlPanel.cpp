@@ -8,11 +8,11 @@
 
 #include "engine/Extended.h"
 #include "plot/RunEntries.h"
+#include "text/FixedPointText.h"
+#include "text/NumberReader.h"
 #include "ui/AccessibleRoles.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
-#include "ui/FixedPointText.h"
-#include "ui/NumberReader.h"
 #include "ui_ControlPanel.h"
 
 namespace kestrune {

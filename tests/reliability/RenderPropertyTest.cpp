@@ -37,7 +37,7 @@
 #include "plot/RunEntries.h"
 #include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"
-#include "ui/NumberReader.h"
+#include "text/NumberReader.h"
 
 namespace kestrune {
 namespace {

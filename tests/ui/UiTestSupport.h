@@ -21,11 +21,11 @@
 #include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "text/NumberReader.h"
 #include "ui/ControlPanel.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
 #include "ui/Image.h"
-#include "ui/NumberReader.h"
 
 namespace kestrune::testing {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "text/NumberReader.h"
 #include "tools/kestrune-render/Quoted.h"
-#include "ui/NumberReader.h"
 
 namespace kestrune {
 
