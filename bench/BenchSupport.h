@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmark programs share: a white raster with a drawing state on it, a host that does
-// nothing, and the spread of repeated measurements.
+// What the benchmark programs share: a white raster with a drawing state on it, the initial
+// angles, and the spread of repeated measurements.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include "engine/DrawState.h"
 #include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
 
 namespace kestrune::bench {
 
@@ -24,21 +25,9 @@ struct TCanvas {
   }
 };
 
-// The run without a screen: nothing to show, no events, and a family that stalls ends.
-class TNullHost final : public TPlotHost {
- public:
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::EndFamily; }
-};
-
-// The default entries of the control panel.
-inline void StoreDefaultEntries(TDrawState& state) {
-  state.X1 = -3.5, state.X2 = 3.5, state.Y1 = -3.5, state.Y2 = 3.5;
-  state.Fi1 = 0, state.Fi2 = 6.28, state.Psi1 = -1.57, state.Psi2 = 1.57;
-}
-inline constexpr double DefaultAlfa = 30, DefaultBeta = 20;
+// The control panel's initial angles.
+inline constexpr double DefaultAlfa = double(TRunEntries{}.Alfa);
+inline constexpr double DefaultBeta = double(TRunEntries{}.Beta);
 
 // With --benchmark_repetitions, reports the fastest and the slowest repetition beside the median.
 // Use as BENCHMARK(...)->Apply(Spread).

@@ -13,10 +13,9 @@ namespace {
 
 void PlotRunDefaults(benchmark::State& state) {
   TCanvas canvas(int(state.range(0)), int(state.range(0)));
-  TNullHost host;
-  StoreDefaultEntries(canvas.state);
+  THeadlessHost host;
   for (auto _ : state) {
-    PlotRun(canvas.state, DefaultAlfa, DefaultBeta, host);
+    PlotRun(canvas.state, TRunEntries{}, host);
     benchmark::ClobberMemory();
   }
 }
@@ -30,9 +29,9 @@ struct TSegment {
 // The segments of the default run, in its order, by the plain steps: every point converted and
 // computed afresh, every end projected and mapped.
 std::vector<TSegment> DefaultSegments(TDrawState& state) {
-  StoreDefaultEntries(state);
+  const TViewingAngles angles = StoreRunEntries(state, TRunEntries{});
   state.SetWindow(state.X1, state.X2, state.Y1, state.Y2);
-  state.SetProjection(DefaultAlfa, DefaultBeta);
+  state.SetProjection(angles.Alfa, angles.Beta);
   const double DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * 0.02L);
   const double DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * 0.02L);
   const TReal48 radius = TReal48::FromDouble(3);
@@ -72,9 +71,8 @@ void PlotRunFloor(benchmark::State& state) {
 
   // The floor must draw exactly the run's picture.
   TCanvas run(size, size);
-  TNullHost host;
-  StoreDefaultEntries(run.state);
-  PlotRun(run.state, DefaultAlfa, DefaultBeta, host);
+  THeadlessHost host;
+  PlotRun(run.state, TRunEntries{}, host);
   draw();
   if (run.image.Bytes() != canvas.image.Bytes()) {
     state.SkipWithError("the floor's segments do not draw the run's picture");

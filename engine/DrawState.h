@@ -27,8 +27,6 @@ class TDrawState {
   TDrawState(const TDrawState&) = delete;
   TDrawState& operator=(const TDrawState&) = delete;
 
-  TRasterImage& Image() { return image_; }
-
   // Raster (engine/Raster.cpp).
   void SetImageSize(int W, int H);
   void ClearImage(std::uint8_t R, std::uint8_t G, std::uint8_t B);

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz/GuardedImage.h"
-#include "ui/NumberReader.h"
+#include "text/NumberReader.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "engine/DrawState.h"
 #include "fuzz/GuardedImage.h"
 #include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using kestrune::PlotRun;
 using kestrune::TDrawState;
 using kestrune::TFamily;
 using kestrune::TPlotHost;
+using kestrune::TRunEntries;
 using kestrune::TStalledFamilyAction;
 using kestrune::fuzzing::Fail;
 using kestrune::fuzzing::TGuardedImage;
@@ -89,17 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Anything the run leaves of this grey was never cleared.
   for (int y = 0; y < height; ++y) std::memset(image.ScanLine(y), 0x5a, 3 * std::size_t(width));
 
-  state.X1 = inputs.X1;
-  state.X2 = inputs.X2;
-  state.Y1 = inputs.Y1;
-  state.Y2 = inputs.Y2;
-  state.Fi1 = inputs.Fi1;
-  state.Fi2 = inputs.Fi2;
-  state.Psi1 = inputs.Psi1;
-  state.Psi2 = inputs.Psi2;
+  // Stored as Start stores them: a NaN or an infinity faults there, as no box can give one.
+  const TRunEntries entries{inputs.X1,  inputs.X2,   inputs.Y1,   inputs.Y2,   inputs.Fi1,
+                            inputs.Fi2, inputs.Psi1, inputs.Psi2, inputs.Alfa, inputs.Beta};
   TFuzzHost host(state, inputs, restartAfter);
   try {
-    PlotRun(state, inputs.Alfa, inputs.Beta, host);
+    PlotRun(state, entries, host);
   } catch (const ArithmeticFault&) {
   }
 

@@ -8,6 +8,8 @@
 // second run started from inside the first, while it lets events run, works on the same state and
 // the first carries on with whatever it finds.
 
+#include <vector>
+
 #include "engine/DrawState.h"
 
 namespace kestrune {
@@ -29,6 +31,21 @@ class TPlotHost {
   // added (Fi1 = Fi2, or a step too small to move the value), so that would never end. The
   // desktop program keeps drawing until the user ends it; other hosts end the family there.
   virtual TStalledFamilyAction FamilyStalled(TFamily family) = 0;
+};
+
+// The run without a screen: no view to show or repaint and no events to run. A family that does
+// not advance would draw its first curve for ever; it is ended after that curve, and recorded.
+class THeadlessHost final : public TPlotHost {
+ public:
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {}
+  TStalledFamilyAction FamilyStalled(TFamily family) override {
+    StalledFamilies.push_back(family);
+    return TStalledFamilyAction::EndFamily;
+  }
+
+  std::vector<TFamily> StalledFamilies;
 };
 
 // Performs the run with the limits already stored in the drawing state (X1, X2, Y1, Y2, Fi1, Fi2,

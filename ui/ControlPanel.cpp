@@ -1,17 +1,18 @@
 #include "ui/ControlPanel.h"
 
 #include <QScopeGuard>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 #include "engine/Extended.h"
-#include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
+#include "text/FixedPointText.h"
+#include "text/NumberReader.h"
 #include "ui/AccessibleRoles.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
-#include "ui/FixedPointText.h"
-#include "ui/NumberReader.h"
 #include "ui_ControlPanel.h"
 
 namespace kestrune {
@@ -90,26 +91,26 @@ void TControl_Panel::TakeFocusToStart() {
 }
 
 void TControl_Panel::Plocha() {
-  TDrawState& state = draw3D_->State();
-  state.X1 = ReadBox(*ui_->EditX1);
-  state.X2 = ReadBox(*ui_->EditX2);
-  state.Y1 = ReadBox(*ui_->EditY1);
-  state.Y2 = ReadBox(*ui_->EditY2);
-  state.Fi1 = ReadBox(*ui_->EditFi1);
-  state.Fi2 = ReadBox(*ui_->EditFi2);
-  state.Psi1 = ReadBox(*ui_->EditPsi1);
-  state.Psi2 = ReadBox(*ui_->EditPsi2);
-  const double Alfa = ReadBox(*ui_->EditAlfa);
-  const double Beta = ReadBox(*ui_->EditBeta);
-  PlotRun(state, Alfa, Beta, *draw3D_);
+  TRunEntries entries;
+  entries.X1 = ReadBox(*ui_->EditX1);
+  entries.X2 = ReadBox(*ui_->EditX2);
+  entries.Y1 = ReadBox(*ui_->EditY1);
+  entries.Y2 = ReadBox(*ui_->EditY2);
+  entries.Fi1 = ReadBox(*ui_->EditFi1);
+  entries.Fi2 = ReadBox(*ui_->EditFi2);
+  entries.Psi1 = ReadBox(*ui_->EditPsi1);
+  entries.Psi2 = ReadBox(*ui_->EditPsi2);
+  entries.Alfa = ReadBox(*ui_->EditAlfa);
+  entries.Beta = ReadBox(*ui_->EditBeta);
+  PlotRun(draw3D_->State(), entries, *draw3D_);
 }
 
 void TControl_Panel::SetY2() {
   ++setY2Runs_;
   TDrawState& state = draw3D_->State();
-  state.X1 = ReadBox(*ui_->EditX1);
-  state.X2 = ReadBox(*ui_->EditX2);
-  state.Y1 = ReadBox(*ui_->EditY1);
+  state.X1 = StoreReal(ReadBox(*ui_->EditX1));
+  state.X2 = StoreReal(ReadBox(*ui_->EditX2));
+  state.Y1 = StoreReal(ReadBox(*ui_->EditY1));
   // Carried at extended precision and rounded once, when Y2 is stored. A client area of width 0
   // divides by zero.
   const Extended height = draw3D_->ClientHeight();
@@ -126,15 +127,16 @@ void TControl_Panel::Exit() {
   std::_Exit(0);
 }
 
-double TControl_Panel::ReadBox(TEdit& box) {
+Extended TControl_Panel::ReadBox(TEdit& box) {
   const TNumberReading reading = ReadNumber(box.text().toStdString());
-  const double value = StoreReal(reading.Value);
+  const double stored = static_cast<double>(reading.Value);
   if (reading.Valid) {
     box.ClearMark();
-  } else {
-    box.MarkNotANumber(value);
+  } else if (std::isfinite(stored)) {
+    // A value beyond the double range is used nowhere: storing it overflows.
+    box.MarkNotANumber(stored);
   }
-  return value;
+  return reading.Value;
 }
 
 }  // namespace kestrune

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "engine/Extended.h"
 #include "ui/ErrorReport.h"
 
 namespace Ui {
@@ -41,9 +42,10 @@ class TControl_Panel final : public QWidget {
   void SetY2();
   void Exit();
 
-  // Reads a box with the number reader and stores the value as a double; text that is not a
-  // number gives the reader's value and marks the box.
-  double ReadBox(TEdit& box);
+  // Reads a box with the number reader, at extended precision: storing the value is where one
+  // beyond the double range overflows. Text that is not a number gives the reader's value and
+  // marks the box.
+  Extended ReadBox(TEdit& box);
 
   // Runs a handler; a fault ends it and is reported.
   template <typename Handler>

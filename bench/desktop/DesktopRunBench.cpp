@@ -30,7 +30,7 @@
 
 #include "XvfbServer.h"
 #include "engine/MemoryImage.h"
-#include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
 #include "ui/ControlPanel.h"
 #include "ui/Draw3D.h"
 #include "ui/FontSubstitute.h"
@@ -72,22 +72,12 @@ void FullRepaints(benchmark::State& state) {
 
 // The same run on a memory raster with no window: what the drawing alone costs.
 void PlotRunWithoutView(benchmark::State& state) {
-  class TNoView final : public kestrune::TPlotHost {
-   public:
-    void ShowView() override {}
-    void RepaintView() override {}
-    void ProcessEvents() override {}
-    kestrune::TStalledFamilyAction FamilyStalled(kestrune::TFamily) override {
-      return kestrune::TStalledFamilyAction::EndFamily;
-    }
-  } host;
+  kestrune::THeadlessHost host;
   kestrune::TMemoryImage image;
   kestrune::TDrawState drawState(image);
   drawState.SetImageSize(500, 500);
   for (auto _ : state) {
-    drawState.X1 = -3.5, drawState.X2 = 3.5, drawState.Y1 = -3.5, drawState.Y2 = 3.5;
-    drawState.Fi1 = 0, drawState.Fi2 = 6.28, drawState.Psi1 = -1.57, drawState.Psi2 = 1.57;
-    kestrune::PlotRun(drawState, 30, 20, host);
+    kestrune::PlotRun(drawState, kestrune::TRunEntries{}, host);
     benchmark::DoNotOptimize(image.Bytes().data());
   }
 }

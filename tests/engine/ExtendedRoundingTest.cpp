@@ -80,7 +80,8 @@ TEST(RoundToInt32, AgreesWithNearbyintOnRandomValues) {
 }
 
 TEST(RoundToInt32, FollowsTheRoundingMode) {
-  // The desktop program sets round-to-nearest at start-up; under another mode both agree too.
+  // Nothing in the programs sets the rounding mode: they run in round-to-nearest, the mode every
+  // process starts in. Should something change it, both still agree.
   for (const int mode : {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
     ASSERT_EQ(std::fesetround(mode), 0);
     for (const Extended value : {2.5L, -2.5L, 2147483647.5L, -2147483648.5L})

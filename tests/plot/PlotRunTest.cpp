@@ -16,6 +16,7 @@
 
 #include "engine/ArithmeticFault.h"
 #include "engine/MemoryImage.h"
+#include "plot/RunEntries.h"
 #include "tests/engine/TestRaster.h"
 
 namespace kestrune {
@@ -27,13 +28,6 @@ using testing::TRgb;
 constexpr TRgb White{255, 255, 255};
 constexpr TRgb Red{200, 0, 0};
 constexpr TRgb Green{0, 200, 0};
-
-// The ten numbers of a run, starting at the control panel's initial texts.
-struct TEntries {
-  double Alfa = 30, Beta = 20;
-  double X1 = -3.5, X2 = 3.5, Y1 = -3.5, Y2 = 3.5;
-  double Fi1 = 0, Fi2 = 6.28, Psi1 = -1.57, Psi2 = 1.57;
-};
 
 // What one curve did: its colour, how many points it had and which pixels it changed.
 struct TCurve {
@@ -140,17 +134,7 @@ struct TView {
     state.ClearImage(128, 128, 128);
   }
 
-  void Run(const TEntries& entries) {
-    state.X1 = entries.X1;
-    state.X2 = entries.X2;
-    state.Y1 = entries.Y1;
-    state.Y2 = entries.Y2;
-    state.Fi1 = entries.Fi1;
-    state.Fi2 = entries.Fi2;
-    state.Psi1 = entries.Psi1;
-    state.Psi2 = entries.Psi2;
-    PlotRun(state, entries.Alfa, entries.Beta, host);
-  }
+  void Run(const TRunEntries& entries) { PlotRun(state, entries, host); }
 
   std::set<std::string> Colours() const {
     std::set<std::string> colours;
@@ -166,8 +150,8 @@ struct TView {
   }
 };
 
-TEntries WithRanges(double fi1, double fi2, double psi1, double psi2) {
-  TEntries entries;
+TRunEntries WithRanges(double fi1, double fi2, double psi1, double psi2) {
+  TRunEntries entries;
   entries.Fi1 = fi1;
   entries.Fi2 = fi2;
   entries.Psi1 = psi1;
@@ -235,7 +219,7 @@ TEST(PlotRun, ShowsTheViewFirstThenRepaintsAndLetsEventsRunAfterEachCurve) {
 
 TEST(PlotRun, PsiBandFromZeroToHalf) {
   TView view;
-  TEntries entries;
+  TRunEntries entries;
   entries.Psi1 = 0;
   entries.Psi2 = 0.5;
   view.Run(entries);
@@ -264,7 +248,7 @@ TEST(PlotRun, StepIsTheDoubleNearestToAFiftiethOfTheRange) {
 
 struct TReversedCase {
   const char* name;
-  TEntries entries;
+  TRunEntries entries;
   const char* summary;
   std::set<std::string> colours;
 };
@@ -310,7 +294,7 @@ TEST(PlotRun, ReversedFiDrawsTheMeridianAtTheLowerLimit) {
 
 struct TFaultCase {
   const char* name;
-  TEntries entries;
+  TRunEntries entries;
   FaultKind kind;
   std::size_t curvesBeforeFault;
 };
@@ -338,8 +322,8 @@ TEST_P(FaultsDuringARun, StopItAndKeepWhatWasDrawn) {
   }
 }
 
-TEntries With(std::function<void(TEntries&)> change) {
-  TEntries entries;
+TRunEntries With(std::function<void(TRunEntries&)> change) {
+  TRunEntries entries;
   change(entries);
   return entries;
 }
@@ -347,20 +331,20 @@ TEntries With(std::function<void(TEntries&)> change) {
 INSTANTIATE_TEST_SUITE_P(
     PlotRun, FaultsDuringARun,
     ::testing::Values(
-        TFaultCase{"ZeroWidthWindow", With([](TEntries& e) { e.X2 = e.X1; }),
+        TFaultCase{"ZeroWidthWindow", With([](TRunEntries& e) { e.X2 = e.X1; }),
                    FaultKind::DivisionByZero, 0},
-        TFaultCase{"ZeroHorizontalAngle", With([](TEntries& e) { e.Alfa = 0; }),
+        TFaultCase{"ZeroHorizontalAngle", With([](TRunEntries& e) { e.Alfa = 0; }),
                    FaultKind::DivisionByZero, 0},
-        TFaultCase{"PixelBeyondThirtyTwoBits", With([](TEntries& e) {
+        TFaultCase{"PixelBeyondThirtyTwoBits", With([](TRunEntries& e) {
                      e.X1 = 0;
                      e.X2 = 1e-300;
                    }),
                    FaultKind::InvalidOperation, 0},
         // The second point of the first curve has psi = 2e38, too large for a 6-byte real.
-        TFaultCase{"PsiBeyondSixByteRange", With([](TEntries& e) { e.Psi2 = 1e40; }),
+        TFaultCase{"PsiBeyondSixByteRange", With([](TRunEntries& e) { e.Psi2 = 1e40; }),
                    FaultKind::Overflow, 0},
         // The first meridian is drawn; the second one, at fi = 2e38, faults at its first point.
-        TFaultCase{"FiBeyondSixByteRange", With([](TEntries& e) { e.Fi2 = 1e40; }),
+        TFaultCase{"FiBeyondSixByteRange", With([](TRunEntries& e) { e.Fi2 = 1e40; }),
                    FaultKind::Overflow, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -376,7 +360,7 @@ TEST(PlotRun, CurveThatNeverPassesItsLimitEndsAt801Points) {
 
 struct TStallCase {
   const char* name;
-  TEntries entries;
+  TRunEntries entries;
   std::vector<TFamily> families;
   const char* summary;
 };

@@ -14,25 +14,19 @@
 #include "engine/DrawState.h"
 #include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
 
 namespace kestrune::testing {
-
-// The ten numbers of a Start click.
-struct TEntries {
-  double Alfa = 30, Beta = 20;
-  double X1 = -3.5, X2 = 3.5, Y1 = -3.5, Y2 = 3.5;
-  double Fi1 = 0, Fi2 = 6.28, Psi1 = -1.57, Psi2 = 1.57;
-};
 
 struct TRunCase {
   std::string name;
   int width = 500, height = 500;
-  TEntries entries;
+  TRunEntries entries;
   // How many stalled curves of a family the host keeps drawing before it ends the family.
   int stalledCurvesKept = 0;
   // When set, a second run with `nested` starts inside the given call of ProcessEvents (1-based).
   int nestedAtEvents = 0;
-  TEntries nested;
+  TRunEntries nested;
 };
 
 // Names the case in test output.
@@ -51,56 +45,58 @@ inline std::vector<TRunCase> RunCases() {
     change(runCase.entries);
     return &runCase;
   };
-  auto same = [](TEntries&) {};
+  auto same = [](TRunEntries&) {};
   add("defaults", same);
   add("defaults on 2000 by 2000", same, 2000, 2000);
   add("defaults on 37 by 53", same, 37, 53);
   add("defaults on 1 by 1", same, 1, 1);
 
-  add("alfa 45 beta 45", [](TEntries& e) { e.Alfa = 45, e.Beta = 45; });
-  add("alfa 120", [](TEntries& e) { e.Alfa = 120; });
-  add("alfa 180", [](TEntries& e) { e.Alfa = 180; });
-  add("alfa 200", [](TEntries& e) { e.Alfa = 200; });
-  add("alfa 300", [](TEntries& e) { e.Alfa = 300; });
-  add("alfa 270 beta 10", [](TEntries& e) { e.Alfa = 270, e.Beta = 10; });
-  add("alfa -120 beta 30", [](TEntries& e) { e.Alfa = -120, e.Beta = 30; });
-  add("alfa 400 beta -20", [](TEntries& e) { e.Alfa = 400, e.Beta = -20; });
-  add("alfa 89.9 beta 89.9", [](TEntries& e) { e.Alfa = 89.9, e.Beta = 89.9; });
-  add("beta 90", [](TEntries& e) { e.Beta = 90; });
-  add("alfa 90 beta 14 faults", [](TEntries& e) { e.Alfa = 90, e.Beta = 14; });
-  add("alfa 0 faults", [](TEntries& e) { e.Alfa = 0; });
-  add("beta 0 faults", [](TEntries& e) { e.Beta = 0; });
-  add("beta 1e-308 overflows", [](TEntries& e) { e.Beta = 1e-308; });
+  add("alfa 45 beta 45", [](TRunEntries& e) { e.Alfa = 45, e.Beta = 45; });
+  add("alfa 120", [](TRunEntries& e) { e.Alfa = 120; });
+  add("alfa 180", [](TRunEntries& e) { e.Alfa = 180; });
+  add("alfa 200", [](TRunEntries& e) { e.Alfa = 200; });
+  add("alfa 300", [](TRunEntries& e) { e.Alfa = 300; });
+  add("alfa 270 beta 10", [](TRunEntries& e) { e.Alfa = 270, e.Beta = 10; });
+  add("alfa -120 beta 30", [](TRunEntries& e) { e.Alfa = -120, e.Beta = 30; });
+  add("alfa 400 beta -20", [](TRunEntries& e) { e.Alfa = 400, e.Beta = -20; });
+  add("alfa 89.9 beta 89.9", [](TRunEntries& e) { e.Alfa = 89.9, e.Beta = 89.9; });
+  add("beta 90", [](TRunEntries& e) { e.Beta = 90; });
+  add("alfa 90 beta 14 faults", [](TRunEntries& e) { e.Alfa = 90, e.Beta = 14; });
+  add("alfa 0 faults", [](TRunEntries& e) { e.Alfa = 0; });
+  add("beta 0 faults", [](TRunEntries& e) { e.Beta = 0; });
+  add("beta 1e-308 overflows", [](TRunEntries& e) { e.Beta = 1e-308; });
 
-  add("offset window", [](TEntries& e) { e.X1 = -1, e.X2 = 5, e.Y1 = -2, e.Y2 = 4; });
-  add("small window", [](TEntries& e) { e.X1 = 0.5, e.X2 = 0.6, e.Y1 = 0.5, e.Y2 = 0.6; });
-  add("huge window", [](TEntries& e) { e.X1 = -1e6, e.X2 = 1e6, e.Y1 = -1e6, e.Y2 = 1e6; });
-  add("upside-down window", [](TEntries& e) { e.X1 = 3.5, e.X2 = -3.5, e.Y1 = 3.5, e.Y2 = -3.5; });
-  add("zero-width window faults", [](TEntries& e) { e.X2 = e.X1; });
-  add("pixel beyond 32 bits mid-run", [](TEntries& e) { e.X1 = 0, e.X2 = 6e-7; });
+  add("offset window", [](TRunEntries& e) { e.X1 = -1, e.X2 = 5, e.Y1 = -2, e.Y2 = 4; });
+  add("small window", [](TRunEntries& e) { e.X1 = 0.5, e.X2 = 0.6, e.Y1 = 0.5, e.Y2 = 0.6; });
+  add("huge window", [](TRunEntries& e) { e.X1 = -1e6, e.X2 = 1e6, e.Y1 = -1e6, e.Y2 = 1e6; });
+  add("upside-down window",
+      [](TRunEntries& e) { e.X1 = 3.5, e.X2 = -3.5, e.Y1 = 3.5, e.Y2 = -3.5; });
+  add("zero-width window faults", [](TRunEntries& e) { e.X2 = e.X1; });
+  add("pixel beyond 32 bits mid-run", [](TRunEntries& e) { e.X1 = 0, e.X2 = 6e-7; });
 
-  add("band of psi", [](TEntries& e) { e.Psi1 = 0, e.Psi2 = 0.5; });
-  add("fi reversed", [](TEntries& e) { e.Fi1 = 6.28, e.Fi2 = 0; });
-  add("psi reversed", [](TEntries& e) { e.Psi1 = 1.57, e.Psi2 = -1.57; });
-  add("negative fi", [](TEntries& e) { e.Fi1 = -7, e.Fi2 = -1; });
-  add("wide ranges", [](TEntries& e) { e.Fi1 = -1000, e.Fi2 = 1e6, e.Psi1 = -3e5, e.Psi2 = 7; });
+  add("band of psi", [](TRunEntries& e) { e.Psi1 = 0, e.Psi2 = 0.5; });
+  add("fi reversed", [](TRunEntries& e) { e.Fi1 = 6.28, e.Fi2 = 0; });
+  add("psi reversed", [](TRunEntries& e) { e.Psi1 = 1.57, e.Psi2 = -1.57; });
+  add("negative fi", [](TRunEntries& e) { e.Fi1 = -7, e.Fi2 = -1; });
+  add("wide ranges", [](TRunEntries& e) { e.Fi1 = -1000, e.Fi2 = 1e6, e.Psi1 = -3e5, e.Psi2 = 7; });
   add("tiny values",
-      [](TEntries& e) { e.Fi1 = 1e-40, e.Fi2 = 3e-38, e.Psi1 = -1e-39, e.Psi2 = 1e-39; });
-  add("fi overflows mid-run", [](TEntries& e) { e.Fi1 = 1.6e38, e.Fi2 = 1.75e38; });
-  add("psi overflows in the first curve", [](TEntries& e) { e.Psi1 = 1.6e38, e.Psi2 = 1.75e38; });
-  add("fi overflows at once", [](TEntries& e) { e.Fi1 = -1.75e38, e.Fi2 = -1.6e38; });
+      [](TRunEntries& e) { e.Fi1 = 1e-40, e.Fi2 = 3e-38, e.Psi1 = -1e-39, e.Psi2 = 1e-39; });
+  add("fi overflows mid-run", [](TRunEntries& e) { e.Fi1 = 1.6e38, e.Fi2 = 1.75e38; });
+  add("psi overflows in the first curve",
+      [](TRunEntries& e) { e.Psi1 = 1.6e38, e.Psi2 = 1.75e38; });
+  add("fi overflows at once", [](TRunEntries& e) { e.Fi1 = -1.75e38, e.Fi2 = -1.6e38; });
 
-  add("fi1 = fi2, three stalled curves kept", [](TEntries& e) {
+  add("fi1 = fi2, three stalled curves kept", [](TRunEntries& e) {
     e.Fi2 = e.Fi1 = 1;
   })->stalledCurvesKept = 3;
   // More red curves than a green curve has points: the run keeps only as many as it can use.
-  add("fi1 = fi2, 900 stalled curves kept", [](TEntries& e) {
+  add("fi1 = fi2, 900 stalled curves kept", [](TRunEntries& e) {
     e.Fi2 = e.Fi1 = 2;
   })->stalledCurvesKept = 900;
-  add("psi1 = psi2, longest curves", [](TEntries& e) {
+  add("psi1 = psi2, longest curves", [](TRunEntries& e) {
     e.Psi2 = e.Psi1 = 0.3;
   })->stalledCurvesKept = 2;
-  add("fi step too small to move", [](TEntries& e) { e.Fi1 = 1, e.Fi2 = 1 + 1e-15; });
+  add("fi step too small to move", [](TRunEntries& e) { e.Fi1 = 1, e.Fi2 = 1 + 1e-15; });
 
   // A second Start click while the first run lets events run.
   auto nested = [&add](std::string name, int atEvents, auto change, auto outerChange) {
@@ -109,28 +105,30 @@ inline std::vector<TRunCase> RunCases() {
     change(runCase->nested);
   };
   nested(
-      "second run from a red curve", 10, [](TEntries& e) { e.Alfa = 120, e.Beta = 40, e.Fi2 = 3; },
-      same);
+      "second run from a red curve", 10,
+      [](TRunEntries& e) { e.Alfa = 120, e.Beta = 40, e.Fi2 = 3; }, same);
   nested(
       "second run from a green curve", 70,
-      [](TEntries& e) { e.X1 = -5, e.X2 = 2, e.Psi1 = 0, e.Psi2 = 1, e.Fi2 = 1; }, same);
+      [](TRunEntries& e) { e.X1 = -5, e.X2 = 2, e.Psi1 = 0, e.Psi2 = 1, e.Fi2 = 1; }, same);
   nested(
-      "second run that faults", 5, [](TEntries& e) { e.X1 = 0, e.X2 = 6e-7; }, same);
+      "second run that faults", 5, [](TRunEntries& e) { e.X1 = 0, e.X2 = 6e-7; }, same);
   nested(
-      "second run with wider ranges", 3, [](TEntries& e) { e.Fi2 = 20, e.Psi1 = -2, e.Psi2 = 4; },
-      [](TEntries& e) { e.Psi1 = 0, e.Psi2 = 1; });
+      "second run with wider ranges", 3,
+      [](TRunEntries& e) { e.Fi2 = 20, e.Psi1 = -2, e.Psi2 = 4; },
+      [](TRunEntries& e) { e.Psi1 = 0, e.Psi2 = 1; });
   // Started from the last red curve, the second run leaves the first to draw all its green curves
   // over the same parameter values, but in another projection.
   nested(
-      "second run from the last red curve", 50, [](TEntries& e) { e.Alfa = 45; }, same);
+      "second run from the last red curve", 50, [](TRunEntries& e) { e.Alfa = 45; }, same);
   // ... or in the same projection over other values of fi.
   nested(
-      "second run moving fi from the last red curve", 50, [](TEntries& e) { e.Fi1 = 0.05; }, same);
+      "second run moving fi from the last red curve", 50, [](TRunEntries& e) { e.Fi1 = 0.05; },
+      same);
   // The second run ends with fi not above its upper limit, so the first carries on with its red
   // curves, now over the second run's psi range and step.
   nested(
       "second run that leaves the first in its family", 5,
-      [](TEntries& e) { e.Fi1 = 1, e.Fi2 = 1, e.Psi1 = -1, e.Psi2 = 0.5; }, same);
+      [](TRunEntries& e) { e.Fi1 = 1, e.Fi2 = 1, e.Psi1 = -1, e.Psi2 = 0.5; }, same);
   return cases;
 }
 
@@ -142,17 +140,6 @@ struct TRunRecord {
   std::string hostCalls;
   std::string outcome;
 };
-
-inline void StoreEntries(TDrawState& state, const TEntries& entries) {
-  state.X1 = entries.X1;
-  state.X2 = entries.X2;
-  state.Y1 = entries.Y1;
-  state.Y2 = entries.Y2;
-  state.Fi1 = entries.Fi1;
-  state.Fi2 = entries.Fi2;
-  state.Psi1 = entries.Psi1;
-  state.Psi2 = entries.Psi2;
-}
 
 // Plays the desktop program's part: logs each call, keeps a stalled family going for a while, and
 // can press Start again while events run. A fault in that second run ends only that run.
@@ -167,9 +154,9 @@ class TScriptedHost final : public TPlotHost {
     calls += 'P';
     if (++events_ != case_.nestedAtEvents) return;
     calls += '[';
-    StoreEntries(state_, case_.nested);
     try {
-      run_(state_, case_.nested.Alfa, case_.nested.Beta, *this);
+      const TViewingAngles angles = StoreRunEntries(state_, case_.nested);
+      run_(state_, angles.Alfa, angles.Beta, *this);
     } catch (const ArithmeticFault& fault) {
       calls += fault.what();
     }
@@ -201,12 +188,12 @@ inline TRunRecord RecordRun(const TRunCase& runCase, TRunFunction run) {
   TDrawState state(image);
   state.SetImageSize(runCase.width, runCase.height);
   state.ClearImage(255, 255, 255);
-  StoreEntries(state, runCase.entries);
 
   TScriptedHost host(runCase, state, run);
   TRunRecord record;
   try {
-    run(state, runCase.entries.Alfa, runCase.entries.Beta, host);
+    const TViewingAngles angles = StoreRunEntries(state, runCase.entries);
+    run(state, angles.Alfa, angles.Beta, host);
     record.outcome = "done";
   } catch (const ArithmeticFault& fault) {
     record.outcome = fault.what();

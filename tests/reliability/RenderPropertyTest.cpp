@@ -34,9 +34,10 @@
 #include "engine/Extended.h"
 #include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
 #include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"
-#include "ui/NumberReader.h"
+#include "text/NumberReader.h"
 
 namespace kestrune {
 namespace {
@@ -239,6 +240,10 @@ constexpr std::array<const char*, EntryCount> EntryNames{
     "--x1", "--x2", "--y1", "--y2", "--fi1", "--fi2", "--psi1", "--psi2", "--alfa", "--beta"};
 constexpr std::array<const char*, EntryCount> InitialTexts{"-3.5", "3.5",   "-3.5", "3.5", "0",
                                                            "6.28", "-1.57", "1.57", "30",  "20"};
+constexpr std::array<Extended TRunEntries::*, EntryCount> EntryFields{
+    &TRunEntries::X1,   &TRunEntries::X2,  &TRunEntries::Y1,   &TRunEntries::Y2,
+    &TRunEntries::Fi1,  &TRunEntries::Fi2, &TRunEntries::Psi1, &TRunEntries::Psi2,
+    &TRunEntries::Alfa, &TRunEntries::Beta};
 constexpr std::size_t AlfaIndex = 8, BetaIndex = 9;
 
 struct TCase {
@@ -337,43 +342,22 @@ struct TOutcome {
   TPicture picture;
 };
 
-class TCountingHost final : public TPlotHost {
- public:
-  int stalled = 0;
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  TStalledFamilyAction FamilyStalled(TFamily) override {
-    ++stalled;
-    return TStalledFamilyAction::EndFamily;
-  }
-};
-
 TOutcome RunHere(const TCase& run) {
-  std::array<Extended, EntryCount> read{};
-  for (std::size_t i = 0; i < EntryCount; ++i) read[i] = ReadNumber(run.texts[i]).Value;
+  TRunEntries entries;
+  for (std::size_t i = 0; i < EntryCount; ++i)
+    entries.*EntryFields[i] = ReadNumber(run.texts[i]).Value;
   TMemoryImage image;
   TDrawState state(image);
   state.SetImageSize(run.width, run.height);
   state.ClearImage(255, 255, 255);
-  TCountingHost host;
+  THeadlessHost host;
   TOutcome outcome;
   try {
-    state.X1 = StoreReal(read[0]);
-    state.X2 = StoreReal(read[1]);
-    state.Y1 = StoreReal(read[2]);
-    state.Y2 = StoreReal(read[3]);
-    state.Fi1 = StoreReal(read[4]);
-    state.Fi2 = StoreReal(read[5]);
-    state.Psi1 = StoreReal(read[6]);
-    state.Psi2 = StoreReal(read[7]);
-    const double Alfa = StoreReal(read[AlfaIndex]);
-    const double Beta = StoreReal(read[BetaIndex]);
-    PlotRun(state, Alfa, Beta, host);
+    PlotRun(state, entries, host);
   } catch (const ArithmeticFault& fault) {
     outcome.fault = fault.Kind();
   }
-  outcome.stalledFamilies = host.stalled;
+  outcome.stalledFamilies = static_cast<int>(host.StalledFamilies.size());
   outcome.picture = FromRaster(image);
   return outcome;
 }

@@ -15,6 +15,7 @@
 #include "engine/DrawState.h"
 #include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
 #include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"
 
@@ -47,36 +48,14 @@ TPicture Png(const std::string& path) {
 }
 
 // The same run performed here in the test, on a memory raster.
-struct TEntries {
-  double Alfa = 30, Beta = 20, X1 = -3.5, X2 = 3.5, Y1 = -3.5, Y2 = 3.5;
-  double Fi1 = 0, Fi2 = 6.28, Psi1 = -1.57, Psi2 = 1.57;
-  int Width = 500, Height = 500;
-};
-
-class TQuietHost final : public TPlotHost {
- public:
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::EndFamily; }
-};
-
-TPicture RunHere(const TEntries& entries) {
+TPicture RunHere(const TRunEntries& entries, int width = 500, int height = 500) {
   TMemoryImage image;
   TDrawState state(image);
-  state.SetImageSize(entries.Width, entries.Height);
+  state.SetImageSize(width, height);
   state.ClearImage(255, 255, 255);
-  state.X1 = entries.X1;
-  state.X2 = entries.X2;
-  state.Y1 = entries.Y1;
-  state.Y2 = entries.Y2;
-  state.Fi1 = entries.Fi1;
-  state.Fi2 = entries.Fi2;
-  state.Psi1 = entries.Psi1;
-  state.Psi2 = entries.Psi2;
-  TQuietHost host;
+  THeadlessHost host;
   try {
-    PlotRun(state, entries.Alfa, entries.Beta, host);
+    PlotRun(state, entries, host);
   } catch (const ArithmeticFault&) {
   }
   return FromRaster(image);
@@ -108,14 +87,14 @@ TEST(KestruneRender, EveryOptionReachesTheRun) {
                    "--y1",   "-3",  "--y2",   "3.5e0", "--fi1",  "0.5",     "--fi2", "5",
                    "--psi1", "-1",  "--psi2", "+1.2",  "--size", "300x200", "-o",    file});
   ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-  TEntries entries{200, 35, -2, 4.5, -3, 3.5, 0.5, 5, -1, 1.2, 300, 200};
+  TRunEntries entries{-2, 4.5, -3, 3.5, 0.5, 5, -1, 1.2, 200, 35};
   const TPicture picture = Png(file);
   EXPECT_EQ(picture.Width, 300);
   EXPECT_EQ(picture.Height, 200);
-  EXPECT_EQ(picture, RunHere(entries));
+  EXPECT_EQ(picture, RunHere(entries, 300, 200));
   // Another value for any one of them gives another picture.
   entries.Psi2 = 1.3;
-  EXPECT_NE(picture, RunHere(entries));
+  EXPECT_NE(picture, RunHere(entries, 300, 200));
 }
 
 TEST(KestruneRender, PpmHoldsTheSamePixelsAsPng) {
@@ -200,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TStallCase {
   const char* name;
   std::vector<std::string> options;
-  TEntries entries;
+  TRunEntries entries;
   const char* parameter;
 };
 
@@ -222,8 +201,8 @@ TEST_P(StalledFamilies, DrawTheirFirstCurveWithANoteAndTheRunGoesOn) {
   EXPECT_EQ(Png(folder / "stalled.png"), RunHere(stall.entries));
 }
 
-TEntries WithRanges(double fi1, double fi2, double psi1, double psi2) {
-  TEntries entries;
+TRunEntries WithRanges(double fi1, double fi2, double psi1, double psi2) {
+  TRunEntries entries;
   entries.Fi1 = fi1;
   entries.Fi2 = fi2;
   entries.Psi1 = psi1;

@@ -21,11 +21,12 @@
 #include "engine/Extended.h"
 #include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
+#include "text/NumberReader.h"
 #include "ui/ControlPanel.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
 #include "ui/Image.h"
-#include "ui/NumberReader.h"
 
 namespace kestrune::testing {
 
@@ -95,15 +96,6 @@ inline TEntries EntriesShown(TControl_Panel& panel) {
   return shown;
 }
 
-// A host that shows nothing and ends a family that would never end.
-class TQuietHost final : public TPlotHost {
- public:
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::EndFamily; }
-};
-
 inline double Number(const QString& text) {
   return StoreReal(ReadNumber(text.toStdString()).Value);
 }
@@ -115,17 +107,14 @@ inline QImage ExpectedPicture(const TEntries& entries) {
   TDrawState state(image);
   state.SetImageSize(500, 500);
   state.ClearImage(255, 255, 255);
-  TQuietHost host;
+  auto read = [](const QString& text) { return ReadNumber(text.toStdString()).Value; };
+  const TRunEntries numbers{read(entries.X1),   read(entries.X2),   read(entries.Y1),
+                            read(entries.Y2),   read(entries.Fi1),  read(entries.Fi2),
+                            read(entries.Psi1), read(entries.Psi2), read(entries.Alfa),
+                            read(entries.Beta)};
+  THeadlessHost host;
   try {
-    state.X1 = Number(entries.X1);
-    state.X2 = Number(entries.X2);
-    state.Y1 = Number(entries.Y1);
-    state.Y2 = Number(entries.Y2);
-    state.Fi1 = Number(entries.Fi1);
-    state.Fi2 = Number(entries.Fi2);
-    state.Psi1 = Number(entries.Psi1);
-    state.Psi2 = Number(entries.Psi2);
-    PlotRun(state, Number(entries.Alfa), Number(entries.Beta), host);
+    PlotRun(state, numbers, host);
   } catch (const ArithmeticFault&) {
     // A run that faults leaves what it drew so far; one whose entries fault never starts.
   }

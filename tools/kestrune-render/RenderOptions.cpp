@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "text/NumberReader.h"
 #include "tools/kestrune-render/Quoted.h"
-#include "ui/NumberReader.h"
 
 namespace kestrune {
 
@@ -40,10 +40,10 @@ written (nothing is written).
 
 namespace {
 
-std::optional<int> EntryIndex(std::string_view option) {
-  for (int i = 0; i < EntryCount; ++i)
-    if (option == EntryOptions[i].Name) return i;
-  return std::nullopt;
+const TEntryOption* EntryOption(std::string_view option) {
+  for (const TEntryOption& entry : EntryOptions)
+    if (option == entry.Name) return &entry;
+  return nullptr;
 }
 
 Extended ReadEntry(std::string_view option, std::string_view text) {
@@ -81,8 +81,8 @@ void ReadSize(std::string_view text, TRenderOptions& options) {
 
 TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   TRenderOptions options;
-  for (int i = 0; i < EntryCount; ++i)
-    options.Entries[i] = ReadEntry(EntryOptions[i].Name, EntryOptions[i].InitialText);
+  for (const TEntryOption& entry : EntryOptions)
+    options.Entries.*entry.Entry = ReadEntry(entry.Name, entry.InitialText);
   std::optional<std::string_view> file;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -95,7 +95,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       options.Request = TRequest::ShowVersion;
       return options;
     }
-    const std::optional<int> entry = EntryIndex(argument);
+    const TEntryOption* entry = EntryOption(argument);
     if (!entry && argument != "--size" && argument != "-o") {
       if (argument.starts_with('-')) throw TUsageError("unknown option " + Quoted(argument));
       throw TUsageError("unexpected argument " + Quoted(argument));
@@ -105,7 +105,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       throw TUsageError("option " + Quoted(argument) + " needs a value");
     const std::string_view value = arguments[++i];
     if (entry) {
-      options.Entries[*entry] = ReadEntry(argument, value);
+      options.Entries.*entry->Entry = ReadEntry(argument, value);
     } else if (argument == "--size") {
       ReadSize(value, options);
     } else {

@@ -8,9 +8,9 @@
 
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
-#include "engine/Extended.h"
 #include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
 #include "tools/kestrune-render/PictureFile.h"
 #include "tools/kestrune-render/RenderOptions.h"
 
@@ -21,40 +21,6 @@ constexpr int ExitCompleted = 0;
 constexpr int ExitFault = 1;
 constexpr int ExitUsage = 2;
 
-// There is no view to show or repaint and no events to run. A family that does not advance would
-// draw its first curve for ever; it is ended after that curve, with a note.
-class THeadlessHost final : public TPlotHost {
- public:
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-
-  TStalledFamilyAction FamilyStalled(TFamily family) override {
-    const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
-    std::cerr << "kestrune-render: the curves of constant " << parameter
-              << " stopped because their parameter " << parameter << " does not advance"
-              << std::endl;
-    return TStalledFamilyAction::EndFamily;
-  }
-};
-
-// What Start does: store the ten numbers into the drawing state in the control panel's order,
-// where a number beyond the double range overflows, then run.
-void Plot(TDrawState& state, const TRenderOptions& options) {
-  state.X1 = StoreReal(options.Entry(TEntry::X1));
-  state.X2 = StoreReal(options.Entry(TEntry::X2));
-  state.Y1 = StoreReal(options.Entry(TEntry::Y1));
-  state.Y2 = StoreReal(options.Entry(TEntry::Y2));
-  state.Fi1 = StoreReal(options.Entry(TEntry::Fi1));
-  state.Fi2 = StoreReal(options.Entry(TEntry::Fi2));
-  state.Psi1 = StoreReal(options.Entry(TEntry::Psi1));
-  state.Psi2 = StoreReal(options.Entry(TEntry::Psi2));
-  const double Alfa = StoreReal(options.Entry(TEntry::Alfa));
-  const double Beta = StoreReal(options.Entry(TEntry::Beta));
-  THeadlessHost host;
-  PlotRun(state, Alfa, Beta, host);
-}
-
 int Render(const TRenderOptions& options) {
   TPictureFile file(options.File);
 
@@ -64,11 +30,19 @@ int Render(const TRenderOptions& options) {
   state.SetImageSize(options.Width, options.Height);
   state.ClearImage(255, 255, 255);
 
+  // A family that does not advance is ended after its first curve, with a note.
+  THeadlessHost host;
   const char* fault = nullptr;
   try {
-    Plot(state, options);
+    PlotRun(state, options.Entries, host);
   } catch (const ArithmeticFault& raised) {
     fault = FaultText(raised.Kind());
+  }
+  for (const TFamily family : host.StalledFamilies) {
+    const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
+    std::cerr << "kestrune-render: the curves of constant " << parameter
+              << " stopped because their parameter " << parameter << " does not advance"
+              << std::endl;
   }
   file.Commit(image, options.Format);
   if (fault == nullptr) return ExitCompleted;

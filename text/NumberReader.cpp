@@ -1,8 +1,8 @@
-#include "ui/NumberReader.h"
+#include "text/NumberReader.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace kestrune {

@@ -1,4 +1,4 @@
-#include "ui/NumberReader.h"
+#include "text/NumberReader.h"
 
 #include <gtest/gtest.h>
 

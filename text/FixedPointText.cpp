@@ -1,4 +1,4 @@
-#include "ui/FixedPointText.h"
+#include "text/FixedPointText.h"
 
 #include <charconv>
 #include <cmath>

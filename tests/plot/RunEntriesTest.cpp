@@ -1,0 +1,77 @@
+#include "plot/RunEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "engine/ArithmeticFault.h"
+#include "engine/MemoryImage.h"
+
+namespace kestrune {
+namespace {
+
+struct TField {
+  const char* name;
+  Extended TRunEntries::*entry;
+  double TDrawState::*stored;  // null for the angles, which are not kept in the drawing state
+};
+
+// In the order the control panel reads its boxes.
+constexpr std::array<TField, 10> Fields{{
+    {"X1", &TRunEntries::X1, &TDrawState::X1},
+    {"X2", &TRunEntries::X2, &TDrawState::X2},
+    {"Y1", &TRunEntries::Y1, &TDrawState::Y1},
+    {"Y2", &TRunEntries::Y2, &TDrawState::Y2},
+    {"Fi1", &TRunEntries::Fi1, &TDrawState::Fi1},
+    {"Fi2", &TRunEntries::Fi2, &TDrawState::Fi2},
+    {"Psi1", &TRunEntries::Psi1, &TDrawState::Psi1},
+    {"Psi2", &TRunEntries::Psi2, &TDrawState::Psi2},
+    {"Alfa", &TRunEntries::Alfa, nullptr},
+    {"Beta", &TRunEntries::Beta, nullptr},
+}};
+
+TEST(StoreRunEntries, StoresEachNumberAsTheDoubleNearestToIt) {
+  TMemoryImage image;
+  TDrawState state(image);
+  TRunEntries entries;
+  // Exactly halfway between 1 and the next double: the store rounds to even, once.
+  entries.Fi2 = 1 + 0x1p-53L;
+  entries.Beta = 0.1L;
+  const TViewingAngles angles = StoreRunEntries(state, entries);
+  EXPECT_EQ(state.X1, -3.5);
+  EXPECT_EQ(state.Fi2, 1.0);
+  EXPECT_EQ(state.Psi2, 1.57);
+  EXPECT_EQ(angles.Alfa, 30.0);
+  EXPECT_EQ(angles.Beta, 0.1);
+}
+
+class NumberBeyondDoubleRange : public ::testing::TestWithParam<std::size_t> {};
+
+// The numbers are stored one by one: the one that overflows stops the others after it, and those
+// before it stay stored.
+TEST_P(NumberBeyondDoubleRange, OverflowsWhereItIsStored) {
+  const std::size_t overflowing = GetParam();
+  TMemoryImage image;
+  TDrawState state(image);
+  TRunEntries entries;
+  for (const TField& field : Fields) entries.*field.entry = 7;
+  entries.*Fields[overflowing].entry = -1e400L;
+  try {
+    StoreRunEntries(state, entries);
+    FAIL() << "no fault";
+  } catch (const ArithmeticFault& fault) {
+    EXPECT_EQ(fault.Kind(), FaultKind::Overflow);
+  }
+  for (std::size_t i = 0; i < Fields.size(); ++i)
+    if (Fields[i].stored != nullptr)
+      EXPECT_EQ(state.*Fields[i].stored, i < overflowing ? 7.0 : 0.0) << Fields[i].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(StoreRunEntries, NumberBeyondDoubleRange,
+                         ::testing::Range(std::size_t{0}, Fields.size()),
+                         [](const auto& info) { return std::string(Fields[info.param].name); });
+
+}  // namespace
+}  // namespace kestrune
