@@ -1,21 +1,14 @@
 #include "tools/kestrune-render/PictureFile.h"
 
-#include <png.h>
-
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "tools/kestrune-render/Quoted.h"
 
@@ -109,130 +102,7 @@ bool IsRefusedSharedLink(const std::string& link) {
   return shared && linkStatus.st_uid != geteuid() && linkStatus.st_uid != folderStatus.st_uid;
 }
 
-// Bytes on their way to a file, written in large blocks. The first failure keeps the system's
-// reason and ends all further writing.
-class TFileSink {
- public:
-  explicit TFileSink(int descriptor) : descriptor_(descriptor) { buffer_.reserve(BlockSize); }
-
-  bool Write(const void* bytes, std::size_t size) {
-    const auto* next = static_cast<const std::uint8_t*>(bytes);
-    while (size > 0 && error_ == 0) {
-      const std::size_t taken = std::min(size, BlockSize - buffer_.size());
-      buffer_.insert(buffer_.end(), next, next + taken);
-      next += taken;
-      size -= taken;
-      if (buffer_.size() == BlockSize) Flush();
-    }
-    return error_ == 0;
-  }
-
-  bool Flush() {
-    const std::uint8_t* next = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0 && error_ == 0) {
-      const ssize_t written = write(descriptor_, next, left);
-      if (written < 0) {
-        if (errno != EINTR) error_ = errno;
-      } else if (written == 0) {
-        error_ = EIO;
-      } else {
-        next += written;
-        left -= static_cast<std::size_t>(written);
-      }
-    }
-    buffer_.clear();
-    return error_ == 0;
-  }
-
-  // The errno value of the first failed write, 0 while none failed.
-  int Error() const { return error_; }
-
- private:
-  static constexpr std::size_t BlockSize = std::size_t{1} << 20;
-
-  int descriptor_;
-  std::vector<std::uint8_t> buffer_;
-  int error_ = 0;
-};
-
-// libpng reports failures through these callbacks, which jump back to the setjmp in WritePng.
-struct TPngFailure {
-  // A copy: libpng may format a message in a buffer that the jump leaves behind.
-  char message[200] = "";
-};
-
-extern "C" void PngWrite(png_structp png, png_bytep data, std::size_t length) {
-  if (!static_cast<TFileSink*>(png_get_io_ptr(png))->Write(data, length))
-    png_error(png, "write failed");
-}
-
-extern "C" void PngFlush(png_structp) {}
-
-extern "C" void PngError(png_structp png, png_const_charp message) {
-  TPngFailure* failure = static_cast<TPngFailure*>(png_get_error_ptr(png));
-  std::snprintf(failure->message, sizeof failure->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-extern "C" void PngWarning(png_structp, png_const_charp) {}
-
-// A 24-bit PNG. On failure `failure` holds libpng's message, or the sink the system's reason.
-// Nothing here may need destroying when libpng jumps back to the setjmp.
-bool WritePng(const TMemoryImage& image, TFileSink& sink, TPngFailure& failure) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
-  if (png == nullptr) throw std::bad_alloc();
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &sink, PngWrite, PngFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()),
-               static_cast<png_uint_32>(image.Height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-  png_write_info(png, info);
-  // The raster keeps each pixel as blue, green, red, rows packed top to bottom.
-  png_set_bgr(png);
-  for (int y = 0; y < image.Height(); ++y) png_write_row(png, image.ScanLine(y));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return sink.Flush();
-}
-
-bool WritePpm(const TMemoryImage& image, TFileSink& sink) {
-  const std::string header =
-      "P6\n" + std::to_string(image.Width()) + " " + std::to_string(image.Height()) + "\n255\n";
-  sink.Write(header.data(), header.size());
-  std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(image.Width()));
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::uint8_t* pixel = image.ScanLine(y);
-    for (std::size_t x = 0; x < row.size(); x += 3) {
-      row[x] = pixel[x + 2];
-      row[x + 1] = pixel[x + 1];
-      row[x + 2] = pixel[x];
-    }
-    if (!sink.Write(row.data(), row.size())) return false;
-  }
-  return sink.Flush();
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() &&
-         std::equal(ending.begin(), ending.end(), text.end() - ending.size(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
 }  // namespace
-
-std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
-  if (EndsWithIgnoringCase(fileName, ".png")) return TPictureFormat::Png;
-  if (EndsWithIgnoringCase(fileName, ".ppm")) return TPictureFormat::Ppm;
-  return std::nullopt;
-}
 
 TPictureFile::TPictureFile(std::string path) : path_(std::move(path)), target_(path_) {
   // A symbolic link stays a link: the file it points to is the one written, or created when the
@@ -303,17 +173,9 @@ int TPictureFile::PutInPlace() {
 }
 
 void TPictureFile::Commit(const TMemoryImage& image, TPictureFormat format) {
-  TFileSink sink(descriptor_);
-  TPngFailure pngFailure;
-  const bool written =
-      format == TPictureFormat::Png ? WritePng(image, sink, pngFailure) : WritePpm(image, sink);
-  std::string reason;
-  if (!written) {
-    // A failed write gives the system's reason, e.g. "No space left on device"; libpng speaks
-    // only for failures of its own.
-    reason = sink.Error() != 0 ? std::strerror(sink.Error()) : pngFailure.message;
-  } else if (const int error = PutInPlace(); error != 0) {
-    reason = std::strerror(error);
+  std::string reason = WritePicture(image, format, descriptor_);
+  if (reason.empty()) {
+    if (const int error = PutInPlace(); error != 0) reason = std::strerror(error);
   }
   if (!reason.empty()) {
     RemoveTemporary();

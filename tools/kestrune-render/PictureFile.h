@@ -7,13 +7,9 @@
 #include <string_view>
 
 #include "engine/MemoryImage.h"
+#include "picture/PictureWriter.h"
 
 namespace kestrune {
-
-enum class TPictureFormat { Png, Ppm };
-
-// The format a file name asks for by its ending: ".png" or ".ppm", in any case.
-std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName);
 
 // A picture that cannot be written. The message names the file and the reason.
 class TFileError : public std::runtime_error {
