@@ -1,6 +1,7 @@
 #include "picture/PictureWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "picture/FileSink.h"
+#include "picture/Palette.h"
 
 namespace kestrune {
 
@@ -38,8 +40,19 @@ extern "C" void PngError(png_structp png, png_const_charp message) {
 
 extern "C" void PngWarning(png_structp, png_const_charp) {}
 
-// A 24-bit PNG. Nothing here may need destroying when libpng jumps back to the setjmp.
-bool WritePng(const TMemoryImage& image, TFileSink& sink, TPngFailure& failure) {
+// No filter and run-length matching only: a line drawing is long runs of one colour, which this
+// finds at a fraction of the cost of the default search, for files of about the same size
+// (PictureWriterBench; the figures are in the commit that chose it).
+void ApplyCompression(png_structp png) {
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_strategy(png, Z_RLE);
+}
+
+// A PNG of the fewest bits that hold the picture exactly: indexed at 1, 2, 4 or 8 bits a pixel
+// when the raster has a palette, else 24-bit RGB; `indexRow` holds one row of indices. Nothing
+// here may need destroying when libpng jumps back to the setjmp, so buffers come from the caller.
+bool WritePng(const TMemoryImage& image, const TPalette* palette, std::uint8_t* indexRow,
+              TFileSink& sink, TPngFailure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
   if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
@@ -48,14 +61,34 @@ bool WritePng(const TMemoryImage& image, TFileSink& sink, TPngFailure& failure) 
     return false;
   }
   png_set_write_fn(png, &sink, PngWrite, PngFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()),
-               static_cast<png_uint_32>(image.Height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const auto width = static_cast<png_uint_32>(image.Width());
+  const auto height = static_cast<png_uint_32>(image.Height());
+  if (palette != nullptr) {
+    png_set_IHDR(png, info, width, height, palette->BitDepth(), PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[TPalette::LargestSize];
+    for (int i = 0; i < palette->Size(); ++i) {
+      const auto [red, green, blue] = palette->Colour(i);
+      colours[i] = png_color{red, green, blue};
+    }
+    png_set_PLTE(png, info, colours, palette->Size());
+  } else {
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  }
   png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  ApplyCompression(png);
   png_write_info(png, info);
-  // The raster keeps each pixel as blue, green, red, rows packed top to bottom.
-  png_set_bgr(png);
-  for (int y = 0; y < image.Height(); ++y) png_write_row(png, image.ScanLine(y));
+  if (palette != nullptr) {
+    for (int y = 0; y < image.Height(); ++y) {
+      palette->IndexRow(image, y, indexRow);
+      png_write_row(png, indexRow);
+    }
+  } else {
+    // The raster keeps each pixel as blue, green, red, rows packed top to bottom.
+    png_set_bgr(png);
+    for (int y = 0; y < image.Height(); ++y) png_write_row(png, image.ScanLine(y));
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return sink.Flush();
@@ -97,8 +130,16 @@ std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
 std::string WritePicture(const TMemoryImage& image, TPictureFormat format, int descriptor) {
   TFileSink sink(descriptor);
   TPngFailure pngFailure;
-  const bool written =
-      format == TPictureFormat::Png ? WritePng(image, sink, pngFailure) : WritePpm(image, sink);
+  bool written = false;
+  if (format == TPictureFormat::Png) {
+    const std::optional<TPalette> palette = TPalette::Of(image);
+    std::vector<std::uint8_t> indexRow;
+    if (palette)
+      indexRow.resize((static_cast<std::size_t>(image.Width()) * palette->BitDepth() + 7) / 8);
+    written = WritePng(image, palette ? &*palette : nullptr, indexRow.data(), sink, pngFailure);
+  } else {
+    written = WritePpm(image, sink);
+  }
   if (written) return "";
   // A failed write gives the system's reason; libpng speaks only for failures of its own.
   return sink.Error() != 0 ? std::strerror(sink.Error()) : pngFailure.message;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -85,6 +86,83 @@ TEST_P(PictureWriter, ReportsTheSystemsReasonForAFailedWrite) {
 INSTANTIATE_TEST_SUITE_P(Formats, PictureWriter,
                          ::testing::Values(TFormatCase{"Png", TPictureFormat::Png},
                                            TFormatCase{"Ppm", TPictureFormat::Ppm}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A raster of exactly `count` colours, each pixel the next one in turn, so that every colour
+// appears and neighbours differ. The odd width leaves a partly filled last byte at every depth.
+TMemoryImage Colours(int count) {
+  TMemoryImage image;
+  image.SetRasterSize(37, 23);
+  int next = 0;
+  for (int y = 0; y < image.Height(); ++y) {
+    std::uint8_t* pixel = image.ScanLine(y);
+    for (int x = 0; x < image.Width(); ++x, pixel += 3) {
+      // Colours that differ in one channel only, so that a mix-up of channels shows.
+      const int colour = next % count;
+      pixel[0] = static_cast<std::uint8_t>(colour % 7 * 40);
+      pixel[1] = static_cast<std::uint8_t>(colour / 7 % 7 * 40);
+      pixel[2] = static_cast<std::uint8_t>(colour / 49 * 40);
+      next += 1;
+    }
+  }
+  return image;
+}
+
+struct THeader {
+  int bitDepth = 0;
+  int colourType = 0;  // 2 RGB, 3 indexed
+};
+
+// From the PNG's first chunk, IHDR: width and height in bytes 16 to 23, then depth and type.
+THeader ReadHeader(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char bytes[26] = {};
+  file.read(bytes, sizeof bytes);
+  return {static_cast<unsigned char>(bytes[24]), static_cast<unsigned char>(bytes[25])};
+}
+
+struct TColourCase {
+  const char* name;
+  int colours;
+  THeader header;
+};
+
+void PrintTo(const TColourCase& row, std::ostream* out) { *out << row.name; }
+
+class PngOfFewColours : public ::testing::TestWithParam<TColourCase> {};
+
+// The PNG takes the fewest bits that hold the picture, and decodes to the raster exactly.
+TEST_P(PngOfFewColours, IsIndexedAtTheFewestBitsAndDecodesToTheRaster) {
+  const TColourCase& colours = GetParam();
+  const TScratchFolder folder;
+  const TMemoryImage image = Colours(colours.colours);
+  const std::string path = folder / "picture.png";
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(descriptor, 0);
+  EXPECT_EQ(WritePicture(image, TPictureFormat::Png, descriptor), "");
+  close(descriptor);
+  const THeader header = ReadHeader(path);
+  EXPECT_EQ(header.bitDepth, colours.header.bitDepth);
+  EXPECT_EQ(header.colourType, colours.header.colourType);
+  std::string error;
+  const std::optional<TPicture> picture = ReadPng(path, error);
+  ASSERT_TRUE(picture) << error;
+  EXPECT_EQ(*picture, FromRaster(image));
+}
+
+constexpr int Indexed = 3, Rgb = 2;
+
+INSTANTIATE_TEST_SUITE_P(Colours, PngOfFewColours,
+                         ::testing::Values(TColourCase{"One", 1, {1, Indexed}},
+                                           TColourCase{"Two", 2, {1, Indexed}},
+                                           TColourCase{"Three", 3, {2, Indexed}},
+                                           TColourCase{"Four", 4, {2, Indexed}},
+                                           TColourCase{"Five", 5, {4, Indexed}},
+                                           TColourCase{"Sixteen", 16, {4, Indexed}},
+                                           TColourCase{"Seventeen", 17, {8, Indexed}},
+                                           TColourCase{"TwoHundredFiftySix", 256, {8, Indexed}},
+                                           TColourCase{"TwoHundredFiftySeven", 257, {8, Rgb}},
+                                           TColourCase{"ThreeHundred", 300, {8, Rgb}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

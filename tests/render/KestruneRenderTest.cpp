@@ -290,7 +290,7 @@ class TTinyFileSystem {
  public:
   TTinyFileSystem() {
     if (geteuid() == 0 &&
-        mount("tmpfs", folder_.Path().c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0)
+        mount("tmpfs", folder_.Path().c_str(), "tmpfs", 0, "size=16k,mode=0755") == 0)
       mounted_ = true;
   }
   ~TTinyFileSystem() {
@@ -329,7 +329,7 @@ TEST_P(WriteFailures, EndWithTheSystemsReasonAndLeaveNoFile) {
     setup.FileSizeLimit = 10 * 512;  // ulimit -f 10
   }
   const std::string file = disk / failure.file;
-  const TRendererRun run = RunRenderer({"--size", "1000x1000", "-o", file}, setup);
+  const TRendererRun run = RunRenderer({"--size", "2000x2000", "-o", file}, setup);
   EXPECT_EQ(run.ExitStatus, 2) << run.Errors;
   EXPECT_EQ(run.Errors, "kestrune-render: cannot write '" + file + "': " + failure.reason + "\n");
   EXPECT_EQ(disk.Names(), std::vector<std::string>{});
