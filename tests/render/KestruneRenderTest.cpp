@@ -3,12 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/ArithmeticFault.h"
@@ -28,7 +38,9 @@ using testing::ReadPng;
 using testing::ReadPpm;
 using testing::RunRenderer;
 using testing::TPicture;
+using testing::TRendererProcess;
 using testing::TRendererRun;
+using testing::TRunSetup;
 using testing::TScratchFolder;
 
 std::string ReadBytes(const std::string& path) {
@@ -113,26 +125,270 @@ TEST(KestruneRender, PpmHoldsTheSamePixelsAsPng) {
   EXPECT_GT(CountInk(*ppm), 0);
 }
 
-TEST(KestruneRender, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
+constexpr uid_t Nobody = 65534;
+
+struct TReplacedCase {
+  const char* name;
+  mode_t mode;
+  bool ownedByAnother;  // by nobody, which only root can arrange
+};
+
+void PrintTo(const TReplacedCase& row, std::ostream* out) { *out << row.name; }
+
+class ReplacedFiles : public ::testing::TestWithParam<TReplacedCase> {};
+
+// The new picture takes the old file's place as writing into it would: same owner, same mode.
+TEST_P(ReplacedFiles, KeepTheirOwnerAndModeAndLeaveNoTemporaryFile) {
+  const TReplacedCase& replaced = GetParam();
+  if (replaced.ownedByAnother && geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
   const TScratchFolder folder;
-  WriteBytes(folder / "old.png", "not a picture");
-  std::filesystem::permissions(folder / "old.png", std::filesystem::perms(0640));
-  ASSERT_EQ(RunRenderer({"--size", "20x20", "-o", folder / "old.png"}).ExitStatus, 0);
-  EXPECT_EQ(Png(folder / "old.png").Width, 20);
-  EXPECT_EQ(std::filesystem::status(folder / "old.png").permissions(),
-            std::filesystem::perms(0640));
+  const std::string file = folder / "old.png";
+  WriteBytes(file, "not a picture");
+  // chown clears the set-user-ID bit, so the mode comes after the owner.
+  if (replaced.ownedByAnother) {
+    ASSERT_EQ(chown(file.c_str(), Nobody, Nobody), 0);
+  }
+  ASSERT_EQ(chmod(file.c_str(), replaced.mode), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+  const TRendererRun run = RunRenderer({"--size", "20x20", "-o", file});
+  ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+  EXPECT_EQ(Png(file).Width, 20);
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "written in place, not replaced whole";
+  EXPECT_EQ(after.st_mode & 07777, replaced.mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"old.png"}));
 }
 
-TEST(KestruneRender, WritesThroughASymbolicLink) {
+INSTANTIATE_TEST_SUITE_P(KestruneRender, ReplacedFiles,
+                         ::testing::Values(TReplacedCase{"GroupReadable", 0640, false},
+                                           TReplacedCase{"PrivateToItsOwner", 0600, false},
+                                           TReplacedCase{"AnotherUsersPrivateFile", 0600, true},
+                                           TReplacedCase{"AnotherUsersSharedFile", 0664, true},
+                                           TReplacedCase{"AnotherUsersSetUserId", 04644, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TLinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // name -> what it points to
+  std::string given;                                       // the -o argument, in the folder
+  std::string written;                                     // the file that gets the picture
+  bool writtenExists;
+};
+
+void PrintTo(const TLinkCase& row, std::ostream* out) { *out << row.name; }
+
+class SymbolicLinks : public ::testing::TestWithParam<TLinkCase> {};
+
+// As with `>`, every link stays a link and the file at the end of the chain gets the picture,
+// created if it does not exist.
+TEST_P(SymbolicLinks, StayLinksAndTheFileTheyPointToGetsThePicture) {
+  const TLinkCase& link = GetParam();
   const TScratchFolder folder;
   std::filesystem::create_directory(folder.Path() / "pictures");
-  WriteBytes(folder / "pictures/real.png", "old");
-  std::filesystem::create_symlink("pictures/real.png", folder.Path() / "link.png");
-  ASSERT_EQ(RunRenderer({"--size", "20x20", "-o", folder / "link.png"}).ExitStatus, 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.png"));
-  EXPECT_EQ(Png(folder / "pictures/real.png").Width, 20);
+  if (link.writtenExists) WriteBytes(folder / link.written, "old");
+  for (const auto& [name, destination] : link.links) {
+    std::string pointsTo = destination;
+    if (pointsTo.starts_with("{dir}")) pointsTo.replace(0, 5, folder.Path().string());
+    std::filesystem::create_symlink(pointsTo, folder.Path() / name);
+  }
+  const TRendererRun run = RunRenderer({"--size", "20x20", "-o", folder / link.given});
+  ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+  for (const auto& [name, destination] : link.links)
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / name)) << name;
+  EXPECT_EQ(Png(folder / link.written).Width, 20);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left " << entry.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KestruneRender, SymbolicLinks,
+    ::testing::Values(
+        TLinkCase{"ToAnExistingFile",
+                  {{"link.png", "pictures/real.png"}},
+                  "link.png",
+                  "pictures/real.png",
+                  true},
+        TLinkCase{
+            "Dangling", {{"link.png", "pictures/new.png"}}, "link.png", "pictures/new.png", false},
+        TLinkCase{"DanglingWithAnAbsolutePath",
+                  {{"link.png", "{dir}/pictures/new.png"}},
+                  "link.png",
+                  "pictures/new.png",
+                  false},
+        // The second link's relative path counts from the folder the second link is in.
+        TLinkCase{"DanglingChain",
+                  {{"pictures/second.png", "new.png"}, {"first.png", "pictures/second.png"}},
+                  "first.png",
+                  "pictures/new.png",
+                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+bool KernelProtectsSymbolicLinks() {
+  std::ifstream setting("/proc/sys/fs/protected_symlinks");
+  int protection = 0;
+  return setting >> protection && protection != 0;
+}
+
+// A link of another user in a sticky, world-writable folder is one the kernel does not follow
+// (fs.protected_symlinks): it could point a privileged user's picture at any file. The renderer
+// refuses it as the shell's `>` does, and writes nothing.
+TEST(KestruneRender, RefusesALinkTheKernelWouldNotFollow) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  if (!KernelProtectsSymbolicLinks()) GTEST_SKIP() << "fs.protected_symlinks is off";
+  const TScratchFolder folder;
+  std::filesystem::create_directory(folder.Path() / "shared");
+  ASSERT_EQ(chmod((folder / "shared").c_str(), 01777), 0);
+  const std::string link = folder / "shared/link.png";
+  std::filesystem::create_symlink(folder / "victim.png", link);
+  ASSERT_EQ(lchown(link.c_str(), Nobody, Nobody), 0);
+
+  for (const std::string target : {"missing", "existing"}) {
+    SCOPED_TRACE(target);
+    if (target == "existing") WriteBytes(folder / "victim.png", "keep me");
+    const TRendererRun run = RunRenderer({"--size", "20x20", "-o", link});
+    EXPECT_EQ(run.ExitStatus, 2);
+    EXPECT_EQ(run.Errors, "kestrune-render: cannot write '" + link +
+                              "': the system follows no symbolic link of another user in a "
+                              "sticky, world-writable folder\n");
+    EXPECT_EQ(folder.Names(),
+              (target == "missing" ? std::vector<std::string>{"shared"}
+                                   : std::vector<std::string>{"shared", "victim.png"}));
+    if (target == "existing") {
+      EXPECT_EQ(ReadBytes(folder / "victim.png"), "keep me");
+    }
+  }
+}
+
+// A folder of its own holding a tiny file system, when the test may mount one.
+class TTinyFileSystem {
+ public:
+  TTinyFileSystem() {
+    if (geteuid() == 0 &&
+        mount("tmpfs", folder_.Path().c_str(), "tmpfs", 0, "size=16k,mode=0755") == 0)
+      mounted_ = true;
+  }
+  ~TTinyFileSystem() {
+    if (mounted_) umount2(folder_.Path().c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  std::string operator/(const std::string& name) const { return folder_ / name; }
+  std::vector<std::string> Names() const { return folder_.Names(); }
+
+ private:
+  TScratchFolder folder_;
+  bool mounted_ = false;
+};
+
+enum class TLimit { FileSize, DiskSpace };
+
+struct TWriteFailureCase {
+  const char* name;
+  TLimit limit;
+  std::string file;
+  const char* reason;
+};
+
+void PrintTo(const TWriteFailureCase& row, std::ostream* out) { *out << row.name; }
+
+class WriteFailures : public ::testing::TestWithParam<TWriteFailureCase> {};
+
+// A picture that does not fit is an error with the system's reason, and leaves nothing behind.
+TEST_P(WriteFailures, EndWithTheSystemsReasonAndLeaveNoFile) {
+  const TWriteFailureCase& failure = GetParam();
+  const TTinyFileSystem disk;
+  TRunSetup setup;
+  if (failure.limit == TLimit::DiskSpace) {
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  } else {
+    setup.FileSizeLimit = 10 * 512;  // ulimit -f 10
+  }
+  const std::string file = disk / failure.file;
+  const TRendererRun run = RunRenderer({"--size", "2000x2000", "-o", file}, setup);
+  EXPECT_EQ(run.ExitStatus, 2) << run.Errors;
+  EXPECT_EQ(run.Errors, "kestrune-render: cannot write '" + file + "': " + failure.reason + "\n");
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KestruneRender, WriteFailures,
+    ::testing::Values(
+        TWriteFailureCase{"PpmBeyondFileSizeLimit", TLimit::FileSize, "big.ppm", "File too large"},
+        TWriteFailureCase{"PngBeyondFileSizeLimit", TLimit::FileSize, "big.png", "File too large"},
+        TWriteFailureCase{"PpmOnAFullDisk", TLimit::DiskSpace, "big.ppm",
+                          "No space left on device"},
+        TWriteFailureCase{"PngOnAFullDisk", TLimit::DiskSpace, "big.png",
+                          "No space left on device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TSignalCase {
+  const char* name;
+  int signal;
+  bool ignoredAtStart;
+};
+
+void PrintTo(const TSignalCase& row, std::ostream* out) { *out << row.name; }
+
+class SignalsDuringARun : public ::testing::TestWithParam<TSignalCase> {};
+
+// The signal arrives while the renderer is held in the middle of its run: its standard error is a
+// full pipe, so the note about a stalled family blocks until the test reads it.
+TEST_P(SignalsDuringARun, EndTheRunWithoutATraceUnlessIgnoredAtStart) {
+  const TSignalCase& signal = GetParam();
+  const TScratchFolder folder;
+  int errors[2];
+  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(errors[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string filler(4096, '.');
+  while (write(errors[1], filler.data(), filler.size()) > 0) {
+  }
+  ASSERT_EQ(fcntl(errors[1], F_SETFL, 0), 0);
+
+  TRunSetup setup;
+  setup.ErrorsDescriptor = errors[1];
+  if (signal.ignoredAtStart) setup.IgnoredSignals = {signal.signal};
+  TRendererProcess renderer(
+      {"--fi1", "1", "--fi2", "1", "--size", "50x50", "-o", folder / "held.png"}, setup);
+  close(errors[1]);
+
+  const std::string waitChannel = "/proc/" + std::to_string(renderer.Id()) + "/wchan";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadBytes(waitChannel).find("pipe_write") == std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the renderer never blocked";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(folder.Names().size(), 1u);  // its temporary file
+  kill(renderer.Id(), signal.signal);
+
+  std::string said;
+  char block[4096];
+  for (ssize_t got; (got = read(errors[0], block, sizeof block)) != 0;)
+    if (got > 0) said.append(block, static_cast<std::size_t>(got));
+  close(errors[0]);
+  const TRendererRun run = renderer.Wait();
+  if (signal.ignoredAtStart) {
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_NE(said.find("stopped because their parameter fi does not advance"), std::string::npos);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"held.png"});
+  } else {
+    EXPECT_EQ(run.EndingSignal, signal.signal);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KestruneRender, SignalsDuringARun,
+                         ::testing::Values(TSignalCase{"Hangup", SIGHUP, false},
+                                           TSignalCase{"Terminate", SIGTERM, false},
+                                           TSignalCase{"Interrupt", SIGINT, false},
+                                           TSignalCase{"HangupIgnoredUnderNohup", SIGHUP, true},
+                                           TSignalCase{"TerminateIgnored", SIGTERM, true},
+                                           TSignalCase{"InterruptIgnoredInABackgroundJob", SIGINT,
+                                                       true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TFaultCase {
   const char* name;
@@ -323,6 +579,54 @@ TEST(KestruneRender, VersionIsTheProjectVersion) {
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(run.Output, std::string("kestrune-render ") + KESTRUNE_VERSION + "\n");
 }
+
+struct TSpellingCase {
+  const char* name;
+  const char* size;
+  const char* file;
+  const char* magic;  // the first bytes of the file written
+};
+
+void PrintTo(const TSpellingCase& row, std::ostream* out) { *out << row.name; }
+
+class Spellings : public ::testing::TestWithParam<TSpellingCase> {};
+
+TEST_P(Spellings, AreAcceptedInEitherCase) {
+  const TSpellingCase& spelling = GetParam();
+  const TScratchFolder folder;
+  const TRendererRun run = RunRenderer({"--size", spelling.size, "-o", folder / spelling.file});
+  ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+  const std::string bytes = ReadBytes(folder / spelling.file);
+  EXPECT_EQ(bytes.substr(0, std::strlen(spelling.magic)), spelling.magic);
+  if (bytes.starts_with("P6")) {
+    EXPECT_EQ(bytes.substr(0, 10), "P6\n30 20\n2");
+  } else {
+    EXPECT_EQ(Png(folder / spelling.file), RunHere(TRunEntries{}, 30, 20));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KestruneRender, Spellings,
+    ::testing::Values(TSpellingCase{"CapitalCross", "30X20", "sphere.png", "\x89PNG"},
+                      TSpellingCase{"CapitalPngEnding", "30x20", "sphere.PNG", "\x89PNG"},
+                      TSpellingCase{"MixedCasePngEnding", "30x20", "sphere.pNg", "\x89PNG"},
+                      TSpellingCase{"CapitalPpmEnding", "30x20", "sphere.PPM", "P6\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class TextOutput : public ::testing::TestWithParam<const char*> {};
+
+// Text that cannot be written is an error like a picture that cannot be written.
+TEST_P(TextOutput, ThatCannotBeWrittenIsAnError) {
+  TRunSetup setup;
+  setup.OutputFile = "/dev/full";
+  const TRendererRun run = RunRenderer({GetParam()}, setup);
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.Errors,
+            "kestrune-render: cannot write to standard output: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(KestruneRender, TextOutput, ::testing::Values("--help", "--version"),
+                         [](const auto& info) { return std::string(info.param + 2); });
 
 }  // namespace
 }  // namespace kestrune

@@ -23,11 +23,13 @@ std::optional<TPicture> ReadPng(const std::string& path, std::string& error) {
     error = png.message;
     return std::nullopt;
   }
-  if (png.format != PNG_FORMAT_RGB) {
-    error = "not 24-bit RGB (format " + std::to_string(png.format) + ")";
+  // An indexed picture is read through its palette.
+  if ((png.format & ~PNG_FORMAT_FLAG_COLORMAP) != PNG_FORMAT_RGB) {
+    error = "not 8-bit RGB or indexed RGB (format " + std::to_string(png.format) + ")";
     png_image_free(&png);
     return std::nullopt;
   }
+  png.format = PNG_FORMAT_RGB;
   TPicture picture{static_cast<int>(png.width), static_cast<int>(png.height), {}};
   picture.Rgb.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, picture.Rgb.data(), 0, nullptr)) {

@@ -21,8 +21,8 @@ struct TPicture {
 
 TPicture FromRaster(const TMemoryImage& image);
 
-// Reads a PNG as 24-bit RGB. Fails on anything that is not a PNG or not 8-bit RGB without alpha,
-// so that a picture of the wrong kind is not quietly converted.
+// Reads a PNG as 24-bit RGB. Fails on anything that is not a PNG, or not 8-bit RGB or indexed
+// RGB without alpha, so that a picture of the wrong kind is not quietly converted.
 std::optional<TPicture> ReadPng(const std::string& path, std::string& error);
 std::optional<TPicture> ReadPpm(const std::string& path, std::string& error);
 bool WritePng(const TPicture& picture, const std::string& path);

@@ -1,7 +1,7 @@
 #include "tests/render/RendererProcess.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +17,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace kestrune::testing {
 
 namespace {
@@ -26,6 +24,35 @@ namespace {
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Between fork and exec only async-signal-safe calls are made; any failure ends the child with
+// status 127, as a shell reports a program it cannot start.
+[[noreturn]] void StartChild(const char* program, char* const* argv, const TRunSetup& setup,
+                             const char* outputPath, const char* errorsPath) {
+  const auto redirect = [](const char* path, int flags, int target) {
+    const int descriptor = open(path, flags, 0644);
+    if (descriptor < 0 || dup2(descriptor, target) < 0) _exit(127);
+    if (descriptor != target) close(descriptor);
+  };
+  redirect("/dev/null", O_RDONLY, STDIN_FILENO);
+  redirect(outputPath, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+  if (setup.ErrorsDescriptor >= 0) {
+    if (dup2(setup.ErrorsDescriptor, STDERR_FILENO) < 0) _exit(127);
+  } else {
+    redirect(errorsPath, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+  }
+  for (const int signal : setup.IgnoredSignals) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    if (sigaction(signal, &ignore, nullptr) != 0) _exit(127);
+  }
+  if (setup.FileSizeLimit) {
+    const rlimit limit{*setup.FileSizeLimit, *setup.FileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
+  execv(program, argv);
+  _exit(127);
 }
 
 }  // namespace
@@ -39,47 +66,51 @@ std::vector<std::string> TRendererRun::ErrorLines() const {
 
 std::string RendererPath() { return KESTRUNE_RENDER_PATH; }
 
-TRendererRun RunRenderer(const std::vector<std::string>& arguments) {
-  const TScratchFolder capture;
-  const std::string outputPath = capture / "stdout";
-  const std::string errorsPath = capture / "stderr";
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
+TRendererProcess::TRendererProcess(const std::vector<std::string>& arguments,
+                                   const TRunSetup& setup) {
   const std::string program = RendererPath();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  const std::string outputPath = setup.OutputFile.empty() ? capture_ / "stdout" : setup.OutputFile;
+  const std::string errorsPath = capture_ / "stderr";
 
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  child_ = fork();
+  if (child_ < 0) throw std::runtime_error("cannot start " + program);
+  if (child_ == 0)
+    StartChild(program.c_str(), argv.data(), setup, outputPath.c_str(), errorsPath.c_str());
+}
 
-  // A renderer that hangs is ended, and shows up as a run that did not exit normally.
+TRendererProcess::~TRendererProcess() {
+  if (child_ <= 0) return;
+  kill(child_, SIGKILL);
+  waitpid(child_, nullptr, 0);
+}
+
+TRendererRun TRendererProcess::Wait() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int status = 0;
   for (;;) {
-    const pid_t ended = waitpid(child, &status, WNOHANG);
-    if (ended == child || (ended < 0 && errno != EINTR)) break;
+    const pid_t ended = waitpid(child_, &status, WNOHANG);
+    if (ended == child_ || (ended < 0 && errno != EINTR)) break;
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      kill(child_, SIGKILL);
+      waitpid(child_, &status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  child_ = -1;
   TRendererRun run;
   run.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Output = ReadAll(outputPath);
-  run.Errors = ReadAll(errorsPath);
+  run.EndingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  run.Output = ReadAll(capture_ / "stdout");
+  run.Errors = ReadAll(capture_ / "stderr");
   return run;
+}
+
+TRendererRun RunRenderer(const std::vector<std::string>& arguments, const TRunSetup& setup) {
+  return TRendererProcess(arguments, setup).Wait();
 }
 
 std::string CommandLine(const std::vector<std::string>& arguments) {

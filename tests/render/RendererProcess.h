@@ -2,27 +2,36 @@
 
 // Runs the built kestrune-render and collects what it says.
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kestrune::testing {
 
 struct TRendererRun {
-  int ExitStatus = -1;  // -1 when it did not exit normally
+  int ExitStatus = -1;   // -1 when it did not exit normally
+  int EndingSignal = 0;  // the signal that ended it, 0 when it exited
   std::string Output;
   std::string Errors;
 
   std::vector<std::string> ErrorLines() const;
 };
 
-// The path of the built renderer.
-std::string RendererPath();
-
-TRendererRun RunRenderer(const std::vector<std::string>& arguments);
-
-// The command line that runs the renderer with these arguments, to paste into a shell.
-std::string CommandLine(const std::vector<std::string>& arguments);
+// What the renderer starts with besides its arguments, where a test needs more than a plain run.
+struct TRunSetup {
+  // Signals ignored from the start, as under nohup or in a background job of a script.
+  std::vector<int> IgnoredSignals;
+  // The largest file it may write, in bytes, as `ulimit -f` sets it.
+  std::optional<std::uint64_t> FileSizeLimit;
+  // Standard output goes to this file instead of being collected, e.g. "/dev/full".
+  std::string OutputFile;
+  // Standard error goes to this descriptor instead of being collected.
+  int ErrorsDescriptor = -1;
+};
 
 // A fresh, empty folder that is removed with the object.
 class TScratchFolder {
@@ -40,5 +49,31 @@ class TScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The path of the built renderer.
+std::string RendererPath();
+
+// A renderer started and not yet waited for.
+class TRendererProcess {
+ public:
+  TRendererProcess(const std::vector<std::string>& arguments, const TRunSetup& setup = {});
+  ~TRendererProcess();
+  TRendererProcess(const TRendererProcess&) = delete;
+  TRendererProcess& operator=(const TRendererProcess&) = delete;
+
+  pid_t Id() const { return child_; }
+  // Waits for its end. A renderer that still runs after two minutes is ended, and shows up as a
+  // run that did not exit normally.
+  TRendererRun Wait();
+
+ private:
+  TScratchFolder capture_;
+  pid_t child_ = -1;
+};
+
+TRendererRun RunRenderer(const std::vector<std::string>& arguments, const TRunSetup& setup = {});
+
+// The command line that runs the renderer with these arguments, to paste into a shell.
+std::string CommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace kestrune::testing

@@ -1,7 +1,5 @@
 #include "tools/kestrune-render/PictureFile.h"
 
-#include <png.h>
-
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -11,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "tools/kestrune-render/Quoted.h"
 
@@ -30,6 +27,22 @@ extern "C" void RemovePendingAndDie(int signal) {
   std::raise(signal);
 }
 
+void InstallSignalHandlers() {
+  for (const int signal : CleanUpSignals) {
+    // A signal ignored at start, as under nohup or in a script's background job, is meant not to
+    // end the process: it stays ignored.
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    struct sigaction removing {};
+    removing.sa_handler = RemovePendingAndDie;
+    sigemptyset(&removing.sa_mask);
+    sigaction(signal, &removing, nullptr);
+  }
+  // Beyond a file-size limit (ulimit -f) write() then fails with EFBIG, reported as any failed
+  // write is, instead of the process ending silently with its temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 void SetPending(const std::string& path) {
   sigset_t block, previous;
   sigemptyset(&block);
@@ -37,7 +50,7 @@ void SetPending(const std::string& path) {
   sigprocmask(SIG_BLOCK, &block, &previous);
   std::snprintf(pendingTemporary, sizeof pendingTemporary, "%s", path.c_str());
   static const bool installed = [] {
-    for (const int signal : CleanUpSignals) std::signal(signal, RemovePendingAndDie);
+    InstallSignalHandlers();
     return true;
   }();
   (void)installed;
@@ -57,51 +70,56 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-bool WritePng(const TMemoryImage& image, std::FILE* file, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.Width());
-  png.height = static_cast<png_uint_32>(image.Height());
-  // The raster keeps each pixel as blue, green, red, rows packed top to bottom.
-  png.format = PNG_FORMAT_BGR;
-  const bool written = png_image_write_to_stdio(&png, file, 0, image.Bytes().data(),
-                                                3 * image.Width(), nullptr) != 0;
-  if (!written) error = png.message;
-  png_image_free(&png);
-  return written;
+// The system's limit on symbolic links in one path.
+constexpr int LargestLinkChain = 40;
+
+// The file a chain of symbolic links ends at, which need not exist: the file `>` would create.
+// Returns an errno value on failure, 0 on success.
+int FollowLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int hop = 0; hop <= LargestLinkChain; ++hop) {
+    struct stat status {};
+    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
+    std::string destination(PATH_MAX + 1, '\0');
+    const ssize_t length = readlink(target.c_str(), destination.data(), destination.size());
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) == destination.size()) return ENAMETOOLONG;
+    destination.resize(static_cast<std::size_t>(length));
+    target = destination.starts_with('/') ? destination : FolderOf(target) + "/" + destination;
+  }
+  return ELOOP;
 }
 
-bool WritePpm(const TMemoryImage& image, std::FILE* file) {
-  if (std::fprintf(file, "P6\n%d %d\n255\n", image.Width(), image.Height()) < 0) return false;
-  std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(image.Width()));
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::uint8_t* pixel = image.ScanLine(y);
-    for (std::size_t x = 0; x < row.size(); x += 3) {
-      row[x] = pixel[x + 2];
-      row[x + 1] = pixel[x + 1];
-      row[x + 2] = pixel[x];
-    }
-    if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) return false;
-  }
-  return true;
+// Whether the kernel's fs.protected_symlinks would refuse this link to the calling user: a link
+// in a sticky, world-writable folder, owned neither by the user nor by the folder's owner.
+bool IsRefusedSharedLink(const std::string& link) {
+  struct stat linkStatus {
+  }, folderStatus{};
+  if (lstat(link.c_str(), &linkStatus) != 0 || stat(FolderOf(link).c_str(), &folderStatus) != 0)
+    return false;
+  const bool shared =
+      (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
+  return shared && linkStatus.st_uid != geteuid() && linkStatus.st_uid != folderStatus.st_uid;
 }
 
 }  // namespace
 
-std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
-  if (fileName.ends_with(".png")) return TPictureFormat::Png;
-  if (fileName.ends_with(".ppm")) return TPictureFormat::Ppm;
-  return std::nullopt;
-}
-
 TPictureFile::TPictureFile(std::string path) : path_(std::move(path)), target_(path_) {
-  // A symbolic link stays a link: the file it points to is the one replaced.
+  // A symbolic link stays a link: the file it points to is the one written, or created when the
+  // link dangles, as `>` does. The kernel decides whether the link may be followed at all.
   struct stat status {};
   if (lstat(path_.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    if (char* resolved = realpath(path_.c_str(), nullptr)) {
-      target_ = resolved;
-      std::free(resolved);
+    const int probe = open(path_.c_str(), O_PATH | O_CLOEXEC);
+    if (probe >= 0) {
+      close(probe);
+    } else if (errno == EACCES && IsRefusedSharedLink(path_)) {
+      Fail(
+          "the system follows no symbolic link of another user in a sticky, world-writable "
+          "folder");
+    } else if (errno != ENOENT) {
+      Fail(std::strerror(errno));
     }
+    if (const int error = FollowLinks(path_, target_); error != 0) Fail(std::strerror(error));
   }
 
   if (stat(target_.c_str(), &status) == 0) {
@@ -110,6 +128,7 @@ TPictureFile::TPictureFile(std::string path) : path_(std::move(path)), target_(p
     if (!S_ISREG(status.st_mode)) Fail("it is not a regular file");
     if (access(target_.c_str(), W_OK) != 0) Fail(std::strerror(errno));
     mode_ = status.st_mode & 07777;
+    owner_ = TOwner{status.st_uid, status.st_gid};
   } else if (errno != ENOENT) {
     Fail(std::strerror(errno));
   } else {
@@ -125,35 +144,42 @@ TPictureFile::TPictureFile(std::string path) : path_(std::move(path)), target_(p
 
 TPictureFile::~TPictureFile() { RemoveTemporary(); }
 
-void TPictureFile::Commit(const TMemoryImage& image, TPictureFormat format) {
-  std::FILE* file = fdopen(descriptor_, "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    RemoveTemporary();
-    Fail(std::strerror(error));
+int TPictureFile::KeepOwnerAndMode() const {
+  mode_t mode = mode_;
+  if (owner_) {
+    // As writing into the file would leave it: its owner and group where this user may give
+    // them, else at least its group. A file that ends up with another owner or group loses its
+    // set-user-ID and set-group-ID bits, as the kernel clears them on such a write.
+    if (fchown(descriptor_, owner_->User, owner_->Group) != 0)
+      (void)fchown(descriptor_, static_cast<uid_t>(-1), owner_->Group);
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) return errno;
+    if (status.st_uid != owner_->User || status.st_gid != owner_->Group)
+      mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
   }
-  descriptor_ = -1;  // the stream owns it now
+  return fchmod(descriptor_, mode) != 0 ? errno : 0;
+}
 
-  std::string error;
-  bool written =
-      format == TPictureFormat::Png ? WritePng(image, file, error) : WritePpm(image, file);
-  if (written && std::fflush(file) != 0) written = false;
-  if (written && fchmod(fileno(file), mode_) != 0) written = false;
-  // The data reaches the disk before the name does, so that a crash cannot leave a picture
-  // with the right name and wrong contents.
-  if (written && fsync(fileno(file)) != 0) written = false;
-  if (error.empty() && !written) error = std::strerror(errno);
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    error = std::strerror(errno);
+int TPictureFile::PutInPlace() {
+  if (const int error = KeepOwnerAndMode(); error != 0) return error;
+  // The data reaches the disk before the name does, so that a crash cannot leave a picture with
+  // the right name and wrong contents.
+  if (fsync(descriptor_) != 0) return errno;
+  const int closed = close(descriptor_);
+  const int error = errno;
+  descriptor_ = -1;
+  if (closed != 0) return error;
+  return std::rename(temporary_.c_str(), target_.c_str()) != 0 ? errno : 0;
+}
+
+void TPictureFile::Commit(const TMemoryImage& image, TPictureFormat format) {
+  std::string reason = WritePicture(image, format, descriptor_);
+  if (reason.empty()) {
+    if (const int error = PutInPlace(); error != 0) reason = std::strerror(error);
   }
-  if (written && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    written = false;
-    error = std::strerror(errno);
-  }
-  if (!written) {
+  if (!reason.empty()) {
     RemoveTemporary();
-    Fail(error);
+    Fail(reason);
   }
   temporary_.clear();
   SetPending("");

@@ -7,13 +7,9 @@
 #include <string_view>
 
 #include "engine/MemoryImage.h"
+#include "picture/PictureWriter.h"
 
 namespace kestrune {
-
-enum class TPictureFormat { Png, Ppm };
-
-// The format a file name asks for by its ending: ".png" or ".ppm".
-std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName);
 
 // A picture that cannot be written. The message names the file and the reason.
 class TFileError : public std::runtime_error {
@@ -25,7 +21,8 @@ class TFileError : public std::runtime_error {
 // target's folder, which shows before any drawing whether the target can be written; Commit
 // writes the picture there and renames it over the target. Until Commit succeeds the target is
 // untouched. The temporary file is removed if the picture file is destroyed uncommitted, and if
-// the process is ended by SIGINT, SIGTERM or SIGHUP.
+// the process is ended by SIGINT, SIGTERM or SIGHUP (those not ignored at start). A replaced
+// file keeps its owner, where the user may give it, and its mode.
 class TPictureFile {
  public:
   explicit TPictureFile(std::string path);  // throws TFileError
@@ -38,14 +35,23 @@ class TPictureFile {
   void Commit(const TMemoryImage& image, TPictureFormat format);
 
  private:
+  struct TOwner {
+    uid_t User;
+    gid_t Group;
+  };
+
   [[noreturn]] void Fail(std::string_view reason) const;
   void RemoveTemporary();
+  // Each returns 0, or the errno value of the step that failed.
+  int KeepOwnerAndMode() const;
+  int PutInPlace();
 
   std::string path_;       // as given, for messages
   std::string target_;     // the file that is replaced: path_, or where a symbolic link points
   std::string temporary_;  // empty once renamed or removed
   int descriptor_ = -1;
   mode_t mode_ = 0;
+  std::optional<TOwner> owner_;  // of the file replaced, if there is one
 };
 
 }  // namespace kestrune

@@ -14,7 +14,8 @@ const char* const UsageText =
                        [--fi1 T] [--fi2 T] [--psi1 T] [--psi2 T] [--size WxH] -o FILE
 
 Performs Kestrune's plot run, as a click on Start does, without any window, and writes the
-picture to FILE: a 24-bit PNG when FILE ends in .png, a binary PPM (P6) when it ends in .ppm.
+picture to FILE: a 24-bit PNG when FILE ends in .png, a binary PPM (P6) when it ends in .ppm
+(in any case, e.g. .PNG).
 
   --alfa T, --beta T   horizontal and vertical viewing angle in degrees   (30, 20)
   --x1 T, --x2 T       left and right limit of the window in the plane    (-3.5, 3.5)
@@ -53,7 +54,7 @@ Extended ReadEntry(std::string_view option, std::string_view text) {
   return reading.Value;
 }
 
-// One side of WxH: plain decimal digits, 1 to LargestSide.
+// One side of WxH (or WXH): plain decimal digits, 1 to LargestSide.
 std::optional<int> ReadSide(std::string_view digits) {
   int side = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), side);
@@ -64,7 +65,7 @@ std::optional<int> ReadSide(std::string_view digits) {
 }
 
 void ReadSize(std::string_view text, TRenderOptions& options) {
-  const std::size_t cross = text.find('x');
+  const std::size_t cross = text.find_first_of("xX");
   std::optional<int> width, height;
   if (cross != std::string_view::npos) {
     width = ReadSide(text.substr(0, cross));

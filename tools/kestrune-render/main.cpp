@@ -1,10 +1,14 @@
 // kestrune-render: performs the plot run that Start performs, without windows, and writes the
 // picture to a file. See UsageText in RenderOptions.cpp for the command line.
 
-#include <cstdio>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
@@ -20,6 +24,23 @@ namespace {
 constexpr int ExitCompleted = 0;
 constexpr int ExitFault = 1;
 constexpr int ExitUsage = 2;
+
+// Writes the text to standard output. A text that cannot be written, e.g. to a full disk or a
+// closed output, is an error like a picture that cannot be written.
+int Show(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : EIO;
+      std::cerr << "kestrune-render: cannot write to standard output: " << std::strerror(error)
+                << std::endl;
+      return ExitUsage;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return ExitCompleted;
+}
 
 int Render(const TRenderOptions& options) {
   TPictureFile file(options.File);
@@ -60,11 +81,9 @@ int main(int argc, char** argv) {
         ParseCommandLine(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
     switch (options.Request) {
       case TRequest::ShowHelp:
-        std::cout << UsageText;
-        return ExitCompleted;
+        return Show(UsageText);
       case TRequest::ShowVersion:
-        std::cout << "kestrune-render " << KESTRUNE_VERSION << "\n";
-        return ExitCompleted;
+        return Show(std::string("kestrune-render ") + KESTRUNE_VERSION + "\n");
       case TRequest::Render:
         return Render(options);
     }

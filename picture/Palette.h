@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/MemoryImage.h"
+
+namespace kestrune {
+
+// The distinct colours of a raster that holds at most 256 of them, in the order they first appear
+// (rows top first). Such a picture fits an indexed PNG of 1, 2, 4 or 8 bits a pixel.
+class TPalette {
+ public:
+  static constexpr int LargestSize = 256;
+
+  // Counts the raster's colours, stopping at the first one too many: nullopt then.
+  static std::optional<TPalette> Of(const TMemoryImage& image);
+
+  int Size() const { return static_cast<int>(colours_.size()); }
+  // Colour i as red, green, blue.
+  std::array<std::uint8_t, 3> Colour(int i) const;
+  // The fewest bits of 1, 2, 4 and 8 that hold every index.
+  int BitDepth() const;
+
+  // Row y of the raster as indices of `BitDepth()` bits, leftmost pixel in the highest bits of the
+  // first byte, the last byte padded with zero bits. `row` holds (width * BitDepth() + 7) / 8
+  // bytes.
+  void IndexRow(const TMemoryImage& image, int y, std::uint8_t* row) const;
+
+ private:
+  // A pixel's three bytes as one key; 0 marks a free slot, so every key has bit 24 set.
+  static std::uint32_t Key(const std::uint8_t* pixel) {
+    return 0x1000000u | pixel[0] | std::uint32_t{pixel[1]} << 8 | std::uint32_t{pixel[2]} << 16;
+  }
+  // An open-addressing table at most a quarter full, so that a look-up rarely probes twice.
+  static constexpr std::uint32_t Slots = 1024;
+  static std::uint32_t Slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 22; }
+
+  // The index of a key, adding it when `add` and there is room; -1 when it is not there.
+  int Find(std::uint32_t key) const;
+  bool Add(std::uint32_t key);
+
+  std::vector<std::uint32_t> colours_;  // keys, in order of first appearance
+  std::vector<std::uint32_t> keys_ = std::vector<std::uint32_t>(Slots);
+  std::vector<std::uint8_t> indices_ = std::vector<std::uint8_t>(Slots);
+};
+
+}  // namespace kestrune

@@ -1,0 +1,148 @@
+#include "picture/PictureWriter.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "picture/FileSink.h"
+#include "picture/Palette.h"
+
+namespace kestrune {
+
+namespace {
+
+// libpng reports its failures through these callbacks, which jump back to the setjmp in
+// WritePng.
+struct TPngFailure {
+  // A copy: libpng may format a message in a buffer that the jump leaves behind.
+  char message[200] = "";
+};
+
+extern "C" void PngWrite(png_structp png, png_bytep data, std::size_t length) {
+  if (!static_cast<TFileSink*>(png_get_io_ptr(png))->Write(data, length))
+    png_error(png, "write failed");
+}
+
+extern "C" void PngFlush(png_structp) {}
+
+extern "C" void PngError(png_structp png, png_const_charp message) {
+  TPngFailure* failure = static_cast<TPngFailure*>(png_get_error_ptr(png));
+  std::snprintf(failure->message, sizeof failure->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+extern "C" void PngWarning(png_structp, png_const_charp) {}
+
+// No filter and run-length matching only: a line drawing is long runs of one colour, which this
+// finds at a fraction of the cost of the default search, for files of about the same size
+// (PictureWriterBench; the figures are in the commit that chose it).
+void ApplyCompression(png_structp png) {
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_strategy(png, Z_RLE);
+}
+
+// A PNG of the fewest bits that hold the picture exactly: indexed at 1, 2, 4 or 8 bits a pixel
+// when the raster has a palette, else 24-bit RGB; `indexRow` holds one row of indices. Nothing
+// here may need destroying when libpng jumps back to the setjmp, so buffers come from the caller.
+bool WritePng(const TMemoryImage& image, const TPalette* palette, std::uint8_t* indexRow,
+              TFileSink& sink, TPngFailure& failure) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
+  if (png == nullptr) throw std::bad_alloc();
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &sink, PngWrite, PngFlush);
+  const auto width = static_cast<png_uint_32>(image.Width());
+  const auto height = static_cast<png_uint_32>(image.Height());
+  if (palette != nullptr) {
+    png_set_IHDR(png, info, width, height, palette->BitDepth(), PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[TPalette::LargestSize];
+    for (int i = 0; i < palette->Size(); ++i) {
+      const auto [red, green, blue] = palette->Colour(i);
+      colours[i] = png_color{red, green, blue};
+    }
+    png_set_PLTE(png, info, colours, palette->Size());
+  } else {
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  }
+  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  ApplyCompression(png);
+  png_write_info(png, info);
+  if (palette != nullptr) {
+    for (int y = 0; y < image.Height(); ++y) {
+      palette->IndexRow(image, y, indexRow);
+      png_write_row(png, indexRow);
+    }
+  } else {
+    // The raster keeps each pixel as blue, green, red, rows packed top to bottom.
+    png_set_bgr(png);
+    for (int y = 0; y < image.Height(); ++y) png_write_row(png, image.ScanLine(y));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return sink.Flush();
+}
+
+bool WritePpm(const TMemoryImage& image, TFileSink& sink) {
+  const std::string header =
+      "P6\n" + std::to_string(image.Width()) + " " + std::to_string(image.Height()) + "\n255\n";
+  sink.Write(header.data(), header.size());
+  std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(image.Width()));
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::uint8_t* pixel = image.ScanLine(y);
+    for (std::size_t x = 0; x < row.size(); x += 3) {
+      row[x] = pixel[x + 2];
+      row[x + 1] = pixel[x + 1];
+      row[x + 2] = pixel[x];
+    }
+    if (!sink.Write(row.data(), row.size())) return false;
+  }
+  return sink.Flush();
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         std::equal(ending.begin(), ending.end(), text.end() - ending.size(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+}  // namespace
+
+std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
+  if (EndsWithIgnoringCase(fileName, ".png")) return TPictureFormat::Png;
+  if (EndsWithIgnoringCase(fileName, ".ppm")) return TPictureFormat::Ppm;
+  return std::nullopt;
+}
+
+std::string WritePicture(const TMemoryImage& image, TPictureFormat format, int descriptor) {
+  TFileSink sink(descriptor);
+  TPngFailure pngFailure;
+  bool written = false;
+  if (format == TPictureFormat::Png) {
+    const std::optional<TPalette> palette = TPalette::Of(image);
+    std::vector<std::uint8_t> indexRow;
+    if (palette)
+      indexRow.resize((static_cast<std::size_t>(image.Width()) * palette->BitDepth() + 7) / 8);
+    written = WritePng(image, palette ? &*palette : nullptr, indexRow.data(), sink, pngFailure);
+  } else {
+    written = WritePpm(image, sink);
+  }
+  if (written) return "";
+  // A failed write gives the system's reason; libpng speaks only for failures of its own.
+  return sink.Error() != 0 ? std::strerror(sink.Error()) : pngFailure.message;
+}
+
+}  // namespace kestrune

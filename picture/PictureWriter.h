@@ -1,0 +1,26 @@
+#pragma once
+
+// Picture files: raster (blue, green, red, rows top first) -> PNG or PPM encoder -> large blocks
+// -> an open file. No Qt, so that the headless renderer and the desktop program write the same
+// bytes. Making the file appear whole (a temporary file, fsync, rename) is the caller's part.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/MemoryImage.h"
+
+namespace kestrune {
+
+enum class TPictureFormat { Png, Ppm };
+
+// The format a file name asks for by its ending: ".png" or ".ppm", in any case.
+std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName);
+
+// Writes the raster to the open file at its current position as a 24-bit picture, top row first.
+// Returns an empty text when the whole picture was written, else the reason it was not: the
+// system's for a failed write (e.g. "No space left on device"), else the encoder's. Throws
+// std::bad_alloc when memory runs out.
+std::string WritePicture(const TMemoryImage& image, TPictureFormat format, int descriptor);
+
+}  // namespace kestrune
