@@ -20,11 +20,13 @@ namespace {
 
 using kestrune::ArithmeticFault;
 using kestrune::PlotRun;
+using kestrune::StoreRunEntries;
 using kestrune::TDrawState;
 using kestrune::TFamily;
 using kestrune::TPlotHost;
 using kestrune::TRunEntries;
 using kestrune::TStalledFamilyAction;
+using kestrune::TViewingAngles;
 using kestrune::fuzzing::Fail;
 using kestrune::fuzzing::TGuardedImage;
 
@@ -91,12 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Anything the run leaves of this grey was never cleared.
   for (int y = 0; y < height; ++y) std::memset(image.ScanLine(y), 0x5a, 3 * std::size_t(width));
 
-  // Stored as Start stores them: a NaN or an infinity faults there, as no box can give one.
+  // Stored as Start stores them: a NaN or an infinity faults there, before the run, as no box
+  // can give one.
   const TRunEntries entries{inputs.X1,  inputs.X2,   inputs.Y1,   inputs.Y2,   inputs.Fi1,
                             inputs.Fi2, inputs.Psi1, inputs.Psi2, inputs.Alfa, inputs.Beta};
+  TViewingAngles angles;
+  try {
+    angles = StoreRunEntries(state, entries);
+  } catch (const ArithmeticFault&) {
+    return 0;
+  }
   TFuzzHost host(state, inputs, restartAfter);
   try {
-    PlotRun(state, entries, host);
+    PlotRun(state, angles.Alfa, angles.Beta, host);
   } catch (const ArithmeticFault&) {
   }
 
