@@ -6,8 +6,8 @@ namespace kestrune {
 // not know for a bare client area, which screen readers pass over: the two windows are told as
 // windows, and the view's image as a picture.
 //
-// Installs once per process; every window calls it before building its controls, so that no
-// widget is described before the roles are known.
+// Start-up installs it before any window is built, so that no widget is described before the roles
+// are known; a second call does nothing.
 void InstallAccessibleRoles();
 
 }  // namespace kestrune

@@ -10,7 +10,6 @@
 #include "plot/RunEntries.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
-#include "ui/AccessibleRoles.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
 #include "ui_ControlPanel.h"
@@ -32,7 +31,6 @@ void TControl_Panel::Guarded(Handler handler) {
 
 TControl_Panel::TControl_Panel(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Control_Panel>()) {
-  InstallAccessibleRoles();
   ui_->setupUi(this);
   // The description's position; Qt takes only the client size from it.
   move(198, 6);

@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/AccessibleRoles.h"
 #include "ui/Image.h"
 #include "ui_Draw3D.h"
 
 namespace kestrune {
 
 TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Draw3D>()) {
-  InstallAccessibleRoles();
   ui_->setupUi(this);
   // The description's position; Qt takes only the client size from it.
   move(311, 91);

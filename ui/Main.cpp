@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "ui/AccessibleRoles.h"
 #include "ui/ControlPanel.h"
 #include "ui/FontSubstitute.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
   // Only closing the view window ends the program; closing the panel merely hides it.
   application.setQuitOnLastWindowClosed(false);
   kestrune::SubstituteMsSansSerif();
+  kestrune::InstallAccessibleRoles();
 
   kestrune::TControl_Panel panel;
   panel.show();

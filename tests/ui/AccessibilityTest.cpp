@@ -16,14 +16,10 @@
 using namespace kestrune;
 using namespace kestrune::testing;
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public TPanelTest {
   Q_OBJECT
 
  private:
-  TControl_Panel& Panel() { return *panel_; }
-  TDraw3D& View() { return panel_->Draw3D(); }
-  TEdit* Edit(const char* name) { return Box(*panel_, name); }
-
   // A widget of either window by its object name, or a window itself.
   QWidget* Find(const QString& name) {
     for (QWidget* window : {static_cast<QWidget*>(&Panel()), static_cast<QWidget*>(&View())}) {
@@ -78,22 +74,10 @@ class AccessibilityTest : public QObject {
     start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   }
 
-  std::unique_ptr<TControl_Panel> panel_;
-  QStringList reports_;
-
  private slots:
-  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void init() { OpenPanel(TPanelReady::Active); }
 
-  void init() {
-    panel_ = std::make_unique<TControl_Panel>();
-    panel_->SetErrorReport([this](const QString& text) { reports_.append(text); });
-    panel_->show();
-    panel_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(panel_.get()));
-    reports_.clear();
-  }
-
-  void cleanup() { panel_.reset(); }
+  void cleanup() { ClosePanel(); }
 
   void namesAndRoles_data() {
     QTest::addColumn<QString>("object");

@@ -18,22 +18,14 @@ Q_DECLARE_METATYPE(kestrune::testing::TEntries)
 using namespace kestrune;
 using namespace kestrune::testing;
 
-class ControlPanelTest : public QObject {
+class ControlPanelTest : public TPanelTest {
   Q_OBJECT
 
  private:
-  TControl_Panel& Panel() { return *panel_; }
-  TDraw3D& View() { return panel_->Draw3D(); }
-  TEdit* Edit(const char* name) { return Box(*panel_, name); }
-  void ClickStart() { QTest::mouseClick(Button(*panel_, "Start_Button"), Qt::LeftButton); }
   void LeaveBox() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
-
-  std::unique_ptr<TControl_Panel> panel_;
-  QStringList reports_;
 
  private slots:
   void initTestCase() {
-    QApplication::setQuitOnLastWindowClosed(false);
     // Run under a locale with a decimal comma, the numbers must still be read and written with a
     // point. QApplication has switched the C library to the locale the environment names.
     if (const char* commaLocale = std::getenv("KESTRUNE_COMMA_LOCALE")) {
@@ -44,16 +36,9 @@ class ControlPanelTest : public QObject {
     }
   }
 
-  void init() {
-    panel_ = std::make_unique<TControl_Panel>();
-    panel_->SetErrorReport([this](const QString& text) { reports_.append(text); });
-    panel_->show();
-    panel_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(panel_.get()));
-    reports_.clear();
-  }
+  void init() { OpenPanel(TPanelReady::Active); }
 
-  void cleanup() { panel_.reset(); }
+  void cleanup() { ClosePanel(); }
 
   void startUpState() {
     QCOMPARE(Panel().objectName(), QStringLiteral("Control_Panel"));

@@ -10,24 +10,17 @@
 using namespace kestrune;
 using namespace kestrune::testing;
 
-class Draw3DTest : public QObject {
+class Draw3DTest : public TPanelTest {
   Q_OBJECT
 
  private:
-  TDraw3D& View() { return panel_->Draw3D(); }
   QScrollArea& ScrollBox() { return *View().findChild<QScrollArea*>("ScrollBox"); }
   QImage Shown() { return View().grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-  std::unique_ptr<TControl_Panel> panel_;
-
  private slots:
-  void init() {
-    panel_ = std::make_unique<TControl_Panel>();
-    panel_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(&View()));
-  }
+  void init() { OpenPanel(TPanelReady::Exposed); }
 
-  void cleanup() { panel_.reset(); }
+  void cleanup() { ClosePanel(); }
 
   void panelAndImageAfterStartUp() {
     auto* panel = qobject_cast<QFrame*>(&View().Panel());

@@ -22,14 +22,10 @@ Q_DECLARE_METATYPE(kestrune::testing::TEntries)
 using namespace kestrune;
 using namespace kestrune::testing;
 
-class ImageRepaintTest : public QObject {
+class ImageRepaintTest : public TPanelTest {
   Q_OBJECT
 
  private:
-  TDraw3D& View() { return panel_->Draw3D(); }
-  TEdit* Edit(const char* name) { return Box(*panel_, name); }
-  void ClickStart() { QTest::mouseClick(Button(*panel_, "Start_Button"), Qt::LeftButton); }
-
   // The part of the raster that can be seen, in the image's coordinates.
   QRect Seen() {
     TImage& image = View().Image();
@@ -92,24 +88,13 @@ class ImageRepaintTest : public QObject {
     return checks_;
   }
 
-  std::unique_ptr<TControl_Panel> panel_;
-  QStringList reports_;
   int checks_ = 0;
   QString firstDifference_;
 
  private slots:
-  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void init() { OpenPanel(TPanelReady::Exposed); }
 
-  void init() {
-    panel_ = std::make_unique<TControl_Panel>();
-    panel_->SetErrorReport([this](const QString& text) { reports_.append(text); });
-    panel_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
-    QVERIFY(QTest::qWaitForWindowExposed(&View()));
-    reports_.clear();
-  }
-
-  void cleanup() { panel_.reset(); }
+  void cleanup() { ClosePanel(); }
 
   void screenShowsRaster_data() {
     QTest::addColumn<TEntries>("before");

@@ -23,6 +23,7 @@
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 #include "text/NumberReader.h"
+#include "ui/AccessibleRoles.h"
 #include "ui/ControlPanel.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
@@ -52,6 +53,42 @@ inline void TypeInto(TEdit* box, const QString& text) {
     QTest::keyClicks(box, text);
   }
 }
+
+enum class TPanelReady { Exposed, Active };
+
+// What the desktop tests share: the control panel, and with it the view, made afresh for every
+// test function by OpenPanel (from init()) and taken down by ClosePanel (from cleanup()). Fault
+// reports are collected in reports_ instead of shown.
+class TPanelTest : public QObject {
+ protected:
+  TControl_Panel& Panel() { return *panel_; }
+  TDraw3D& View() { return panel_->Draw3D(); }
+  TEdit* Edit(const char* name) { return Box(*panel_, name); }
+  void ClickStart() { QTest::mouseClick(Button(*panel_, "Start_Button"), Qt::LeftButton); }
+
+  // Shows the windows as start-up does and waits until they can be seen, or until the panel is
+  // the active window too (which on a bare X server nothing grants).
+  void OpenPanel(TPanelReady ready) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibleRoles();
+    panel_ = std::make_unique<TControl_Panel>();
+    panel_->SetErrorReport([this](const QString& text) { reports_.append(text); });
+    panel_->show();
+    if (ready == TPanelReady::Active) {
+      panel_->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(panel_.get()));
+    } else {
+      QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+      QVERIFY(QTest::qWaitForWindowExposed(&View()));
+    }
+    reports_.clear();
+  }
+
+  void ClosePanel() { panel_.reset(); }
+
+  std::unique_ptr<TControl_Panel> panel_;
+  QStringList reports_;
+};
 
 // Makes a process started by a test end when the test ends, even when the test is killed: an
 // orphaned kestrune in an endless run, or an Xvfb, would otherwise live on.
