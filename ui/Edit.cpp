@@ -1,6 +1,5 @@
 #include "ui/Edit.h"
 
-#include <QAccessible>
 #include <QFocusEvent>
 #include <QPalette>
 #include <charconv>
@@ -35,13 +34,12 @@ void TEdit::MakeComputed() {
   setReadOnly(true);
 }
 
+// Qt tells assistive technology of the new text, as it does for every box; unchanged text is
+// not written again, so that nothing is told of it.
 void TEdit::SetComputedText(const QString& newText) {
-  const QString oldText = text();
+  if (newText == text()) return;
   computedText_ = newText;
   setText(newText);
-  if (newText == oldText) return;
-  QAccessibleTextUpdateEvent update(this, 0, oldText, newText);
-  QAccessible::updateAccessibility(&update);
 }
 
 QColor TEdit::WarningColour() { return QColor(0xc0, 0x00, 0x00); }

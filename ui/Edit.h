@@ -26,8 +26,7 @@ class TEdit : public QLineEdit {
   // box's text to assistive technology as editable; text that reaches it by that or any other
   // route is put back at once.
   void MakeComputed();
-  // Writes a computed box and tells assistive technology of its new value, since the focus never
-  // comes to it to read it.
+  // Writes a computed box.
   void SetComputedText(const QString& text);
 
   void MarkNotANumber(double valueUsed);

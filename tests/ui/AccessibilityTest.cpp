@@ -318,13 +318,17 @@ class AccessibilityTest : public TPanelTest {
       updates.append({event->object(), update->textInserted()});
     });
     // Qt tells nothing unless an assistive technology is listening, and the offscreen platform
-    // has no bridge to one: this part runs on X11 (AccessibilityTest --on-xvfb).
+    // has no bridge to one: this part runs on X11 with an accessibility bus of its own
+    // (AccessibilityTest.xcb, through tests/ui/with-accessibility-bus).
     QAccessible::setActive(true);
-    if (!QAccessible::isActive()) QSKIP("no accessibility bridge on this platform");
     const auto restore = qScopeGuard([] {
       QAccessible::installUpdateHandler(nullptr);
       QAccessible::setActive(false);
     });
+    if (!qEnvironmentVariableIsSet("KESTRUNE_ACCESSIBILITY_BUS"))
+      QSKIP("no accessibility bus here; AccessibilityTest.xcb runs this");
+    QVERIFY2(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000),
+             "the accessibility bus is up, but Qt's bridge to it never became active");
     TEdit* y2 = Edit("EditY2");
     TypeWithKeyboard("EditX2", "7");
     QVERIFY(TabTo("EditY1"));
