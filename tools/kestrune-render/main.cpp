@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "engine/ArithmeticFault.h"
+#include "engine/BlockImage.h"
 #include "engine/DrawState.h"
 #include "engine/Extended.h"
-#include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
 #include "tools/kestrune-render/PictureFile.h"
 #include "tools/kestrune-render/RenderOptions.h"
@@ -80,7 +80,7 @@ int Render(const TRenderOptions& options) {
   TPictureFile file(options.File);
 
   // The view as start-up leaves it: a white raster of the picture's size.
-  TMemoryImage image;
+  TBlockImage image;
   TDrawState state(image);
   state.SetImageSize(options.Width, options.Height);
   state.ClearImage(255, 255, 255);
@@ -91,7 +91,7 @@ int Render(const TRenderOptions& options) {
   } catch (const ArithmeticFault& raised) {
     fault = FaultText(raised.Kind());
   }
-  file.Commit(image, options.Format);
+  file.Commit(PixelRows(image), options.Format);
   if (fault == nullptr) return ExitCompleted;
   std::cerr << fault << "." << std::endl;
   return ExitFault;
