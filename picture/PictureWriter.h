@@ -34,7 +34,8 @@ struct TPixelRows {
 TPixelRows PixelRows(const TMemoryImage& image);
 TPixelRows PixelRows(const TBlockImage& image);
 
-// Writes the pixels to the open file at its current position as a 24-bit picture, top row first.
+// Writes the pixels to the open file at its current position, top row first: a PNG indexed when
+// the pixels have at most 256 colours, else 24-bit RGB, or a 24-bit PPM.
 // Returns an empty text when the whole picture was written, else the reason it was not: the
 // system's for a failed write (e.g. "No space left on device"), else the encoder's. Throws
 // std::bad_alloc when memory runs out.

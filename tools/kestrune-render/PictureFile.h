@@ -30,7 +30,7 @@ class TPictureFile {
   TPictureFile(const TPictureFile&) = delete;
   TPictureFile& operator=(const TPictureFile&) = delete;
 
-  // Writes the pixels as a 24-bit picture, top row first. Throws TFileError.
+  // Writes the pixels as a picture (see WritePicture) and puts it in place. Throws TFileError.
   void Commit(const TPixelRows& pixels, TPictureFormat format);
 
  private:
