@@ -1,7 +1,9 @@
 # The default Kestrune picture as near as gnuplot draws it: the sphere of radius 3 with fi from 0
 # to 6.28 and psi from -1.57 to 1.57 as 50 by 51 iso-lines, seen from 30 degrees round and 20
-# up, in a 500 by 500 PNG. Used by bench/render-vs-gnuplot; ARG1 is the output file.
-set terminal png size 500,500 background rgb 'white'
+# up, in a square PNG. Used by bench/render-vs-gnuplot; ARG1 is the output file, ARG2 the side in
+# pixels (500 when left out).
+side = ARGC >= 2 ? int(ARG2) : 500
+set terminal png size side,side background rgb 'white'
 set output ARG1
 set parametric
 set urange [0:6.28]

@@ -88,17 +88,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, PictureWriter,
                                            TFormatCase{"Ppm", TPictureFormat::Ppm}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A raster of exactly `count` colours, each pixel the next one in turn, so that every colour
-// appears and neighbours differ. The odd width leaves a partly filled last byte at every depth.
-TMemoryImage Colours(int count) {
+// A raster of exactly `count` colours, each run of `run` pixels the next one in turn, so that
+// every colour appears. The odd width leaves a partly filled last byte at every depth, and runs of
+// 11 start at every offset within a byte and cross row ends.
+TMemoryImage Colours(int count, int run) {
   TMemoryImage image;
-  image.SetRasterSize(37, 23);
+  image.SetRasterSize(37, 101);  // room for 300 runs of 11
   int next = 0;
   for (int y = 0; y < image.Height(); ++y) {
     std::uint8_t* pixel = image.ScanLine(y);
     for (int x = 0; x < image.Width(); ++x, pixel += 3) {
       // Colours that differ in one channel only, so that a mix-up of channels shows.
-      const int colour = next % count;
+      const int colour = next / run % count;
       pixel[0] = static_cast<std::uint8_t>(colour % 7 * 40);
       pixel[1] = static_cast<std::uint8_t>(colour / 7 % 7 * 40);
       pixel[2] = static_cast<std::uint8_t>(colour / 49 * 40);
@@ -124,6 +125,7 @@ THeader ReadHeader(const std::string& path) {
 struct TColourCase {
   const char* name;
   int colours;
+  int run;
   THeader header;
 };
 
@@ -135,7 +137,7 @@ class PngOfFewColours : public ::testing::TestWithParam<TColourCase> {};
 TEST_P(PngOfFewColours, IsIndexedAtTheFewestBitsAndDecodesToTheRaster) {
   const TColourCase& colours = GetParam();
   const TScratchFolder folder;
-  const TMemoryImage image = Colours(colours.colours);
+  const TMemoryImage image = Colours(colours.colours, colours.run);
   const std::string path = folder / "picture.png";
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(descriptor, 0);
@@ -153,16 +155,21 @@ TEST_P(PngOfFewColours, IsIndexedAtTheFewestBitsAndDecodesToTheRaster) {
 constexpr int Indexed = 3, Rgb = 2;
 
 INSTANTIATE_TEST_SUITE_P(Colours, PngOfFewColours,
-                         ::testing::Values(TColourCase{"One", 1, {1, Indexed}},
-                                           TColourCase{"Two", 2, {1, Indexed}},
-                                           TColourCase{"Three", 3, {2, Indexed}},
-                                           TColourCase{"Four", 4, {2, Indexed}},
-                                           TColourCase{"Five", 5, {4, Indexed}},
-                                           TColourCase{"Sixteen", 16, {4, Indexed}},
-                                           TColourCase{"Seventeen", 17, {8, Indexed}},
-                                           TColourCase{"TwoHundredFiftySix", 256, {8, Indexed}},
-                                           TColourCase{"TwoHundredFiftySeven", 257, {8, Rgb}},
-                                           TColourCase{"ThreeHundred", 300, {8, Rgb}}),
+                         ::testing::Values(TColourCase{"One", 1, 1, {1, Indexed}},
+                                           TColourCase{"Two", 2, 1, {1, Indexed}},
+                                           TColourCase{"Three", 3, 1, {2, Indexed}},
+                                           TColourCase{"Four", 4, 1, {2, Indexed}},
+                                           TColourCase{"Five", 5, 1, {4, Indexed}},
+                                           TColourCase{"Sixteen", 16, 1, {4, Indexed}},
+                                           TColourCase{"Seventeen", 17, 1, {8, Indexed}},
+                                           TColourCase{"TwoHundredFiftySix", 256, 1, {8, Indexed}},
+                                           TColourCase{"TwoHundredFiftySeven", 257, 1, {8, Rgb}},
+                                           TColourCase{"ThreeHundred", 300, 1, {8, Rgb}},
+                                           TColourCase{"TwoInRuns", 2, 11, {1, Indexed}},
+                                           TColourCase{"ThreeInRuns", 3, 11, {2, Indexed}},
+                                           TColourCase{"FiveInRuns", 5, 11, {4, Indexed}},
+                                           TColourCase{"SeventeenInRuns", 17, 11, {8, Indexed}},
+                                           TColourCase{"ThreeHundredInRuns", 300, 11, {8, Rgb}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

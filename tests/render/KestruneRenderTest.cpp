@@ -325,6 +325,21 @@ INSTANTIATE_TEST_SUITE_P(
                           "No space left on device"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture too large for the memory the renderer may have is a clear error, and no file.
+TEST(KestruneRender, RasterBeyondTheMemoryLimitSaysSoAndWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+  const TScratchFolder folder;
+  TRunSetup setup;
+  setup.AddressSpaceLimit = std::uint64_t{256} << 20;  // the raster needs 768 MiB
+  const TRendererRun run =
+      RunRenderer({"--size", "16384x16384", "-o", folder / "poster.png"}, setup);
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.Errors, "kestrune-render: not enough memory for the picture\n");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
 struct TSignalCase {
   const char* name;
   int signal;
@@ -537,6 +552,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TUsageCase{"LineBreakInANumber",
                                  {"--beta", "1\n2", "-o", "{dir}/existing.png"},
                                  "--beta: '1\\n2' is not a valid number"},
+                      TUsageCase{"EscapeInANumber",
+                                 {"--beta", "1\x1b[2J", "-o", "{dir}/existing.png"},
+                                 "--beta: '1\\x1b[2J' is not a valid number"},
+                      TUsageCase{"DeleteInANumber",
+                                 {"--beta", "\x7f", "-o", "{dir}/existing.png"},
+                                 "--beta: '\\x7f' is not a valid number"},
                       TUsageCase{"EmptyNumber",
                                  {"--psi1", "", "-o", "{dir}/existing.png"},
                                  "--psi1: '' is not a valid number"},

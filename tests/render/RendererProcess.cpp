@@ -51,6 +51,10 @@ std::string ReadAll(const std::filesystem::path& path) {
     const rlimit limit{*setup.FileSizeLimit, *setup.FileSizeLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
   }
+  if (setup.AddressSpaceLimit) {
+    const rlimit limit{*setup.AddressSpaceLimit, *setup.AddressSpaceLimit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+  }
   execv(program, argv);
   _exit(127);
 }

@@ -27,6 +27,8 @@ struct TRunSetup {
   std::vector<int> IgnoredSignals;
   // The largest file it may write, in bytes, as `ulimit -f` sets it.
   std::optional<std::uint64_t> FileSizeLimit;
+  // The most address space it may take, in bytes, as `ulimit -v` sets it.
+  std::optional<std::uint64_t> AddressSpaceLimit;
   // Standard output goes to this file instead of being collected, e.g. "/dev/full".
   std::string OutputFile;
   // Standard error goes to this descriptor instead of being collected.

@@ -172,8 +172,8 @@ int TPictureFile::PutInPlace() {
   return std::rename(temporary_.c_str(), target_.c_str()) != 0 ? errno : 0;
 }
 
-void TPictureFile::Commit(const TMemoryImage& image, TPictureFormat format) {
-  std::string reason = WritePicture(image, format, descriptor_);
+void TPictureFile::Commit(const TPixelRows& pixels, TPictureFormat format) {
+  std::string reason = WritePicture(pixels, format, descriptor_);
   if (reason.empty()) {
     if (const int error = PutInPlace(); error != 0) reason = std::strerror(error);
   }

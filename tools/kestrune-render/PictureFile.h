@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/MemoryImage.h"
 #include "picture/PictureWriter.h"
 
 namespace kestrune {
@@ -31,8 +30,8 @@ class TPictureFile {
   TPictureFile(const TPictureFile&) = delete;
   TPictureFile& operator=(const TPictureFile&) = delete;
 
-  // Writes the raster as a 24-bit picture, top row first. Throws TFileError.
-  void Commit(const TMemoryImage& image, TPictureFormat format);
+  // Writes the pixels as a picture (see WritePicture) and puts it in place. Throws TFileError.
+  void Commit(const TPixelRows& pixels, TPictureFormat format);
 
  private:
   struct TOwner {

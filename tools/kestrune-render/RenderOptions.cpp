@@ -14,8 +14,9 @@ const char* const UsageText =
                        [--fi1 T] [--fi2 T] [--psi1 T] [--psi2 T] [--size WxH] -o FILE
 
 Performs Kestrune's plot run, as a click on Start does, without any window, and writes the
-picture to FILE: a 24-bit PNG when FILE ends in .png, a binary PPM (P6) when it ends in .ppm
-(in any case, e.g. .PNG).
+picture to FILE: a PNG when FILE ends in .png, a binary PPM (P6) when it ends in .ppm (in any
+case, e.g. .PNG). The PNG holds the picture's few colours in a palette; decoded, its pixels are
+the same 24-bit pixels as the PPM's.
 
   --alfa T, --beta T   horizontal and vertical viewing angle in degrees   (30, 20)
   --x1 T, --x2 T       left and right limit of the window in the plane    (-3.5, 3.5)

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "engine/ArithmeticFault.h"
+#include "engine/BlockImage.h"
 #include "engine/DrawState.h"
-#include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 #include "tools/kestrune-render/PictureFile.h"
@@ -46,7 +46,7 @@ int Render(const TRenderOptions& options) {
   TPictureFile file(options.File);
 
   // The view as start-up leaves it: a white raster of the picture's size.
-  TMemoryImage image;
+  TBlockImage image;
   TDrawState state(image);
   state.SetImageSize(options.Width, options.Height);
   state.ClearImage(255, 255, 255);
@@ -65,7 +65,7 @@ int Render(const TRenderOptions& options) {
               << " stopped because their parameter " << parameter << " does not advance"
               << std::endl;
   }
-  file.Commit(image, options.Format);
+  file.Commit(PixelRows(image), options.Format);
   if (fault == nullptr) return ExitCompleted;
   std::cerr << fault << "." << std::endl;
   return ExitFault;

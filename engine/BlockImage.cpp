@@ -1,0 +1,59 @@
+#include "engine/BlockImage.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+
+namespace kestrune {
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+std::size_t WholePages(std::size_t size) {
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return (size + page - 1) / page * page;
+}
+
+// Maps `size` bytes at a huge-page boundary: a mapping one huge page larger, trimmed at both
+// ends. The kernel fills the pages with zeros as they are first touched; nothing else does.
+std::uint8_t* MapBlock(std::size_t size) {
+  const std::size_t mapped = size + HugePage;
+  void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  const auto first = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t aligned = (first + HugePage - 1) & ~(HugePage - 1);
+  const std::size_t head = aligned - first;
+  const std::size_t used = WholePages(size);
+  if (head > 0) munmap(start, head);
+  if (mapped - head > used) munmap(reinterpret_cast<void*>(aligned + used), mapped - head - used);
+  // A kernel without transparent huge pages, or with them switched off, refuses: small pages
+  // then, silently.
+  madvise(reinterpret_cast<void*>(aligned), used, MADV_HUGEPAGE);
+  return reinterpret_cast<std::uint8_t*>(aligned);
+}
+
+}  // namespace
+
+void TBlockImage::TUnmap::operator()(std::uint8_t* block) const { munmap(block, WholePages(size)); }
+
+void TBlockImage::NewRaster() {
+  width_ = 0;
+  height_ = 0;
+  block_.reset();
+}
+
+void TBlockImage::SetRasterSize(int width, int height) {
+  // The old block goes first, so that no more than one raster is ever held.
+  NewRaster();
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  if (size > 0) block_ = std::unique_ptr<std::uint8_t, TUnmap>(MapBlock(size), TUnmap{size});
+  width_ = width;
+  height_ = height;
+}
+
+}  // namespace kestrune
