@@ -22,7 +22,7 @@ bool TPalette::Add(std::uint32_t key) {
   return true;
 }
 
-std::optional<TPalette> TPalette::Of(const TMemoryImage& image) {
+std::optional<TPalette> TPalette::Of(const TRasterView& image) {
   TPalette palette;
   const std::size_t rowBytes = 3 * static_cast<std::size_t>(image.Width());
   std::uint32_t last = 0;
@@ -50,7 +50,7 @@ int TPalette::BitDepth() const {
   return size <= 2 ? 1 : size <= 4 ? 2 : size <= 16 ? 4 : 8;
 }
 
-void TPalette::IndexRow(const TMemoryImage& image, int y, std::uint8_t* row) const {
+void TPalette::IndexRow(const TRasterView& image, int y, std::uint8_t* row) const {
   const int depth = BitDepth();
   const int perByte = 8 / depth;
   const std::uint8_t* pixel = image.ScanLine(y);

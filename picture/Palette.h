@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/MemoryImage.h"
+#include "picture/RasterView.h"
 
 namespace kestrune {
 
@@ -16,7 +16,7 @@ class TPalette {
   static constexpr int LargestSize = 256;
 
   // Counts the raster's colours, stopping at the first one too many: nullopt then.
-  static std::optional<TPalette> Of(const TMemoryImage& image);
+  static std::optional<TPalette> Of(const TRasterView& image);
 
   int Size() const { return static_cast<int>(colours_.size()); }
   // Colour i as red, green, blue.
@@ -27,7 +27,7 @@ class TPalette {
   // Row y of the raster as indices of `BitDepth()` bits, leftmost pixel in the highest bits of the
   // first byte, the last byte padded with zero bits. `row` holds (width * BitDepth() + 7) / 8
   // bytes.
-  void IndexRow(const TMemoryImage& image, int y, std::uint8_t* row) const;
+  void IndexRow(const TRasterView& image, int y, std::uint8_t* row) const;
 
  private:
   // A pixel's three bytes as one key; 0 marks a free slot, so every key has bit 24 set.

@@ -51,7 +51,7 @@ void ApplyCompression(png_structp png) {
 // A PNG of the fewest bits that hold the picture exactly: indexed at 1, 2, 4 or 8 bits a pixel
 // when the raster has a palette, else 24-bit RGB; `indexRow` holds one row of indices. Nothing
 // here may need destroying when libpng jumps back to the setjmp, so buffers come from the caller.
-bool WritePng(const TMemoryImage& image, const TPalette* palette, std::uint8_t* indexRow,
+bool WritePng(const TRasterView& image, const TPalette* palette, std::uint8_t* indexRow,
               TFileSink& sink, TPngFailure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
   if (png == nullptr) throw std::bad_alloc();
@@ -94,7 +94,7 @@ bool WritePng(const TMemoryImage& image, const TPalette* palette, std::uint8_t* 
   return sink.Flush();
 }
 
-bool WritePpm(const TMemoryImage& image, TFileSink& sink) {
+bool WritePpm(const TRasterView& image, TFileSink& sink) {
   const std::string header =
       "P6\n" + std::to_string(image.Width()) + " " + std::to_string(image.Height()) + "\n255\n";
   sink.Write(header.data(), header.size());
@@ -127,7 +127,7 @@ std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
   return std::nullopt;
 }
 
-std::string WritePicture(const TMemoryImage& image, TPictureFormat format, int descriptor) {
+std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor) {
   TFileSink sink(descriptor);
   TPngFailure pngFailure;
   bool written = false;

@@ -2,13 +2,13 @@
 
 // Picture files: raster (blue, green, red, rows top first) -> PNG or PPM encoder -> large blocks
 // -> an open file. No Qt, so that the headless renderer and the desktop program write the same
-// bytes. Making the file appear whole (a temporary file, fsync, rename) is the caller's part.
+// bytes. TPictureFile (picture/PictureFile.h) makes the file appear whole.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "engine/MemoryImage.h"
+#include "picture/RasterView.h"
 
 namespace kestrune {
 
@@ -21,6 +21,6 @@ std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName);
 // Returns an empty text when the whole picture was written, else the reason it was not: the
 // system's for a failed write (e.g. "No space left on device"), else the encoder's. Throws
 // std::bad_alloc when memory runs out.
-std::string WritePicture(const TMemoryImage& image, TPictureFormat format, int descriptor);
+std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor);
 
 }  // namespace kestrune

@@ -13,9 +13,9 @@
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
 #include "engine/MemoryImage.h"
+#include "picture/PictureFile.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
-#include "tools/kestrune-render/PictureFile.h"
 #include "tools/kestrune-render/RenderOptions.h"
 
 namespace kestrune {
@@ -76,6 +76,7 @@ int Render(const TRenderOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace kestrune;
+  TPictureFile::RemoveTemporaryOnSignals();
   try {
     const TRenderOptions options =
         ParseCommandLine(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
