@@ -165,7 +165,11 @@ void TDraw3D::WindowSet() { windowSet_ = true; }
 // A repaint, not an update: the pixels of the curve just drawn reach the screen before the run
 // goes on, which a deferred update would not promise while the run holds the event loop. Only the
 // pixels written since the last repaint are painted again.
-void TDraw3D::RepaintView() { ui_->Image->RepaintWritten(); }
+void TDraw3D::RepaintView() {
+  ui_->Image->RepaintWritten();
+  // The pixel under a mouse that stands still may have been drawn over.
+  if (readout_->isVisible()) ShowReadout(ui_->Image->mapFromGlobal(QCursor::pos()));
+}
 
 void TDraw3D::ProcessEvents() { QCoreApplication::processEvents(); }
 

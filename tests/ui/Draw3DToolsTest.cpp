@@ -213,6 +213,39 @@ class Draw3DToolsTest : public QObject {
     QCOMPARE(View().Zoom(), 5);
   }
 
+  // On a scaled screen (run with QT_SCALE_FACTOR) a zoom of N shows each raster pixel as N x N of
+  // the screen's own pixels.
+  void blocksInScreenPixels() {
+    Start();
+    const double ratio = View().devicePixelRatioF();
+    const QImage& raster = View().Image().Raster();
+    for (int zoom = 2; zoom <= 6; ++zoom) {
+      View().ZoomTo(zoom, Viewport().rect().center());
+      // A part of the middle of the view, from a point that falls on a whole screen pixel.
+      const int from = 4 * static_cast<int>((250 * zoom / ratio - 50) / 4);
+      const QImage shown = View()
+                               .Image()
+                               .grab(QRect(from, from, 100, 100))
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+      const int first = static_cast<int>(std::lround(from * ratio));
+      QCOMPARE(shown.size(), QSize(std::lround(100 * ratio), std::lround(100 * ratio)));
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+          const QPoint pixel((first + x) / zoom, (first + y) / zoom);
+          if (shown.pixel(x, y) != raster.pixel(pixel))
+            QFAIL(qPrintable(QStringLiteral("zoom %1, ratio %2: screen pixel %3,%4 of the part is "
+                                            "not raster pixel %5,%6")
+                                 .arg(zoom)
+                                 .arg(ratio)
+                                 .arg(x)
+                                 .arg(y)
+                                 .arg(pixel.x())
+                                 .arg(pixel.y())));
+        }
+    }
+  }
+
   // A run while zoomed draws into the same raster, the picture of actual pixels, and shows it
   // in blocks.
   void runWhileZoomed() {
@@ -319,6 +352,22 @@ class Draw3DToolsTest : public QObject {
     Start();
     Hover(QPoint(10, 20));
     QVERIFY(!View().Readout().contains("x = "));
+  }
+
+  // A run draws under a mouse that stands still: the readout follows.
+  void readoutFollowsTheRun() {
+    QCursor::setPos(View().Image().mapToGlobal(QPoint(250, 36)));
+    Hover(QPoint(250, 36));
+    QVERIFY(View().Readout().startsWith("column 250, row 36   red 255, green 255, blue 255"));
+    Start();
+    const QColor drawn = View().Image().Raster().pixelColor(250, 36);
+    QVERIFY(drawn != QColor(Qt::white));
+    QVERIFY2(
+        View().Readout().startsWith(QStringLiteral("column 250, row 36   red %1, green %2, blue %3")
+                                        .arg(drawn.red())
+                                        .arg(drawn.green())
+                                        .arg(drawn.blue())),
+        qPrintable(View().Readout()));
   }
 
   void readoutHidesOutsideThePicture() {
