@@ -15,8 +15,8 @@ class TRasterView {
   TRasterView(int width, int height, const std::uint8_t* firstRow, std::ptrdiff_t stride)
       : width_(width), height_(height), firstRow_(firstRow), stride_(stride) {}
 
-  // A memory raster, rows packed.
-  TRasterView(const TMemoryImage& image)  // NOLINT: a memory raster is read as it stands
+  // A memory raster, rows packed; not explicit, so that it is passed wherever a view is taken.
+  TRasterView(const TMemoryImage& image)
       : TRasterView(image.Width(), image.Height(), image.Bytes().data(),
                     static_cast<std::ptrdiff_t>(image.Width()) * 3) {}
 
