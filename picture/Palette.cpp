@@ -1,7 +1,5 @@
 #include "picture/Palette.h"
 
-#include "picture/PictureWriter.h"
-
 namespace kestrune {
 
 int TPalette::Find(std::uint32_t key) const {
@@ -24,12 +22,12 @@ bool TPalette::Add(std::uint32_t key) {
   return true;
 }
 
-std::optional<TPalette> TPalette::Of(const TPixelRows& pixels) {
+std::optional<TPalette> TPalette::Of(const TRasterView& image) {
   TPalette palette;
-  const std::size_t rowBytes = 3 * static_cast<std::size_t>(pixels.Width);
+  const std::size_t rowBytes = 3 * static_cast<std::size_t>(image.Width());
   std::uint32_t last = 0;
-  for (int y = 0; y < pixels.Height; ++y) {
-    const std::uint8_t* pixel = pixels.Row(y);
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::uint8_t* pixel = image.ScanLine(y);
     for (const std::uint8_t* end = pixel + rowBytes; pixel != end; pixel += 3) {
       // Runs of one colour are the rule in a line drawing: only a change needs the table.
       const std::uint32_t key = Key(pixel);
@@ -52,15 +50,15 @@ int TPalette::BitDepth() const {
   return size <= 2 ? 1 : size <= 4 ? 2 : size <= 16 ? 4 : 8;
 }
 
-void TPalette::IndexRow(const TPixelRows& pixels, int y, std::uint8_t* row) const {
+void TPalette::IndexRow(const TRasterView& image, int y, std::uint8_t* row) const {
   const int depth = BitDepth();
   const int perByte = 8 / depth;
-  const std::uint8_t* pixel = pixels.Row(y);
+  const std::uint8_t* pixel = image.ScanLine(y);
   std::uint32_t last = 0;
   int lastIndex = 0;
   unsigned byte = 0;
   int filled = 0;
-  for (int x = 0; x < pixels.Width; ++x, pixel += 3) {
+  for (int x = 0; x < image.Width(); ++x, pixel += 3) {
     const std::uint32_t key = Key(pixel);
     if (key != last) {
       last = key;

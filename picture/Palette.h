@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-namespace kestrune {
+#include "picture/RasterView.h"
 
-struct TPixelRows;
+namespace kestrune {
 
 // The distinct colours of a raster that holds at most 256 of them, in the order they first appear
 // (rows top first). Such a picture fits an indexed PNG of 1, 2, 4 or 8 bits a pixel.
@@ -16,7 +16,7 @@ class TPalette {
   static constexpr int LargestSize = 256;
 
   // Counts the raster's colours, stopping at the first one too many: nullopt then.
-  static std::optional<TPalette> Of(const TPixelRows& pixels);
+  static std::optional<TPalette> Of(const TRasterView& image);
 
   int Size() const { return static_cast<int>(colours_.size()); }
   // Colour i as red, green, blue.
@@ -24,10 +24,10 @@ class TPalette {
   // The fewest bits of 1, 2, 4 and 8 that hold every index.
   int BitDepth() const;
 
-  // Row y of the pixels as indices of `BitDepth()` bits, leftmost pixel in the highest bits of the
+  // Row y of the raster as indices of `BitDepth()` bits, leftmost pixel in the highest bits of the
   // first byte, the last byte padded with zero bits. `row` holds (width * BitDepth() + 7) / 8
   // bytes.
-  void IndexRow(const TPixelRows& pixels, int y, std::uint8_t* row) const;
+  void IndexRow(const TRasterView& image, int y, std::uint8_t* row) const;
 
  private:
   // A pixel's three bytes as one key; 0 marks a free slot, so every key has bit 24 set.

@@ -51,7 +51,7 @@ void ApplyCompression(png_structp png) {
 // A PNG of the fewest bits that hold the picture exactly: indexed at 1, 2, 4 or 8 bits a pixel
 // when the raster has a palette, else 24-bit RGB; `indexRow` holds one row of indices. Nothing
 // here may need destroying when libpng jumps back to the setjmp, so buffers come from the caller.
-bool WritePng(const TPixelRows& pixels, const TPalette* palette, std::uint8_t* indexRow,
+bool WritePng(const TRasterView& image, const TPalette* palette, std::uint8_t* indexRow,
               TFileSink& sink, TPngFailure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
   if (png == nullptr) throw std::bad_alloc();
@@ -61,8 +61,8 @@ bool WritePng(const TPixelRows& pixels, const TPalette* palette, std::uint8_t* i
     return false;
   }
   png_set_write_fn(png, &sink, PngWrite, PngFlush);
-  const auto width = static_cast<png_uint_32>(pixels.Width);
-  const auto height = static_cast<png_uint_32>(pixels.Height);
+  const auto width = static_cast<png_uint_32>(image.Width());
+  const auto height = static_cast<png_uint_32>(image.Height());
   if (palette != nullptr) {
     png_set_IHDR(png, info, width, height, palette->BitDepth(), PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -80,27 +80,27 @@ bool WritePng(const TPixelRows& pixels, const TPalette* palette, std::uint8_t* i
   ApplyCompression(png);
   png_write_info(png, info);
   if (palette != nullptr) {
-    for (int y = 0; y < pixels.Height; ++y) {
-      palette->IndexRow(pixels, y, indexRow);
+    for (int y = 0; y < image.Height(); ++y) {
+      palette->IndexRow(image, y, indexRow);
       png_write_row(png, indexRow);
     }
   } else {
     // The raster keeps each pixel as blue, green, red, rows packed top to bottom.
     png_set_bgr(png);
-    for (int y = 0; y < pixels.Height; ++y) png_write_row(png, pixels.Row(y));
+    for (int y = 0; y < image.Height(); ++y) png_write_row(png, image.ScanLine(y));
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return sink.Flush();
 }
 
-bool WritePpm(const TPixelRows& pixels, TFileSink& sink) {
+bool WritePpm(const TRasterView& image, TFileSink& sink) {
   const std::string header =
-      "P6\n" + std::to_string(pixels.Width) + " " + std::to_string(pixels.Height) + "\n255\n";
+      "P6\n" + std::to_string(image.Width()) + " " + std::to_string(image.Height()) + "\n255\n";
   sink.Write(header.data(), header.size());
-  std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(pixels.Width));
-  for (int y = 0; y < pixels.Height; ++y) {
-    const std::uint8_t* pixel = pixels.Row(y);
+  std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(image.Width()));
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::uint8_t* pixel = image.ScanLine(y);
     for (std::size_t x = 0; x < row.size(); x += 3) {
       row[x] = pixel[x + 2];
       row[x + 1] = pixel[x + 1];
@@ -121,32 +121,24 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
 
 }  // namespace
 
-TPixelRows PixelRows(const TMemoryImage& image) {
-  return {image.Bytes().data(), image.Width(), image.Height(), 3 * std::size_t(image.Width())};
-}
-
-TPixelRows PixelRows(const TBlockImage& image) {
-  return {image.Bytes(), image.Width(), image.Height(), 3 * std::size_t(image.Width())};
-}
-
 std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
   if (EndsWithIgnoringCase(fileName, ".png")) return TPictureFormat::Png;
   if (EndsWithIgnoringCase(fileName, ".ppm")) return TPictureFormat::Ppm;
   return std::nullopt;
 }
 
-std::string WritePicture(const TPixelRows& pixels, TPictureFormat format, int descriptor) {
+std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor) {
   TFileSink sink(descriptor);
   TPngFailure pngFailure;
   bool written = false;
   if (format == TPictureFormat::Png) {
-    const std::optional<TPalette> palette = TPalette::Of(pixels);
+    const std::optional<TPalette> palette = TPalette::Of(image);
     std::vector<std::uint8_t> indexRow;
     if (palette)
-      indexRow.resize((static_cast<std::size_t>(pixels.Width) * palette->BitDepth() + 7) / 8);
-    written = WritePng(pixels, palette ? &*palette : nullptr, indexRow.data(), sink, pngFailure);
+      indexRow.resize((static_cast<std::size_t>(image.Width()) * palette->BitDepth() + 7) / 8);
+    written = WritePng(image, palette ? &*palette : nullptr, indexRow.data(), sink, pngFailure);
   } else {
-    written = WritePpm(pixels, sink);
+    written = WritePpm(image, sink);
   }
   if (written) return "";
   // A failed write gives the system's reason; libpng speaks only for failures of its own.

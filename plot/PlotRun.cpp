@@ -86,6 +86,7 @@ void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
   host.ShowView();
   state.ClearImage(255, 255, 255);
   state.SetWindow(state.X1, state.X2, state.Y1, state.Y2);
+  host.WindowSet();
   state.SetProjection(Alfa, Beta);
   state.PenR = 200, state.PenG = 0, state.PenB = 0;
   state.DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * StepFactor);

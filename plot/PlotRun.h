@@ -27,6 +27,10 @@ class TPlotHost {
   virtual void RepaintView() = 0;
   virtual void ProcessEvents() = 0;
 
+  // Told once SetWindow has set the window mapping of this run, so that a host can tell a run
+  // that stopped before it (its mapping then half set or the last run's) from one that did not.
+  virtual void WindowSet() {}
+
   // Asked after each curve of a family whose running value did not change when its step was
   // added (Fi1 = Fi2, or a step too small to move the value), so that would never end. The
   // desktop program keeps drawing until the user ends it; other hosts end the family there.

@@ -1,5 +1,6 @@
 #include "ui/ControlPanel.h"
 
+#include <QAction>
 #include <QScopeGuard>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,8 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     connect(box, &TEdit::Exited, this, [this] { Guarded([this] { SetY2(); }); });
 
   SetDraw3D();
+  // The view's picture can be saved from this window too.
+  addAction(&draw3D_->SaveAction());
 }
 
 // The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach

@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace kestrune {
 
@@ -51,13 +53,44 @@ void TImage::SetRaster(QImage raster) {
 void TImage::RepaintWritten() {
   const QRect area = written_ & raster_.rect();
   written_ = QRect();
-  if (!area.isEmpty()) repaint(area);
+  if (!area.isEmpty()) repaint(AreaOf(area));
+}
+
+void TImage::SetZoom(int zoom) {
+  zoom_ = std::max(zoom, 1);
+  update();
+}
+
+double TImage::Scale() const { return zoom_ == 1 ? 1.0 : zoom_ / devicePixelRatioF(); }
+
+QPoint TImage::PixelAt(QPointF point) const {
+  const double scale = Scale();
+  return QPoint(static_cast<int>(std::floor(point.x() / scale)),
+                static_cast<int>(std::floor(point.y() / scale)));
+}
+
+QRect TImage::AreaOf(const QRect& pixels) const {
+  if (zoom_ == 1) return pixels;
+  const double scale = Scale();
+  return QRectF(pixels.x() * scale, pixels.y() * scale, pixels.width() * scale,
+                pixels.height() * scale)
+      .toAlignedRect();
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRegion drawn = event->region() & raster_.rect();
-  for (const QRect& part : drawn) Draw(painter, part);
+  if (zoom_ == 1) {
+    const QRegion drawn = event->region() & raster_.rect();
+    for (const QRect& part : drawn) Draw(painter, part);
+    return;
+  }
+  // Only what is in view: the whole widget is as many times the raster as the zoom squared.
+  const QRegion drawn = event->region() & visibleRegion();
+  for (const QRect& part : drawn) {
+    const QRect pixels =
+        QRect(PixelAt(part.topLeft()), PixelAt(part.bottomRight())) & raster_.rect();
+    if (!pixels.isEmpty()) DrawZoomed(painter, pixels);
+  }
 }
 
 void TImage::Draw(QPainter& painter, const QRect& part) {
@@ -76,6 +109,29 @@ void TImage::Draw(QPainter& painter, const QRect& part) {
                   reinterpret_cast<quint32*>(band_.scanLine(row)), part.width());
     painter.drawImage(QPoint(part.left(), top), band_, QRect(0, 0, part.width(), rows));
   }
+}
+
+// Each raster pixel becomes a block of zoom x zoom pixels of one colour, made here rather than
+// by Qt's scaling, so that no smoothing or rounding of positions can blur a block's edge. The
+// image carries the screen's pixel ratio, so that Qt puts it on the screen one to one.
+void TImage::DrawZoomed(QPainter& painter, const QRect& pixels) {
+  const int zoom = zoom_;
+  QImage blocks(pixels.width() * zoom, pixels.height() * zoom, QImage::Format_RGB32);
+  if (blocks.isNull()) return;
+  std::vector<quint32> row(static_cast<std::size_t>(pixels.width()));
+  for (int y = 0; y < pixels.height(); ++y) {
+    CopyAsRgb32(
+        raster_.constScanLine(pixels.top() + y) + 3 * static_cast<std::size_t>(pixels.left()),
+        row.data(), pixels.width());
+    auto* first = reinterpret_cast<quint32*>(blocks.scanLine(y * zoom));
+    for (int x = 0; x < pixels.width(); ++x) std::fill_n(first + x * zoom, zoom, row[x]);
+    for (int copy = 1; copy < zoom; ++copy)
+      std::memcpy(blocks.scanLine(y * zoom + copy), first,
+                  4 * static_cast<std::size_t>(blocks.width()));
+  }
+  blocks.setDevicePixelRatio(devicePixelRatioF());
+  const double scale = Scale();
+  painter.drawImage(QPointF(pixels.left() * scale, pixels.top() * scale), blocks);
 }
 
 }  // namespace kestrune

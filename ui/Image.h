@@ -35,17 +35,30 @@ class TImage : public QWidget {
   // shows the raster exactly as a full repaint would.
   void RepaintWritten();
 
+  // Shows each raster pixel as a block of `zoom` x `zoom` of the screen's own pixels, from 2 on;
+  // at 1 a raster pixel is one pixel of the widget, as Qt scales it to the screen.
+  void SetZoom(int zoom);
+  int Zoom() const { return zoom_; }
+  // The widget's pixels per raster pixel at the zoom.
+  double Scale() const;
+  // The raster pixel at a point of the widget; it may lie outside the raster.
+  QPoint PixelAt(QPointF point) const;
+  // The part of the widget that shows these raster pixels.
+  QRect AreaOf(const QRect& pixels) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void Draw(QPainter& painter, const QRect& part);
+  void DrawZoomed(QPainter& painter, const QRect& pixels);
 
   QImage raster_;
   // The bounding rectangle of the pixels written since the last repaint.
   QRect written_;
   // A band of the raster's rows converted to 32 bits for drawing.
   QImage band_;
+  int zoom_ = 1;
 };
 
 }  // namespace kestrune

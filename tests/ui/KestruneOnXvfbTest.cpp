@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -216,6 +217,92 @@ class KestruneOnXvfbTest : public QObject {
     QVERIFY2(kestrune_.waitForFinished(20000), "Exit did not end the program");
     QCOMPARE(kestrune_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kestrune_.exitCode(), 0);
+  }
+
+  // Zoomed in four wheel steps about the mouse, every raster pixel in view is a 5 x 5 block of
+  // its colour and the block under the mouse is the pixel that was under it; Ctrl+0 gives the
+  // screen of actual pixels back. The zoomed view is kept as kestrune-zoomed.png
+  // (docs/kestrune-zoomed.png is a copy of one).
+  void zoomToPixels() {
+    QProcess kestrune;
+    kestrune.setProcessEnvironment(environment_);
+    EndWithTest(kestrune);
+    kestrune.setProcessChannelMode(QProcess::ForwardedChannels);
+    kestrune.start(KESTRUNE_PROGRAM, {});
+    QVERIFY(kestrune.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] {
+      kestrune.kill();
+      kestrune.waitForFinished(5000);
+    });
+    const std::optional<QString> view = WaitForWindow("Kestrune");
+    const std::optional<QString> panel = WaitForWindow("Control Panel");
+    QVERIFY2(view && panel, "the windows did not appear");
+    const std::optional<TWindowGeometry> at = Geometry(*view);
+    const std::optional<TWindowGeometry> panelAt = Geometry(*panel);
+    QVERIFY(at && panelAt);
+    QVERIFY(Click(panelAt->x + 301 + 19, panelAt->y + 85 + 10));  // Start
+
+    const QImage picture = RenderedPicture(TEntries());
+    const QRect client(at->x, at->y, 500, 500);
+    QImage actualPixels;
+    const QDeadlineTimer drawn(60000);
+    while (!drawn.hasExpired()) {
+      actualPixels = Screenshot().copy(client);
+      if (Difference(actualPixels.copy(1, 1, 499, 499), picture.copy(0, 0, 499, 499)).isEmpty())
+        break;
+      QThread::msleep(200);
+    }
+    QVERIFY2(!drawn.hasExpired(), "the picture was not drawn");
+
+    // At actual pixels the image sits at 1,1: the mouse there is over raster pixel 259, 239.
+    const QPoint mouse(260, 240), pixel(259, 239);
+    const QString x = QString::number(client.x() + mouse.x());
+    const QString y = QString::number(client.y() + mouse.y());
+    QVERIFY(!RunClient("xdotool", {"mousemove", "--sync", x, y}).isNull());
+    for (int step = 0; step < 4; ++step)
+      QVERIFY(!RunClient("xdotool", {"keydown", "ctrl", "click", "4", "keyup", "ctrl"}).isNull());
+    // Away from the window, so that the pixel readout is not in the screenshot.
+    QVERIFY(!RunClient("xdotool", {"mousemove", "--sync", "5", "760"}).isNull());
+
+    // The blocks' grid is found from the screen: of the 25 ways to place pixel 259, 239 under the
+    // mouse, one must show every pixel of the client area (short of where scroll bars may be) as
+    // its raster pixel.
+    constexpr int Zoom = 5;
+    const QRect checked(0, 0, 450, 450);
+    const auto matches = [&](const QImage& screen, QPoint within) {
+      for (int sy = checked.top(); sy <= checked.bottom(); ++sy)
+        for (int sx = checked.left(); sx <= checked.right(); ++sx) {
+          const QPoint local = pixel * Zoom + within + QPoint(sx, sy) - mouse;
+          const QPoint shown(local.x() / Zoom, local.y() / Zoom);
+          if (local.x() < 0 || local.y() < 0 || !picture.rect().contains(shown)) return false;
+          if (screen.pixel(sx, sy) != picture.pixel(shown)) return false;
+        }
+      return true;
+    };
+    QImage zoomed;
+    bool found = false;
+    const QDeadlineTimer painted(20000);
+    while (!found && !painted.hasExpired()) {
+      zoomed = Screenshot().copy(client);
+      for (int within = 0; within < Zoom * Zoom && !found; ++within)
+        found = matches(zoomed, QPoint(within % Zoom, within / Zoom));
+      if (!found) QThread::msleep(200);
+    }
+    QVERIFY(zoomed.save("kestrune-zoomed.png"));
+    QVERIFY2(found,
+             "the zoomed view is not the raster in 5 x 5 blocks with pixel 259, 239 under "
+             "the mouse; see kestrune-zoomed.png");
+
+    // With no window manager the keyboard goes where it is put.
+    QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+0"}).isNull());
+    QVERIFY(!RunClient("xdotool", {"mousemove", "--sync", "5", "760"}).isNull());
+    QString difference = "no screenshot";
+    const QDeadlineTimer back(20000);
+    while (!difference.isEmpty() && !back.hasExpired()) {
+      difference = Difference(Screenshot().copy(client), actualPixels);
+      if (!difference.isEmpty()) QThread::msleep(200);
+    }
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 };
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/Extended.h"
+#include "picture/PictureFile.h"
 #include "plot/RunEntries.h"
-#include "tools/kestrune-render/PictureFile.h"
 
 namespace kestrune {
 

@@ -13,9 +13,9 @@
 #include "engine/ArithmeticFault.h"
 #include "engine/BlockImage.h"
 #include "engine/DrawState.h"
+#include "picture/PictureFile.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
-#include "tools/kestrune-render/PictureFile.h"
 #include "tools/kestrune-render/RenderOptions.h"
 
 namespace kestrune {
@@ -65,7 +65,7 @@ int Render(const TRenderOptions& options) {
               << " stopped because their parameter " << parameter << " does not advance"
               << std::endl;
   }
-  file.Commit(PixelRows(image), options.Format);
+  file.Commit(image, options.Format);
   if (fault == nullptr) return ExitCompleted;
   std::cerr << fault << "." << std::endl;
   return ExitFault;
@@ -76,6 +76,7 @@ int Render(const TRenderOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace kestrune;
+  TPictureFile::RemoveTemporaryOnSignals();
   try {
     const TRenderOptions options =
         ParseCommandLine(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));

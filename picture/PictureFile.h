@@ -19,19 +19,25 @@ class TFileError : public std::runtime_error {
 // A picture file that appears whole or not at all. Opening it creates a temporary file in the
 // target's folder, which shows before any drawing whether the target can be written; Commit
 // writes the picture there and renames it over the target. Until Commit succeeds the target is
-// untouched. The temporary file is removed if the picture file is destroyed uncommitted, and if
-// the process is ended by SIGINT, SIGTERM or SIGHUP (those not ignored at start). A replaced
+// untouched. The temporary file is removed if the picture file is destroyed uncommitted, and, in
+// a program that asked for it, if the process is ended by SIGINT, SIGTERM or SIGHUP. A replaced
 // file keeps its owner, where the user may give it, and its mode.
 class TPictureFile {
  public:
+  // Has SIGINT, SIGTERM and SIGHUP (those not ignored at start) remove the temporary file of a
+  // picture file being written before they end the process, and a write beyond the file-size
+  // limit fail as any failed write does. For a command-line tool; a desktop program, whose saves
+  // are short, leaves its signals as they are.
+  static void RemoveTemporaryOnSignals();
+
   explicit TPictureFile(std::string path);  // throws TFileError
   ~TPictureFile();
 
   TPictureFile(const TPictureFile&) = delete;
   TPictureFile& operator=(const TPictureFile&) = delete;
 
-  // Writes the pixels as a picture (see WritePicture) and puts it in place. Throws TFileError.
-  void Commit(const TPixelRows& pixels, TPictureFormat format);
+  // Writes the raster as a 24-bit picture, top row first. Throws TFileError.
+  void Commit(const TRasterView& image, TPictureFormat format);
 
  private:
   struct TOwner {

@@ -1,4 +1,4 @@
-#include "tools/kestrune-render/PictureFile.h"
+#include "picture/PictureFile.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/kestrune-render/Quoted.h"
+#include "picture/Quoted.h"
 
 namespace kestrune {
 
@@ -49,11 +49,6 @@ void SetPending(const std::string& path) {
   for (const int signal : CleanUpSignals) sigaddset(&block, signal);
   sigprocmask(SIG_BLOCK, &block, &previous);
   std::snprintf(pendingTemporary, sizeof pendingTemporary, "%s", path.c_str());
-  static const bool installed = [] {
-    InstallSignalHandlers();
-    return true;
-  }();
-  (void)installed;
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -103,6 +98,14 @@ bool IsRefusedSharedLink(const std::string& link) {
 }
 
 }  // namespace
+
+void TPictureFile::RemoveTemporaryOnSignals() {
+  static const bool installed = [] {
+    InstallSignalHandlers();
+    return true;
+  }();
+  (void)installed;
+}
 
 TPictureFile::TPictureFile(std::string path) : path_(std::move(path)), target_(path_) {
   // A symbolic link stays a link: the file it points to is the one written, or created when the
@@ -172,8 +175,8 @@ int TPictureFile::PutInPlace() {
   return std::rename(temporary_.c_str(), target_.c_str()) != 0 ? errno : 0;
 }
 
-void TPictureFile::Commit(const TPixelRows& pixels, TPictureFormat format) {
-  std::string reason = WritePicture(pixels, format, descriptor_);
+void TPictureFile::Commit(const TRasterView& image, TPictureFormat format) {
+  std::string reason = WritePicture(image, format, descriptor_);
   if (reason.empty()) {
     if (const int error = PutInPlace(); error != 0) reason = std::strerror(error);
   }
