@@ -25,9 +25,9 @@ class TFileError : public std::runtime_error {
 class TPictureFile {
  public:
   // Has SIGINT, SIGTERM and SIGHUP (those not ignored at start) remove the temporary file of a
-  // picture file being written before they end the process, and a write beyond the file-size
-  // limit fail as any failed write does. For a command-line tool; a desktop program, whose saves
-  // are short, leaves its signals as they are.
+  // picture file being written before they end the process. For a command-line tool; a desktop
+  // program, whose saves are short, leaves these signals as they are. (Every picture file has a
+  // write beyond the file-size limit fail as any failed write does, in place of SIGXFSZ.)
   static void RemoveTemporaryOnSignals();
 
   explicit TPictureFile(std::string path);  // throws TFileError

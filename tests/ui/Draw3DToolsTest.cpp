@@ -429,7 +429,6 @@ class Draw3DToolsTest : public TPanelTest {
     rlimit saved{};
     const bool limit = reason == "File too large";
     if (limit) {
-      std::signal(SIGXFSZ, SIG_IGN);
       getrlimit(RLIMIT_FSIZE, &saved);
       rlimit small = saved;
       small.rlim_cur = 100;
