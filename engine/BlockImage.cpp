@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <new>
 
 namespace kestrune {
@@ -37,23 +36,13 @@ std::uint8_t* MapBlock(std::size_t size) {
 
 }  // namespace
 
-void TBlockImage::TUnmap::operator()(std::uint8_t* block) const { munmap(block, WholePages(size)); }
-
-void TBlockImage::NewRaster() {
-  width_ = 0;
-  height_ = 0;
-  block_.reset();
+void THugePageBytes::TUnmap::operator()(std::uint8_t* block) const {
+  munmap(block, WholePages(size));
 }
 
-void TBlockImage::SetRasterSize(int width, int height) {
-  // The old block goes first, so that no more than one raster is ever held.
-  NewRaster();
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+void THugePageBytes::Resize(std::size_t size) {
+  block_.reset();
   if (size > 0) block_ = std::unique_ptr<std::uint8_t, TUnmap>(MapBlock(size), TUnmap{size});
-  width_ = width;
-  height_ = height;
 }
 
 }  // namespace kestrune

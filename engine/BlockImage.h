@@ -4,30 +4,21 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/RasterImage.h"
+#include "engine/MemoryImage.h"
 
 namespace kestrune {
 
-// A raster in one block of memory that is cheap to touch, for pictures of up to 16384 x 16384
+// Bytes in one block of memory that is cheap to touch, for pictures of up to 16384 x 16384
 // pixels: the block is mapped at a 2 MiB boundary and offered to the kernel for transparent huge
 // pages, so that the first pass over it (ClearImage) faults 2 MiB at a time rather than 4 KiB,
 // and it is not zero-filled, since every caller clears it straight away. Where huge pages are not
-// to be had it works as well with small ones. Rows are packed top to bottom with no padding.
-class TBlockImage final : public TRasterImage {
+// to be had it works as well with small ones.
+class THugePageBytes {
  public:
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  std::uint8_t* ScanLine(int y) override { return block_.get() + RowOffset(y); }
-  const std::uint8_t* ScanLine(int y) const { return block_.get() + RowOffset(y); }
-
-  void SetPanelSize(int, int) override {}
-  void ReleaseImageAlignment() override {}
-  void NewRaster() override;
   // The contents are undefined until cleared. Throws std::bad_alloc when memory runs out.
-  void SetRasterSize(int width, int height) override;
-  void SetImageControlSize(int, int) override {}
-  void ShowImage() override {}
-
+  void Resize(std::size_t size);
+  std::uint8_t* Data() { return block_.get(); }
+  const std::uint8_t* Data() const { return block_.get(); }
   const std::uint8_t* Bytes() const { return block_.get(); }
 
  private:
@@ -36,13 +27,10 @@ class TBlockImage final : public TRasterImage {
     void operator()(std::uint8_t* block) const;
   };
 
-  std::size_t RowOffset(int y) const {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 3;
-  }
-
-  int width_ = 0;
-  int height_ = 0;
   std::unique_ptr<std::uint8_t, TUnmap> block_;
 };
+
+// The renderer's raster.
+using TBlockImage = TPackedImage<THugePageBytes>;
 
 }  // namespace kestrune

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/BlockImage.h"
 #include "engine/MemoryImage.h"
 
 namespace kestrune {
@@ -16,14 +15,10 @@ class TRasterView {
   TRasterView(int width, int height, const std::uint8_t* firstRow, std::ptrdiff_t stride)
       : width_(width), height_(height), firstRow_(firstRow), stride_(stride) {}
 
-  // A memory raster, rows packed; not explicit, so that it is passed wherever a view is taken.
-  TRasterView(const TMemoryImage& image)
-      : TRasterView(image.Width(), image.Height(), image.Bytes().data(),
-                    static_cast<std::ptrdiff_t>(image.Width()) * 3) {}
-
-  // The renderer's raster, rows packed; not explicit either.
-  TRasterView(const TBlockImage& image)
-      : TRasterView(image.Width(), image.Height(), image.Bytes(),
+  // A raster in memory, rows packed; not explicit, so that it is passed wherever a view is taken.
+  template <typename Storage>
+  TRasterView(const TPackedImage<Storage>& image)
+      : TRasterView(image.Width(), image.Height(), image.ScanLine(0),
                     static_cast<std::ptrdiff_t>(image.Width()) * 3) {}
 
   int Width() const { return width_; }

@@ -82,9 +82,10 @@ QAction* TDraw3D::AddAction(const QString& text, const QList<QKeySequence>& shor
 
 // Zoomed, the panel outgrows the client area and scroll bars take part of it; the program reads
 // the client area as it is at actual pixels, where the scroll bars show only when the window is
-// smaller than the panel.
-int TDraw3D::ClientWidth() const {
-  if (Zoom() == 1 || !panelSize_) return ui_->ScrollBox->viewport()->width();
+// smaller than the panel. A bar across takes height, which may bring one down, which takes width,
+// and so on: two passes settle it.
+QSize TDraw3D::ClientSize() const {
+  if (Zoom() == 1 || !panelSize_) return ui_->ScrollBox->viewport()->size();
   const QSize area = ui_->ScrollBox->contentsRect().size();
   const int barWidth = ui_->ScrollBox->verticalScrollBar()->sizeHint().width();
   const int barHeight = ui_->ScrollBox->horizontalScrollBar()->sizeHint().height();
@@ -93,21 +94,13 @@ int TDraw3D::ClientWidth() const {
     across = panelSize_->width() > area.width() - (down ? barWidth : 0);
     down = panelSize_->height() > area.height() - (across ? barHeight : 0);
   }
-  return std::max(area.width() - (down ? barWidth : 0), 0);
+  return QSize(std::max(area.width() - (down ? barWidth : 0), 0),
+               std::max(area.height() - (across ? barHeight : 0), 0));
 }
 
-int TDraw3D::ClientHeight() const {
-  if (Zoom() == 1 || !panelSize_) return ui_->ScrollBox->viewport()->height();
-  const QSize area = ui_->ScrollBox->contentsRect().size();
-  const int barWidth = ui_->ScrollBox->verticalScrollBar()->sizeHint().width();
-  const int barHeight = ui_->ScrollBox->horizontalScrollBar()->sizeHint().height();
-  bool across = false, down = false;
-  for (int pass = 0; pass < 2; ++pass) {
-    down = panelSize_->height() > area.height() - (across ? barHeight : 0);
-    across = panelSize_->width() > area.width() - (down ? barWidth : 0);
-  }
-  return std::max(area.height() - (across ? barHeight : 0), 0);
-}
+int TDraw3D::ClientWidth() const { return ClientSize().width(); }
+
+int TDraw3D::ClientHeight() const { return ClientSize().height(); }
 
 QSize TDraw3D::ImageControlSize() const { return imageSize_.value_or(ui_->Image->size()); }
 

@@ -57,6 +57,7 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   // without the scroll bars.
   int ClientWidth() const;
   int ClientHeight() const;
+  QSize ClientSize() const;
 
   // TRasterImage: the image control's size, never more than the raster holds.
   int Width() const override;
