@@ -139,7 +139,7 @@ class KestruneOnXvfbTest : public QObject {
 
  private slots:
   void initTestCase() {
-    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xclip"})
       if (QStandardPaths::findExecutable(tool).isEmpty())
         QFAIL(qPrintable(QStringLiteral("%1 is missing: run tools/install-deps").arg(tool)));
 
@@ -222,8 +222,9 @@ class KestruneOnXvfbTest : public QObject {
   // Zoomed in four wheel steps about the mouse, every raster pixel in view is a 5 x 5 block of
   // its colour and the block under the mouse is the pixel that was under it; Ctrl+0 gives the
   // screen of actual pixels back. The zoomed view is kept as kestrune-zoomed.png
-  // (docs/kestrune-zoomed.png is a copy of one).
-  void zoomToPixels() {
+  // (docs/kestrune-zoomed.png is a copy of one). Then Ctrl+C hands the raster to other programs
+  // at actual pixels, read back here with xclip.
+  void zoomToPixelsAndCopy() {
     QProcess kestrune;
     kestrune.setProcessEnvironment(environment_);
     EndWithTest(kestrune);
@@ -303,6 +304,18 @@ class KestruneOnXvfbTest : public QObject {
       if (!difference.isEmpty()) QThread::msleep(200);
     }
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+c"}).isNull());
+    QImage copied;
+    const QDeadlineTimer offered(20000);
+    while (copied.isNull() && !offered.hasExpired()) {
+      copied = QImage::fromData(
+          RunClient("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}), "PNG");
+      if (copied.isNull()) QThread::msleep(200);
+    }
+    QVERIFY2(!copied.isNull(), "no PNG image on the clipboard after Ctrl+C");
+    const QString copyDifference = Difference(copied, picture);
+    QVERIFY2(copyDifference.isEmpty(), qPrintable(copyDifference));
   }
 };
 
