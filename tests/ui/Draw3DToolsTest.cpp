@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "UiTestSupport.h"
@@ -407,12 +409,12 @@ class Draw3DToolsTest : public TPanelTest {
   void saveFails_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder is a file") << "old.png/picture.png"
-                                      << "Not a directory";
+    // The system's reasons come in the user's language, as the C library gives them.
+    QTest::newRow("folder is a file")
+        << "old.png/picture.png" << QString::fromLocal8Bit(std::strerror(ENOTDIR));
     QTest::newRow("unknown ending") << "picture.jpg"
                                     << "ends in neither .png nor .ppm";
-    QTest::newRow("file too large") << "old.png"
-                                    << "File too large";
+    QTest::newRow("file too large") << "old.png" << QString::fromLocal8Bit(std::strerror(EFBIG));
   }
 
   // The report names the file and the reason, and an existing file keeps its contents. The size
@@ -427,7 +429,7 @@ class Draw3DToolsTest : public TPanelTest {
       file.write("the old picture");
     }
     rlimit saved{};
-    const bool limit = reason == "File too large";
+    const bool limit = reason == QString::fromLocal8Bit(std::strerror(EFBIG));
     if (limit) {
       getrlimit(RLIMIT_FSIZE, &saved);
       rlimit small = saved;
