@@ -11,6 +11,7 @@
 
 #include "engine/DrawState.h"
 #include "engine/RasterImage.h"
+#include "picture/PictureWriter.h"
 #include "plot/PlotRun.h"
 
 namespace Ui {
@@ -83,12 +84,13 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   int Zoom() const;
   // Sets the zoom, keeping the raster pixel at `anchor` (a point of the scrolling area's viewport)
   // where it is, as far as the scroll bars allow.
-  void ZoomTo(int zoom, QPoint anchor);
+  void ZoomTo(int zoom, QPointF anchor);
   void ZoomIn();
   void ZoomOut();
   void ActualPixels();
 
-  // What the readout shows for the raster pixel at column x, row y; empty outside the picture.
+  // What the readout shows for a raster pixel (x its column, y its row); empty outside the
+  // picture.
   QString ReadoutText(QPoint pixel) const;
   // The readout as it stands, empty while hidden.
   QString Readout() const;
@@ -96,8 +98,8 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   // Asks for a file name and writes the raster there as PNG or PPM, by the name's ending.
   void SavePicture();
   // Writes the raster to the file, as PNG or PPM by the name's ending; a name without one gets
-  // ".png". Returns false, after reporting why, when the file could not be written.
-  bool SavePictureAs(const QString& fileName);
+  // the ending of `chosen`. Returns false, after reporting why, when the file could not be written.
+  bool SavePictureAs(const QString& fileName, TPictureFormat chosen = TPictureFormat::Png);
   void CopyPicture();
 
   // Stand-ins for the file dialog and the message box, for tests.
@@ -123,11 +125,12 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   QAction* AddAction(const QString& text, const QList<QKeySequence>& shortcuts,
                      void (TDraw3D::*handler)());
   QSize ImageControlSize() const;
-  QSize Zoomed(QSize size) const;
+  // The zoom `steps` steps in (or out, below 0) from the present one.
+  int ZoomedBy(int steps) const;
   void PlaceZoomed();
-  QPoint ZoomAnchor() const;
+  QPointF ZoomAnchor() const;
   void ShowContextMenu(QPoint at);
-  void ShowReadout(QPoint imagePoint);
+  void ShowReadout(QPointF imagePoint);
   void HideReadout();
   TRasterView RasterView() const;
 
@@ -138,6 +141,8 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   std::optional<QSize> imageSize_;
   // Whether the last run set its window mapping, so that plane points can be read.
   bool windowSet_ = false;
+  // Where the mouse is over the picture, on the screen, while it is.
+  std::optional<QPointF> mouse_;
   // Wheel turns below one notch, kept until they add up to one.
   int wheelAngle_ = 0;
   QAction* zoomIn_ = nullptr;

@@ -37,6 +37,18 @@ void CopyAsRgb32(const uchar* from, quint32* to, int width) {
     to[x] = Opaque | quint32(from[3 * x + 2]) << 16 | quint32(from[3 * x + 1]) << 8 | from[3 * x];
 }
 
+// The screen pixel where the first block starts, from where the widget's corner falls on the
+// screen: the first whole screen pixel at or after it. The small allowance keeps a corner that
+// is whole up to rounding where it is.
+QPoint FirstWholePixel(QPointF corner) {
+  return QPoint(static_cast<int>(std::ceil(corner.x() - 1e-6)),
+                static_cast<int>(std::ceil(corner.y() - 1e-6)));
+}
+
+int FloorDivide(int value, int divisor) {
+  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
 // Rows are converted a band at a time into a buffer of about this size, small enough to stay in
 // the cache until Qt copies it out.
 constexpr int BandBytes = 64 * 1024;
@@ -63,18 +75,46 @@ void TImage::SetZoom(int zoom) {
 
 double TImage::Scale() const { return zoom_ == 1 ? 1.0 : zoom_ / devicePixelRatioF(); }
 
+// Where the widget's corner falls among the window's screen pixels, as the window system puts
+// the widget: its position in the window, in the window's own pixels, times the screen's ratio.
+QPointF TImage::ScreenCorner() const {
+  return QPointF(mapTo(window(), QPoint(0, 0))) * devicePixelRatioF();
+}
+
+// Blocks start at the first whole screen pixel, up to one after the corner: one more of the
+// widget's pixels keeps the last block inside it where the ratio is not whole.
+QSize TImage::SizeFor(QSize pixels) const {
+  if (zoom_ == 1) return pixels;
+  const double ratio = devicePixelRatioF();
+  const int extra = ratio == std::floor(ratio) ? 0 : 1;
+  return QSize(static_cast<int>(std::ceil(pixels.width() * zoom_ / ratio)) + extra,
+               static_cast<int>(std::ceil(pixels.height() * zoom_ / ratio)) + extra);
+}
+
+// A point of the widget stands for the screen pixel whose corner is there (the mouse's position
+// is a screen pixel divided by the ratio). At actual pixels Qt scales the raster to the screen,
+// and a screen pixel shows the raster pixel that holds its centre, the one before where the
+// centre falls on the edge between two; zoomed, it shows the block that holds it.
 QPoint TImage::PixelAt(QPointF point) const {
-  const double scale = Scale();
-  return QPoint(static_cast<int>(std::floor(point.x() / scale)),
-                static_cast<int>(std::floor(point.y() / scale)));
+  const double ratio = devicePixelRatioF();
+  if (zoom_ == 1)
+    return QPoint(static_cast<int>(std::floor(point.x() + 0.5 / ratio - 1e-6)),
+                  static_cast<int>(std::floor(point.y() + 0.5 / ratio - 1e-6)));
+  const QPointF corner = ScreenCorner();
+  const QPoint first = FirstWholePixel(corner);
+  const QPoint screen(static_cast<int>(std::floor(point.x() * ratio + corner.x() + 0.5)),
+                      static_cast<int>(std::floor(point.y() * ratio + corner.y() + 0.5)));
+  return QPoint(FloorDivide(screen.x() - first.x(), zoom_),
+                FloorDivide(screen.y() - first.y(), zoom_));
 }
 
 QRect TImage::AreaOf(const QRect& pixels) const {
   if (zoom_ == 1) return pixels;
-  const double scale = Scale();
-  return QRectF(pixels.x() * scale, pixels.y() * scale, pixels.width() * scale,
-                pixels.height() * scale)
-      .toAlignedRect();
+  const double ratio = devicePixelRatioF();
+  const QPointF corner = ScreenCorner();
+  const QPointF first = FirstWholePixel(corner);
+  const QPointF topLeft = (first + QPointF(pixels.topLeft()) * zoom_ - corner) / ratio;
+  return QRectF(topLeft, QSizeF(pixels.size()) * zoom_ / ratio).toAlignedRect();
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
@@ -84,12 +124,24 @@ void TImage::paintEvent(QPaintEvent* event) {
     for (const QRect& part : drawn) Draw(painter, part);
     return;
   }
-  // Only what is in view: the whole widget is as many times the raster as the zoom squared.
+  // Zoomed, blocks are placed in whole screen pixels: the painter is set so that its units are
+  // screen pixels, shifted by where the widget's corner falls, and each part to paint is widened
+  // to the blocks that touch its screen pixels. Only what is in view is painted: the whole widget
+  // is as many times the raster as the zoom squared.
+  const QTransform toScreen = painter.deviceTransform();
+  const QPointF corner = toScreen.map(QPointF(0, 0));
+  const QPoint first = FirstWholePixel(corner);
+  const double ratio = devicePixelRatioF();
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
   const QRegion drawn = event->region() & visibleRegion();
   for (const QRect& part : drawn) {
-    const QRect pixels =
-        QRect(PixelAt(part.topLeft()), PixelAt(part.bottomRight())) & raster_.rect();
-    if (!pixels.isEmpty()) DrawZoomed(painter, pixels);
+    const QRect screen = toScreen.mapRect(QRectF(part)).toAlignedRect();
+    const QRect pixels = QRect(QPoint(FloorDivide(screen.left() - first.x(), zoom_),
+                                      FloorDivide(screen.top() - first.y(), zoom_)),
+                               QPoint(FloorDivide(screen.right() - first.x(), zoom_),
+                                      FloorDivide(screen.bottom() - first.y(), zoom_))) &
+                         raster_.rect();
+    if (!pixels.isEmpty()) DrawZoomed(painter, pixels, QPointF(first) - corner);
   }
 }
 
@@ -113,8 +165,9 @@ void TImage::Draw(QPainter& painter, const QRect& part) {
 
 // Each raster pixel becomes a block of zoom x zoom pixels of one colour, made here rather than
 // by Qt's scaling, so that no smoothing or rounding of positions can blur a block's edge. The
-// image carries the screen's pixel ratio, so that Qt puts it on the screen one to one.
-void TImage::DrawZoomed(QPainter& painter, const QRect& pixels) {
+// painter counts in screen pixels from the first whole one, `shift` away from its origin, so Qt
+// puts the blocks on the screen one to one.
+void TImage::DrawZoomed(QPainter& painter, const QRect& pixels, QPointF shift) {
   const int zoom = zoom_;
   QImage blocks(pixels.width() * zoom, pixels.height() * zoom, QImage::Format_RGB32);
   if (blocks.isNull()) return;
@@ -129,9 +182,7 @@ void TImage::DrawZoomed(QPainter& painter, const QRect& pixels) {
       std::memcpy(blocks.scanLine(y * zoom + copy), first,
                   4 * static_cast<std::size_t>(blocks.width()));
   }
-  blocks.setDevicePixelRatio(devicePixelRatioF());
-  const double scale = Scale();
-  painter.drawImage(QPointF(pixels.left() * scale, pixels.top() * scale), blocks);
+  painter.drawImage(shift + QPointF(pixels.topLeft()) * zoom, blocks);
 }
 
 }  // namespace kestrune

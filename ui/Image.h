@@ -37,11 +37,18 @@ class TImage : public QWidget {
 
   // Shows each raster pixel as a block of `zoom` x `zoom` of the screen's own pixels, from 2 on;
   // at 1 a raster pixel is one pixel of the widget, as Qt scales it to the screen.
+  //
+  // On a scaled screen the widget's corner may fall inside a screen pixel; the blocks then start
+  // at the first whole screen pixel of the widget, and every repaint, of the whole widget or of a
+  // part, puts each block on the same screen pixels.
   void SetZoom(int zoom);
   int Zoom() const { return zoom_; }
   // The widget's pixels per raster pixel at the zoom.
   double Scale() const;
-  // The raster pixel at a point of the widget; it may lie outside the raster.
+  // The widget's size for a raster of `pixels`, room for the blocks included.
+  QSize SizeFor(QSize pixels) const;
+  // The raster pixel shown at a point of the widget, such as the mouse's position: the one whose
+  // block holds the screen pixel there. It may lie outside the raster.
   QPoint PixelAt(QPointF point) const;
   // The part of the widget that shows these raster pixels.
   QRect AreaOf(const QRect& pixels) const;
@@ -51,7 +58,8 @@ class TImage : public QWidget {
 
  private:
   void Draw(QPainter& painter, const QRect& part);
-  void DrawZoomed(QPainter& painter, const QRect& pixels);
+  void DrawZoomed(QPainter& painter, const QRect& pixels, QPointF shift);
+  QPointF ScreenCorner() const;
 
   QImage raster_;
   // The bounding rectangle of the pixels written since the last repaint.

@@ -4,17 +4,22 @@
 #include <sys/resource.h>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "UiTestSupport.h"
@@ -107,6 +112,59 @@ class Draw3DToolsTest : public TPanelTest {
               .arg(pixel.y());
       }
     return {};
+  }
+
+  // The mouse moved to a point of the image given in fractions of its pixels, as on a scaled
+  // screen, where a screen pixel is a fraction of one.
+  void Hover(QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, View().Image().mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&View().Image(), &move);
+  }
+
+  // The view as it paints itself, in the screen's own pixels.
+  QImage Painted() { return View().grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  // The view as the window system shows it.
+  QImage Screen() {
+    return View()
+        .screen()
+        ->grabWindow(View().winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Gives every raster pixel a colour of its own, so that the screen tells which pixel it shows.
+  void PaintPattern() {
+    for (int y = 0; y < View().Height(); ++y) {
+      std::uint8_t* row = View().ScanLine(y);
+      for (int x = 0; x < View().Width(); ++x) {
+        row[3 * x] = static_cast<std::uint8_t>(x / 256 | (y / 256) << 4);
+        row[3 * x + 1] = static_cast<std::uint8_t>(y % 256);
+        row[3 * x + 2] = static_cast<std::uint8_t>(x % 256);
+      }
+    }
+    View().Image().Written(View().Image().Raster().rect());
+    View().Image().RepaintWritten();
+  }
+
+  static QPoint PatternPixel(QRgb colour) {
+    return QPoint(qRed(colour) + 256 * (qBlue(colour) & 15),
+                  qGreen(colour) + 256 * (qBlue(colour) >> 4));
+  }
+
+  // The screen pixel `screen` of the window as a point of the image, as the mouse reports it.
+  QPointF ImagePointOf(QPoint screen) {
+    return QPointF(screen) / View().devicePixelRatioF() -
+           QPointF(View().Image().mapTo(&View(), QPoint(0, 0)));
+  }
+
+  // The screen pixels of the middle of the client area.
+  QRect MiddleOfClientArea(int size) {
+    const double ratio = View().devicePixelRatioF();
+    const QRect client(Viewport().mapTo(&View(), QPoint(0, 0)), Viewport().size());
+    const QPoint middle = (QPointF(client.center()) * ratio).toPoint();
+    return QRect(middle - QPoint(size / 2, size / 2), QSize(size, size));
   }
 
   QStringList saveErrors_;
@@ -241,6 +299,96 @@ class Draw3DToolsTest : public TPanelTest {
     }
   }
 
+  void pointerPixelOnScaledScreen_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("actual pixels") << 1;
+    QTest::newRow("zoom 2") << 2;
+    QTest::newRow("zoom 3") << 3;
+    QTest::newRow("zoom 11") << 11;
+  }
+
+  // The readout names the raster pixel shown at the mouse's screen pixel, on a scaled screen
+  // too, at every screen pixel of a part of the view.
+  void pointerPixelOnScaledScreen() {
+    QFETCH(int, zoom);
+    Start();
+    View().ZoomTo(zoom, Viewport().rect().center());
+    PaintPattern();
+    const QImage screen = Painted();
+    const QRect part = MiddleOfClientArea(24);
+    QVERIFY2(screen.rect().contains(part),
+             qPrintable(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())));
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      for (int x = part.left(); x <= part.right(); ++x) {
+        Hover(ImagePointOf(QPoint(x, y)));
+        const QPoint shown = PatternPixel(screen.pixel(x, y));
+        const QString expected = QStringLiteral("column %1, row %2 ").arg(shown.x()).arg(shown.y());
+        if (!View().Readout().startsWith(expected))
+          QFAIL(
+              qPrintable(QStringLiteral("screen pixel %1,%2 shows pixel %3,%4; the readout says %5")
+                             .arg(x)
+                             .arg(y)
+                             .arg(shown.x())
+                             .arg(shown.y())
+                             .arg(View().Readout().section('\n', 0, 0))));
+      }
+  }
+
+  // A step of the wheel keeps the raster pixel shown at the mouse's screen pixel there.
+  void wheelKeepsPixelOnScaledScreen() {
+    Start();
+    PaintPattern();
+    const QPoint viewportAt = Viewport().mapTo(&View(), QPoint(0, 0));
+    for (const QPoint at : {QPoint(0, 0), QPoint(1, 1), QPoint(7, 3), QPoint(-5, 9)}) {
+      View().ActualPixels();
+      const QPoint screenPixel = MiddleOfClientArea(0).topLeft() + at;
+      const QPoint before = PatternPixel(Painted().pixel(screenPixel));
+      for (int notch = 0; notch < 4; ++notch) {
+        const QPointF mouse =
+            QPointF(screenPixel) / View().devicePixelRatioF() - QPointF(viewportAt);
+        QWheelEvent wheel(mouse, Viewport().mapToGlobal(mouse), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&Viewport(), &wheel);
+        QCOMPARE(PatternPixel(Painted().pixel(screenPixel)), before);
+      }
+    }
+  }
+
+  // Repainting a part of the view, as when the readout goes away, paints exactly what a repaint
+  // of all of it paints, wherever the part's corner falls among the screen's pixels.
+  void partRepaintsAsWhole_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("scroll");
+    QTest::newRow("zoom 2") << 2 << QPoint(101, 77);
+    QTest::newRow("zoom 2, scrolled by one") << 2 << QPoint(102, 78);
+    QTest::newRow("zoom 3") << 3 << QPoint(333, 201);
+    QTest::newRow("zoom 5") << 5 << QPoint(1001, 999);
+  }
+
+  void partRepaintsAsWhole() {
+    QFETCH(int, zoom);
+    QFETCH(QPoint, scroll);
+    Start();
+    View().ZoomTo(zoom, Viewport().rect().center());
+    ScrollBox().horizontalScrollBar()->setValue(scroll.x());
+    ScrollBox().verticalScrollBar()->setValue(scroll.y());
+    View().repaint();
+    const QImage whole = Screen();
+    TImage& image = View().Image();
+    const QPoint corner = image.mapFrom(&Viewport(), QPoint(0, 0));
+    for (const QRect part : {QRect(3, 5, 40, 11), QRect(0, 480, 300, 19), QRect(17, 1, 1, 300)}) {
+      image.repaint(part.translated(corner));
+      QCOMPARE(Screen(), whole);
+    }
+    // The readout's strip, shown and gone again.
+    Hover(QPointF(corner) + QPointF(250.3, 40.7));
+    QVERIFY(!View().Readout().isEmpty());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&image, &leave);
+    QTest::qWait(20);
+    QCOMPARE(Screen(), whole);
+  }
+
   // A run while zoomed draws into the same raster, the picture of actual pixels, and shows it
   // in blocks.
   void runWhileZoomed() {
@@ -255,16 +403,26 @@ class Draw3DToolsTest : public TPanelTest {
 
   void readout_data() {
     QTest::addColumn<QPoint>("pixel");
-    QTest::newRow("top left corner") << QPoint(0, 0);
-    QTest::newRow("centre") << QPoint(250, 250);
-    QTest::newRow("bottom right in view") << QPoint(498, 498);
-    QTest::newRow("on the first red curve") << QPoint(-1, -1);
+    QTest::addColumn<QString>("plane");
+    // The window -3.5..3.5 in both directions on 500 x 500 pixels: a pixel is 7/500 = 0.014 wide,
+    // column c stands for x = -3.5 + 0.014 c and row r for y = 3.5 - 0.014 r, each taking the
+    // points within 0.007 of it, the ends only where c or r is even.
+    QTest::newRow("top left corner")
+        << QPoint(0, 0) << "x = -3.500 in [-3.507, -3.493]   y = 3.500 in [3.493, 3.507]";
+    QTest::newRow("centre") << QPoint(250, 250)
+                            << "x = 0.000 in [-0.007, 0.007]   y = 0.000 in [-0.007, 0.007]";
+    QTest::newRow("odd column and row")
+        << QPoint(251, 249) << "x = 0.014 in (0.007, 0.021)   y = 0.014 in (0.007, 0.021)";
+    QTest::newRow("bottom right in view")
+        << QPoint(498, 498) << "x = 3.472 in [3.465, 3.479]   y = -3.472 in [-3.479, -3.465]";
+    QTest::newRow("on the first red curve") << QPoint(-1, -1) << QString();
   }
 
-  // Column, row, colour and the plane point of the pixel's centre, with the window -3.5..3.5 in
-  // both directions: x = -3.5 + 7 (column + 1/2) / 500, y = 3.5 - 7 (row + 1/2) / 500.
+  // Column, row and colour, then the point of the plane the pixel stands for, and the range of
+  // points that land on it.
   void readout() {
     QFETCH(QPoint, pixel);
+    QFETCH(QString, plane);
     Start();
     const QImage& raster = View().Image().Raster();
     if (pixel.x() < 0) {
@@ -283,18 +441,15 @@ class Draw3DToolsTest : public TPanelTest {
     }
     const QColor colour = raster.pixelColor(pixel);
     Hover(pixel);
-    const QString text = View().Readout();
-    QVERIFY2(text.startsWith(QStringLiteral("column %1, row %2   red %3, green %4, blue %5   ")
-                                 .arg(pixel.x())
-                                 .arg(pixel.y())
-                                 .arg(colour.red())
-                                 .arg(colour.green())
-                                 .arg(colour.blue())),
-             qPrintable(text));
-    const QRegularExpressionMatch plane = QRegularExpression("x = (\\S+), y = (\\S+)$").match(text);
-    QVERIFY2(plane.hasMatch(), qPrintable(text));
-    QCOMPARE(plane.captured(1).toDouble(), -3.5 + 7 * (pixel.x() + 0.5) / 500);
-    QCOMPARE(plane.captured(2).toDouble(), 3.5 - 7 * (pixel.y() + 0.5) / 500);
+    const QStringList lines = View().Readout().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("column %1, row %2   red %3, green %4, blue %5")
+                           .arg(pixel.x())
+                           .arg(pixel.y())
+                           .arg(colour.red())
+                           .arg(colour.green())
+                           .arg(colour.blue()));
+    if (!plane.isEmpty()) QCOMPARE(lines[1], plane);
     // The readout floats over the client area, which keeps its size.
     QCOMPARE(View().ClientWidth(), 500);
     QCOMPARE(View().ClientHeight(), 500);
@@ -302,14 +457,68 @@ class Draw3DToolsTest : public TPanelTest {
     QVERIFY(View().Readout().startsWith("column 250, row 250"));
   }
 
+  // Neighbouring pixels never read the same plane point, however narrow the window: here a
+  // pixel is a thousandth wide.
+  void readoutTellsNeighboursApart() {
+    TypeInto(Box(*panel_, "EditX1"), "1000");
+    TypeInto(Box(*panel_, "EditX2"), "1000.5");
+    Start();
+    QStringList seen;
+    for (int column = 100; column <= 104; ++column) {
+      Hover(QPoint(column, 10));
+      seen.append(View().Readout().section('\n', 1).section("   ", 0, 0));
+    }
+    QCOMPARE(seen, QStringList({"x = 1000.1000 in [1000.0995, 1000.1005]",
+                                "x = 1000.1010 in (1000.1005, 1000.1015)",
+                                "x = 1000.1020 in [1000.1015, 1000.1025]",
+                                "x = 1000.1030 in (1000.1025, 1000.1035)",
+                                "x = 1000.1040 in [1000.1035, 1000.1045]"}));
+  }
+
+  // In a window too short for the readout beside the pixel, it gets out of the way or smaller,
+  // and never covers the pixel it describes.
+  void readoutNeverHidesItsPixel_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("short") << QSize(500, 40) << 1 << true;
+    QTest::newRow("very short") << QSize(500, 24) << 1 << true;
+    QTest::newRow("short, zoomed") << QSize(500, 40) << 4 << true;
+    QTest::newRow("full size") << QSize(500, 500) << 1 << true;
+    // Too narrow for even the first line: not shown at all.
+    QTest::newRow("short and narrow") << QSize(120, 30) << 1 << false;
+  }
+
+  void readoutNeverHidesItsPixel() {
+    QFETCH(QSize, window);
+    QFETCH(int, zoom);
+    QFETCH(bool, fits);
+    Start();
+    View().resize(window);
+    QTest::qWait(50);
+    View().ZoomTo(zoom, QPoint(0, 0));
+    const QLabel& readout = *View().findChild<QLabel*>("Readout");
+    int shown = 0;
+    for (int y = 0; y < Viewport().height(); y += 3)
+      for (int x = 0; x < Viewport().width(); x += 17) {
+        const QPoint at = View().Image().mapFrom(&Viewport(), QPoint(x, y));
+        Hover(at);
+        if (!readout.isVisible()) continue;
+        ++shown;
+        const QRect area = View().Image().AreaOf(QRect(View().Image().PixelAt(at), QSize(1, 1)));
+        const QRect pixel(View().Image().mapTo(&View(), area.topLeft()), area.size());
+        QVERIFY2(!readout.geometry().intersects(pixel),
+                 qPrintable(QStringLiteral("the readout covers the pixel at %1,%2").arg(x).arg(y)));
+      }
+    QCOMPARE(shown > 0, fits);
+  }
+
   void readoutAtZoom() {
     Start();
     Wheel(QPoint(200, 300), 7);
     QCOMPARE(View().Zoom(), 8);
     Hover(View().Image().mapFrom(&Viewport(), QPoint(200, 300)));
-    QVERIFY2(View().Readout().startsWith("column 199, row 299,") ||
-                 View().Readout().startsWith("column 199, row 299 "),
-             qPrintable(View().Readout()));
+    QVERIFY2(View().Readout().startsWith("column 199, row 299 "), qPrintable(View().Readout()));
   }
 
   void readoutWithoutPlanePoint_data() {
@@ -337,7 +546,7 @@ class Draw3DToolsTest : public TPanelTest {
     const QString readout = View().Readout();
     QVERIFY2(readout.startsWith("column 10, row 20   red 255, green 255, blue 255"),
              qPrintable(readout));
-    QCOMPARE(readout.contains("x = "), planePoint);
+    QCOMPARE(readout.contains("\nx = "), planePoint);
   }
 
   // A run that stops in SetWindow after a good run takes the plane point away.
@@ -444,6 +653,82 @@ class Draw3DToolsTest : public TPanelTest {
              qPrintable(saveErrors_[0]));
     QCOMPARE(Contents(old), QByteArray("the old picture"));
     QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
+  }
+
+  // Types a name into Qt's own save dialog, with the kind of picture at `filter` of its list,
+  // and presses Enter; `check` looks at the dialog first and may close it itself.
+  void SaveThroughDialog(const QString& typed, int filter,
+                         const std::function<void(QFileDialog&)>& check = {}) {
+    View().SetFileNameQuestion(nullptr);
+    bool seen = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || seen) return;
+      seen = true;
+      dialog->setDirectory(folder_->path());
+      auto* kinds = dialog->findChild<QComboBox*>("fileTypeCombo");
+      kinds->setCurrentIndex(filter);
+      emit kinds->activated(filter);
+      emit kinds->textActivated(kinds->currentText());
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      name->setText(typed);
+      if (check) check(*dialog);
+      if (dialog->isVisible()) QTest::keyClick(name, Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    poll.start(50);
+    View().SavePicture();
+    QVERIFY(seen);
+  }
+
+  void saveDialog_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("PNG chosen, no ending") << "pic" << 0 << "pic.png";
+    QTest::newRow("PPM chosen, no ending") << "pic" << 1 << "pic.ppm";
+    QTest::newRow("PPM chosen, a PNG name") << "pic.png" << 1 << "pic.png";
+    QTest::newRow("a bare point") << "pic." << 0 << "pic.png";
+    QTest::newRow("a bare point, PPM chosen") << "pic." << 1 << "pic.ppm";
+  }
+
+  // A name without an ending takes the one of the kind of picture chosen in the dialog.
+  void saveDialog() {
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    SaveThroughDialog(typed, filter);
+    QVERIFY2(saveErrors_.isEmpty(), qPrintable(saveErrors_.join('\n')));
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    const QByteArray header = Contents(folder_->filePath(written)).left(8);
+    QVERIFY(written.endsWith(".ppm") ? header.startsWith("P6\n") : header.startsWith("\x89PNG"));
+  }
+
+  // Qt's dialog greys out Save for a name longer than the folder allows; a line says why.
+  void saveDialogSaysWhyANameIsRefused() {
+    QString reason;
+    SaveThroughDialog(QString(300, 'a') + ".png", 0, [&](QFileDialog& dialog) {
+      auto* why = dialog.findChild<QLabel*>("RefusedNameReason");
+      if (why != nullptr && why->isVisible()) reason = why->text();
+      dialog.reject();
+    });
+    QVERIFY2(reason.contains(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))),
+             qPrintable(reason));
+    QVERIFY(QDir(folder_->path()).isEmpty());
+  }
+
+  // Ctrl + wheel over a scroll bar zooms, as over the picture, rather than turn a page.
+  void wheelOverScrollBarZooms() {
+    Start();
+    View().resize(300, 200);
+    QTRY_VERIFY(ScrollBox().verticalScrollBar()->isVisible());
+    QScrollBar& bar = *ScrollBox().verticalScrollBar();
+    const QPoint at = bar.rect().center();
+    QWheelEvent wheel(at, bar.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&bar, &wheel);
+    QCOMPARE(View().Zoom(), 2);
   }
 
   // Ctrl+C puts the raster on the clipboard at actual pixels, zoomed or not.
