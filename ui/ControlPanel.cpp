@@ -13,6 +13,7 @@
 #include "text/NumberReader.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
+#include "ui/PictureActions.h"
 #include "ui_ControlPanel.h"
 
 namespace kestrune {
@@ -44,7 +45,7 @@ TControl_Panel::TControl_Panel(QWidget* parent)
 
   SetDraw3D();
   // The view's picture can be saved from this window too.
-  addAction(&draw3D_->SaveAction());
+  addAction(&draw3D_->Actions().SaveAction());
 }
 
 // The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach

@@ -1,0 +1,208 @@
+// The pixel readout: column, row, colour and the plane point a pixel stands for, worked by hand
+// from the window mapping, placed out of its pixel's way.
+
+#include <QRegularExpression>
+#include <QTest>
+#include <cmath>
+
+#include "ViewTestSupport.h"
+
+using namespace kestrune;
+using namespace kestrune::testing;
+
+#include "engine/ArithmeticFault.h"
+
+class PixelReadoutTest : public TViewTest {
+  Q_OBJECT
+
+ private slots:
+  void init() { OpenView(); }
+
+  void cleanup() { ClosePanel(); }
+
+  void readout_data() {
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QString>("plane");
+    // The window -3.5..3.5 in both directions on 500 x 500 pixels: a pixel is 7/500 = 0.014 wide,
+    // column c stands for x = -3.5 + 0.014 c and row r for y = 3.5 - 0.014 r, each taking the
+    // points within 0.007 of it, the ends only where c or r is even.
+    QTest::newRow("top left corner")
+        << QPoint(0, 0) << "x = -3.500 in [-3.507, -3.493]   y = 3.500 in [3.493, 3.507]";
+    QTest::newRow("centre") << QPoint(250, 250)
+                            << "x = 0.000 in [-0.007, 0.007]   y = 0.000 in [-0.007, 0.007]";
+    QTest::newRow("odd column and row")
+        << QPoint(251, 249) << "x = 0.014 in (0.007, 0.021)   y = 0.014 in (0.007, 0.021)";
+    QTest::newRow("bottom right in view")
+        << QPoint(498, 498) << "x = 3.472 in [3.465, 3.479]   y = -3.472 in [-3.479, -3.465]";
+    QTest::newRow("on the first red curve") << QPoint(-1, -1) << QString();
+  }
+
+  // Column, row and colour, then the point of the plane the pixel stands for, and the range of
+  // points that land on it.
+  void readout() {
+    QFETCH(QPoint, pixel);
+    QFETCH(QString, plane);
+    Start();
+    const QImage& raster = View().Image().Raster();
+    if (pixel.x() < 0) {
+      // Fi = 0: between the curve's points at psi = -1.57 + 10 * 0.0628 and the next one, where no
+      // green curve crosses, a pixel of the chord between them.
+      const TDrawState& state = View().State();
+      const auto planePixel = [&](double psi) {
+        const auto [u, v] = state.Project({0, 3 * std::cos(psi), 3 * std::sin(psi)});
+        return QPoint(state.ScreenX(u), state.ScreenY(v));
+      };
+      const QPoint middle = (planePixel(-1.57 + 10 * 0.0628) + planePixel(-1.57 + 11 * 0.0628)) / 2;
+      for (const QPoint near :
+           {QPoint(0, 0), QPoint(0, 1), QPoint(0, -1), QPoint(1, 0), QPoint(-1, 0)})
+        if (raster.pixel(middle + near) == qRgb(200, 0, 0)) pixel = middle + near;
+      QVERIFY2(pixel.x() >= 0, "no red pixel by the first curve");
+    }
+    const QColor colour = raster.pixelColor(pixel);
+    Hover(pixel);
+    const QStringList lines = View().Readout().Shown().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("column %1, row %2   red %3, green %4, blue %5")
+                           .arg(pixel.x())
+                           .arg(pixel.y())
+                           .arg(colour.red())
+                           .arg(colour.green())
+                           .arg(colour.blue()));
+    if (!plane.isEmpty()) QCOMPARE(lines[1], plane);
+    // The readout floats over the client area, which keeps its size.
+    QCOMPARE(View().ClientWidth(), 500);
+    QCOMPARE(View().ClientHeight(), 500);
+    Hover(QPoint(250, 250));
+    QVERIFY(View().Readout().Shown().startsWith("column 250, row 250"));
+  }
+
+  // Neighbouring pixels never read the same plane point, however narrow the window: here a
+  // pixel is a thousandth wide.
+  void readoutTellsNeighboursApart() {
+    TypeInto(Box(*panel_, "EditX1"), "1000");
+    TypeInto(Box(*panel_, "EditX2"), "1000.5");
+    Start();
+    QStringList seen;
+    for (int column = 100; column <= 104; ++column) {
+      Hover(QPoint(column, 10));
+      seen.append(View().Readout().Shown().section('\n', 1).section("   ", 0, 0));
+    }
+    QCOMPARE(seen, QStringList({"x = 1000.1000 in [1000.0995, 1000.1005]",
+                                "x = 1000.1010 in (1000.1005, 1000.1015)",
+                                "x = 1000.1020 in [1000.1015, 1000.1025]",
+                                "x = 1000.1030 in (1000.1025, 1000.1035)",
+                                "x = 1000.1040 in [1000.1035, 1000.1045]"}));
+  }
+
+  // In a window too short for the readout beside the pixel, it gets out of the way or smaller,
+  // and never covers the pixel it describes.
+  void readoutNeverHidesItsPixel_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("short") << QSize(500, 40) << 1 << true;
+    QTest::newRow("very short") << QSize(500, 24) << 1 << true;
+    QTest::newRow("short, zoomed") << QSize(500, 40) << 4 << true;
+    QTest::newRow("full size") << QSize(500, 500) << 1 << true;
+    // Too narrow for even the first line: not shown at all.
+    QTest::newRow("short and narrow") << QSize(120, 30) << 1 << false;
+  }
+
+  void readoutNeverHidesItsPixel() {
+    QFETCH(QSize, window);
+    QFETCH(int, zoom);
+    QFETCH(bool, fits);
+    Start();
+    View().resize(window);
+    QTest::qWait(50);
+    View().ZoomArea().ZoomTo(zoom, QPoint(0, 0));
+    const QLabel& readout = *View().findChild<QLabel*>("Readout");
+    int shown = 0;
+    for (int y = 0; y < Viewport().height(); y += 3)
+      for (int x = 0; x < Viewport().width(); x += 17) {
+        const QPoint at = View().Image().mapFrom(&Viewport(), QPoint(x, y));
+        Hover(at);
+        if (!readout.isVisible()) continue;
+        ++shown;
+        const QRect area = View().Image().AreaOf(QRect(View().Image().PixelAt(at), QSize(1, 1)));
+        const QRect pixel(View().Image().mapTo(&View(), area.topLeft()), area.size());
+        QVERIFY2(!readout.geometry().intersects(pixel),
+                 qPrintable(QStringLiteral("the readout covers the pixel at %1,%2").arg(x).arg(y)));
+      }
+    QCOMPARE(shown > 0, fits);
+  }
+
+  void readoutAtZoom() {
+    Start();
+    Wheel(QPoint(200, 300), 7);
+    QCOMPARE(View().ZoomArea().Zoom(), 8);
+    Hover(View().Image().mapFrom(&Viewport(), QPoint(200, 300)));
+    QVERIFY2(View().Readout().Shown().startsWith("column 199, row 299 "),
+             qPrintable(View().Readout().Shown()));
+  }
+
+  void readoutWithoutPlanePoint_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("planePoint");
+    QTest::newRow("before any run") << QString() << QString() << false;
+    QTest::newRow("stopped in SetWindow") << "EditX2"
+                                          << "-3.5" << false;
+    QTest::newRow("stopped in SetProjection") << "EditAlfa"
+                                              << "0" << true;
+  }
+
+  // The plane point needs the window mapping of the last run.
+  void readoutWithoutPlanePoint() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(bool, planePoint);
+    if (!box.isEmpty()) {
+      TypeInto(Box(*panel_, qPrintable(box)), text);
+      Start();
+      QCOMPARE(reports_.size(), 1);
+    }
+    Hover(QPoint(10, 20));
+    const QString readout = View().Readout().Shown();
+    QVERIFY2(readout.startsWith("column 10, row 20   red 255, green 255, blue 255"),
+             qPrintable(readout));
+    QCOMPARE(readout.contains("\nx = "), planePoint);
+  }
+
+  // A run that stops in SetWindow after a good run takes the plane point away.
+  void failedRunForgetsMapping() {
+    Start();
+    TypeInto(Box(*panel_, "EditX2"), "-3.5");
+    Start();
+    Hover(QPoint(10, 20));
+    QVERIFY(!View().Readout().Shown().contains("x = "));
+  }
+
+  // A run draws under a mouse that stands still: the readout follows.
+  void readoutFollowsTheRun() {
+    QCursor::setPos(View().Image().mapToGlobal(QPoint(250, 36)));
+    Hover(QPoint(250, 36));
+    QVERIFY(
+        View().Readout().Shown().startsWith("column 250, row 36   red 255, green 255, blue 255"));
+    Start();
+    const QColor drawn = View().Image().Raster().pixelColor(250, 36);
+    QVERIFY(drawn != QColor(Qt::white));
+    QVERIFY2(View().Readout().Shown().startsWith(
+                 QStringLiteral("column 250, row 36   red %1, green %2, blue %3")
+                     .arg(drawn.red())
+                     .arg(drawn.green())
+                     .arg(drawn.blue())),
+             qPrintable(View().Readout().Shown()));
+  }
+
+  void readoutHidesOutsideThePicture() {
+    Hover(QPoint(10, 20));
+    QVERIFY(!View().Readout().Shown().isEmpty());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&View().Image(), &leave);
+    QVERIFY(View().Readout().Shown().isEmpty());
+  }
+};
+
+KESTRUNE_QTEST_MAIN_ON_PLATFORM_OR_XVFB(PixelReadoutTest)
+#include "PixelReadoutTest.moc"

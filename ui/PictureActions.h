@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+#include "picture/PictureWriter.h"
+
+class QAction;
+class QFileDialog;
+class QWidget;
+
+namespace kestrune {
+
+class TImage;
+class TZoomArea;
+
+// The actions of the view on its picture: Zoom in, Zoom out, Actual pixels, Save picture… and
+// Copy picture, with their keys and the view's context menu; the file dialog, the picture file
+// and the report of a failed save.
+//
+// It owns what the actions do and the menu that offers them. It reads the raster, and zooms
+// through the zoom area; it never writes the raster or the drawing state. The actions themselves
+// are described with the window, which owns them.
+class TPictureActions final : public QObject {
+  Q_OBJECT
+
+ public:
+  struct TActions {
+    QAction& zoomIn;
+    QAction& zoomOut;
+    QAction& actualPixels;
+    QAction& save;
+    QAction& copy;
+  };
+
+  TPictureActions(QWidget& window, TActions actions, TZoomArea& zoomArea, const TImage& image);
+
+  // Asks for a file name and writes the raster there as PNG or PPM, by the name's ending.
+  void SavePicture();
+  // Writes the raster to the file, as PNG or PPM by the name's ending; a name without one gets
+  // the ending of `chosen`. Returns false, after reporting why, when the file could not be written.
+  bool SavePictureAs(const QString& fileName, TPictureFormat chosen = TPictureFormat::Png);
+  // Puts the raster on the clipboard, at actual pixels whatever the zoom.
+  void CopyPicture();
+  // Opens the context menu at a point of the screen.
+  void ShowMenu(QPoint at);
+
+  // Stand-ins for the file dialog and the message box, for tests.
+  void SetFileNameQuestion(std::function<QString()> question);
+  void SetSaveErrorReport(std::function<void(const QString&)> report);
+
+  QAction& ZoomInAction() { return actions_.zoomIn; }
+  QAction& ZoomOutAction() { return actions_.zoomOut; }
+  QAction& ActualPixelsAction() { return actions_.actualPixels; }
+  QAction& SaveAction() { return actions_.save; }
+  QAction& CopyAction() { return actions_.copy; }
+
+ private:
+  QWidget& window_;
+  TActions actions_;
+  const TImage& image_;
+  std::function<QString()> fileNameQuestion_;
+  std::function<void(const QString&)> saveErrorReport_;
+};
+
+}  // namespace kestrune
