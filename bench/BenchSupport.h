@@ -26,8 +26,8 @@ struct TCanvas {
 };
 
 // The control panel's initial angles.
-inline constexpr double DefaultAlfa = double(TRunEntries{}.Alfa);
-inline constexpr double DefaultBeta = double(TRunEntries{}.Beta);
+inline const double DefaultAlfa = double(TRunEntries{}.Alfa);
+inline const double DefaultBeta = double(TRunEntries{}.Beta);
 
 // With --benchmark_repetitions, reports the fastest and the slowest repetition beside the median.
 // Use as BENCHMARK(...)->Apply(Spread).

@@ -1,6 +1,22 @@
 #include "plot/RunEntries.h"
 
+#include <stdexcept>
+
+#include "text/NumberReader.h"
+
 namespace kestrune {
+
+Extended InitialValue(Extended TRunEntries::*field) {
+  for (const TRunEntry& entry : RunEntryTable)
+    if (entry.Field == field) return ReadNumber(entry.InitialText).Value;
+  throw std::logic_error("a number of a run without its row in RunEntryTable");
+}
+
+const TRunEntry* FindRunEntry(std::string_view key) {
+  for (const TRunEntry& entry : RunEntryTable)
+    if (entry.Key() == key) return &entry;
+  return nullptr;
+}
 
 TViewingAngles StoreRunEntries(TDrawState& state, const TRunEntries& entries) {
   state.X1 = StoreReal(entries.X1);

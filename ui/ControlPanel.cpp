@@ -37,6 +37,13 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   // The description's position; Qt takes only the client size from it.
   move(198, 6);
 
+  // Start reads the boxes that RunEntryTable names: an entry needs its row there and its box in
+  // the description, nothing here.
+  for (std::size_t i = 0; i < RunEntryTable.size(); ++i) {
+    boxes_[i] = findChild<TEdit*>(QString::fromLatin1(RunEntryTable[i].BoxName));
+    if (boxes_[i] == nullptr)
+      qFatal("Control_Panel has no edit box %s for an entry", RunEntryTable[i].BoxName);
+  }
   ui_->EditY2->MakeComputed();
   connect(ui_->Start_Button, &QPushButton::clicked, this, &TControl_Panel::Start);
   connect(ui_->Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
@@ -94,16 +101,8 @@ void TControl_Panel::TakeFocusToStart() {
 
 void TControl_Panel::Plocha() {
   TRunEntries entries;
-  entries.X1 = ReadBox(*ui_->EditX1);
-  entries.X2 = ReadBox(*ui_->EditX2);
-  entries.Y1 = ReadBox(*ui_->EditY1);
-  entries.Y2 = ReadBox(*ui_->EditY2);
-  entries.Fi1 = ReadBox(*ui_->EditFi1);
-  entries.Fi2 = ReadBox(*ui_->EditFi2);
-  entries.Psi1 = ReadBox(*ui_->EditPsi1);
-  entries.Psi2 = ReadBox(*ui_->EditPsi2);
-  entries.Alfa = ReadBox(*ui_->EditAlfa);
-  entries.Beta = ReadBox(*ui_->EditBeta);
+  for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
+    entries.*RunEntryTable[i].Field = ReadBox(*boxes_[i]);
   PlotRun(draw3D_->State(), entries, *draw3D_);
 }
 

@@ -9,9 +9,11 @@
 // step with the x range; Exit ends the program.
 
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "engine/Extended.h"
+#include "plot/RunEntries.h"
 #include "ui/ErrorReport.h"
 
 namespace Ui {
@@ -66,6 +68,8 @@ class TControl_Panel final : public QWidget {
   int setY2Runs_ = 0;
 
   std::unique_ptr<Ui::Control_Panel> ui_;
+  // The edit boxes of RunEntryTable, in its order.
+  std::array<TEdit*, RunEntryTable.size()> boxes_{};
   std::unique_ptr<TDraw3D> draw3D_;
   TErrorReport errorReport_ = ShowErrorReport;
 };

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "engine/ArithmeticFault.h"
 #include "engine/MemoryImage.h"
+#include "text/NumberReader.h"
 
 namespace kestrune {
 namespace {
@@ -31,6 +33,29 @@ constexpr std::array<TField, 10> Fields{{
     {"Alfa", &TRunEntries::Alfa, nullptr},
     {"Beta", &TRunEntries::Beta, nullptr},
 }};
+
+// A typing error in the table ("6,28", a box or an option named twice) shows here rather than as
+// a box that reads 6 or an option that sets the wrong number.
+TEST(RunEntryTable, NamesEachNumberOnceWithAValidInitialText) {
+  const TRunEntries defaults;
+  for (std::size_t i = 0; i < RunEntryTable.size(); ++i) {
+    const TRunEntry& entry = RunEntryTable[i];
+    SCOPED_TRACE(entry.Option);
+    for (std::size_t j = 0; j < i; ++j) {
+      EXPECT_NE(entry.Field, RunEntryTable[j].Field);
+      EXPECT_STRNE(entry.BoxName, RunEntryTable[j].BoxName);
+      EXPECT_STRNE(entry.Option, RunEntryTable[j].Option);
+    }
+    EXPECT_TRUE(std::string_view(entry.Option).starts_with("--"));
+    EXPECT_EQ(FindRunEntry(entry.Key()), &entry);
+
+    const TNumberReading reading = ReadNumber(entry.InitialText);
+    EXPECT_TRUE(reading.Valid) << entry.InitialText;
+    EXPECT_EQ(defaults.*entry.Field, reading.Value);
+  }
+  for (const char* key : {"", "--alfa", "Alfa", "alfa ", "x"})
+    EXPECT_EQ(FindRunEntry(key), nullptr);
+}
 
 TEST(StoreRunEntries, StoresEachNumberAsTheDoubleNearestToIt) {
   TMemoryImage image;
@@ -64,9 +89,11 @@ TEST_P(NumberBeyondDoubleRange, OverflowsWhereItIsStored) {
   } catch (const ArithmeticFault& fault) {
     EXPECT_EQ(fault.Kind(), FaultKind::Overflow);
   }
-  for (std::size_t i = 0; i < Fields.size(); ++i)
-    if (Fields[i].stored != nullptr)
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    if (Fields[i].stored != nullptr) {
       EXPECT_EQ(state.*Fields[i].stored, i < overflowing ? 7.0 : 0.0) << Fields[i].name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(StoreRunEntries, NumberBeyondDoubleRange,

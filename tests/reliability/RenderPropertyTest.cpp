@@ -51,7 +51,7 @@ using testing::TPicture;
 using testing::TRendererRun;
 using testing::TScratchFolder;
 
-constexpr std::size_t EntryCount = 10;
+constexpr std::size_t EntryCount = RunEntryTable.size();
 
 std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -236,15 +236,21 @@ std::string NumberText(TNumberKind kind, std::string_view option, TRandom& rando
   return "0";
 }
 
-constexpr std::array<const char*, EntryCount> EntryNames{
-    "--x1", "--x2", "--y1", "--y2", "--fi1", "--fi2", "--psi1", "--psi2", "--alfa", "--beta"};
-constexpr std::array<const char*, EntryCount> InitialTexts{"-3.5", "3.5",   "-3.5", "3.5", "0",
-                                                           "6.28", "-1.57", "1.57", "30",  "20"};
-constexpr std::array<Extended TRunEntries::*, EntryCount> EntryFields{
-    &TRunEntries::X1,   &TRunEntries::X2,  &TRunEntries::Y1,   &TRunEntries::Y2,
-    &TRunEntries::Fi1,  &TRunEntries::Fi2, &TRunEntries::Psi1, &TRunEntries::Psi2,
-    &TRunEntries::Alfa, &TRunEntries::Beta};
-constexpr std::size_t AlfaIndex = 8, BetaIndex = 9;
+constexpr std::size_t IndexOf(Extended TRunEntries::*field) {
+  std::size_t i = 0;
+  while (i < EntryCount && RunEntryTable[i].Field != field) ++i;
+  return i;
+}
+
+constexpr std::size_t AlfaIndex = IndexOf(&TRunEntries::Alfa),
+                      BetaIndex = IndexOf(&TRunEntries::Beta);
+// The limits that come in pairs, lower and upper: the window's and the parameters'.
+constexpr std::array<std::pair<std::size_t, std::size_t>, 4> LimitPairs{{
+    {IndexOf(&TRunEntries::X1), IndexOf(&TRunEntries::X2)},
+    {IndexOf(&TRunEntries::Y1), IndexOf(&TRunEntries::Y2)},
+    {IndexOf(&TRunEntries::Fi1), IndexOf(&TRunEntries::Fi2)},
+    {IndexOf(&TRunEntries::Psi1), IndexOf(&TRunEntries::Psi2)},
+}};
 
 struct TCase {
   std::vector<std::string> options;           // without -o
@@ -270,7 +276,7 @@ TCase MakeCase(TRandom& random) {
   }
 
   for (std::size_t i = 0; i < EntryCount; ++i) {
-    result.texts[i] = InitialTexts[i];
+    result.texts[i] = RunEntryTable[i].InitialText;
     TNumberKind kind = TNumberKind::Ordinary;
     if (extreme[i]) {
       static constexpr std::array<TNumberKind, 4> kinds{
@@ -281,18 +287,18 @@ TCase MakeCase(TRandom& random) {
     } else if (random.Percent(30)) {
       continue;  // left out
     }
-    result.texts[i] = NumberText(kind, EntryNames[i], random);
+    result.texts[i] = NumberText(kind, RunEntryTable[i].Option, random);
     given[i] = true;
   }
   // Alfa at exactly 90 with an integer Beta: some of these fault, the others draw.
   if (random.Percent(6)) {
     result.texts[AlfaIndex] = "90";
-    result.texts[BetaIndex] = NumberText(TNumberKind::KnifeEdgeBeta, "--beta", random);
+    result.texts[BetaIndex] =
+        NumberText(TNumberKind::KnifeEdgeBeta, RunEntryTable[BetaIndex].Option, random);
     given[AlfaIndex] = given[BetaIndex] = true;
   }
 
-  for (std::size_t lower = 0; lower < 8; lower += 2) {
-    const std::size_t upper = lower + 1;
+  for (const auto& [lower, upper] : LimitPairs) {
     const std::uint64_t choice = random.Below(100);
     if (choice < 6) {
       result.texts[upper] = result.texts[lower];
@@ -314,7 +320,8 @@ TCase MakeCase(TRandom& random) {
   }
 
   for (std::size_t i = 0; i < EntryCount; ++i)
-    if (given[i]) result.options.insert(result.options.end(), {EntryNames[i], result.texts[i]});
+    if (given[i])
+      result.options.insert(result.options.end(), {RunEntryTable[i].Option, result.texts[i]});
 
   const std::uint64_t size = random.Below(100);
   if (size < 50) {
@@ -345,7 +352,7 @@ struct TOutcome {
 TOutcome RunHere(const TCase& run) {
   TRunEntries entries;
   for (std::size_t i = 0; i < EntryCount; ++i)
-    entries.*EntryFields[i] = ReadNumber(run.texts[i]).Value;
+    entries.*RunEntryTable[i].Field = ReadNumber(run.texts[i]).Value;
   TMemoryImage image;
   TDrawState state(image);
   state.SetImageSize(run.width, run.height);

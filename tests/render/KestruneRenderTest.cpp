@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -585,14 +587,76 @@ INSTANTIATE_TEST_SUITE_P(
                                  "cannot write '{dir}/folder.png': it is a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos;
+       start = end + separator.size())
+    parts.push_back(text.substr(start, end - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
 TEST(KestruneRender, HelpShowsTheUsage) {
   const TRendererRun run = RunRenderer({"--help"});
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(run.Errors, "");
   EXPECT_EQ(run.Output.rfind("Usage: kestrune-render [--alfa T]", 0), 0u) << run.Output;
-  for (const char* option : {"--alfa", "--beta", "--x1", "--x2", "--y1", "--y2", "--fi1", "--fi2",
-                             "--psi1", "--psi2", "--size WxH", "-o FILE", "--version"})
+  for (const char* option : {"[--size WxH]", "--help ", "--version "})
     EXPECT_NE(run.Output.find(option), std::string::npos) << option;
+
+  // Every entry in the synopsis, and on a line of the option list whose defaults hold its
+  // initial text where the line names the entry: "  --x1 T, --x2 T   ...   (-3.5, 3.5)".
+  for (const TRunEntry& entry : RunEntryTable) {
+    const std::string option = std::string(entry.Option) + " T";
+    EXPECT_NE(run.Output.find("[" + option + "]"), std::string::npos) << option;
+    int listed = 0;
+    for (const std::string& line : Split(run.Output, "\n")) {
+      if (!line.starts_with("  -")) continue;
+      const std::vector<std::string> options = Split(line.substr(2, line.find("   ") - 2), ", ");
+      const auto named = std::find(options.begin(), options.end(), option);
+      if (named == options.end()) continue;
+      ++listed;
+      const std::size_t open = line.rfind('(');
+      ASSERT_TRUE(open != std::string::npos && line.ends_with(")")) << line;
+      const std::vector<std::string> defaults =
+          Split(line.substr(open + 1, line.size() - open - 2), ", ");
+      ASSERT_EQ(defaults.size(), options.size()) << line;
+      EXPECT_EQ(defaults[named - options.begin()], entry.InitialText) << line;
+    }
+    EXPECT_EQ(listed, 1) << option;
+  }
+}
+
+// The manual page names every entry in its synopsis and under OPTIONS, with its initial text
+// among the defaults of the option's paragraph.
+TEST(KestruneRender, ManualPageDescribesEveryEntry) {
+  const std::string manual = ReadBytes(KESTRUNE_MANUAL_PAGE);
+  ASSERT_FALSE(manual.empty()) << KESTRUNE_MANUAL_PAGE;
+  const std::vector<std::string> lines = Split(manual, "\n");
+  // Roff writes a minus sign as \-.
+  const auto roff = [](std::string_view text) {
+    std::string written;
+    for (const char c : text) written += c == '-' ? std::string("\\-") : std::string(1, c);
+    return written;
+  };
+  for (const TRunEntry& entry : RunEntryTable) {
+    const std::string option = roff(entry.Option);
+    EXPECT_NE(manual.find(".RB [ " + option + "\n.IR T ]"), std::string::npos) << entry.Option;
+    int described = 0;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+      if (lines[i - 1] != ".TP" || lines[i].find(option + " \" T\"") == std::string::npos) continue;
+      ++described;
+      std::vector<std::string> words = Split(lines[i + 1], " ");
+      for (std::string& word : words) {
+        while (!word.empty() && (word.back() == ')' || word.back() == '.')) word.pop_back();
+        if (word.starts_with('(')) word.erase(0, 1);
+      }
+      EXPECT_NE(std::find(words.begin(), words.end(), roff(entry.InitialText)), words.end())
+          << lines[i + 1];
+    }
+    EXPECT_EQ(described, 1) << entry.Option;
+  }
 }
 
 TEST(KestruneRender, VersionIsTheProjectVersion) {

@@ -7,11 +7,15 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string_view>
 
 #include "UiTestSupport.h"
+#include "plot/RunEntries.h"
 
 Q_DECLARE_METATYPE(kestrune::testing::TEntries)
 
@@ -48,14 +52,12 @@ class ControlPanelTest : public TPanelTest {
     QCOMPARE(Panel().font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(Panel().font().pixelSize(), 10);
 
-    const QStringList boxes = {"EditAlfa", "EditBeta", "EditX1",  "EditX2",   "EditY1",
-                               "EditY2",   "EditFi1",  "EditFi2", "EditPsi1", "EditPsi2"};
-    const QStringList texts = {"30",  "20", "-3.5", "3.5",   "-3.5",
-                               "3.5", "0",  "6.28", "-1.57", "1.57"};
-    for (int i = 0; i < boxes.size(); ++i) {
-      TEdit* box = Edit(boxes[i].toLatin1().constData());
-      QCOMPARE(box->text(), texts[i]);
-      QCOMPARE(box->isEnabled(), boxes[i] != "EditY2");
+    // Every edit box is an entry's; entryBoxes checks each against its row.
+    QCOMPARE(Panel().findChildren<TEdit*>().size(), qsizetype(RunEntryTable.size()));
+    for (const TRunEntry& entry : RunEntryTable) {
+      TEdit* box = Edit(entry.BoxName);
+      QCOMPARE(box->text(), QString::fromLatin1(entry.InitialText));
+      QCOMPARE(box->isEnabled(), std::string_view(entry.BoxName) != "EditY2");
       QCOMPARE(box->font().pixelSize(), 10);
       QVERIFY(!box->IsMarked());
     }
@@ -93,6 +95,48 @@ class ControlPanelTest : public TPanelTest {
     QCOMPARE(View().Height(), 500);
     QCOMPARE(View().Image().Raster().size(), QSize(500, 500));
     QVERIFY(AllWhite(RasterOf(View())));
+  }
+
+  void entryBoxes_data() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
+      QTest::newRow(RunEntryTable[i].BoxName) << int(i);
+  }
+
+  // The panel's description agrees with the table: the box of each entry holds its initial text,
+  // stands under its column's heading and beside its row's label.
+  void entryBoxes() {
+    QFETCH(int, row);
+    const TRunEntry& entry = RunEntryTable[std::size_t(row)];
+    const QList<TEdit*> named = Panel().findChildren<TEdit*>(QString::fromLatin1(entry.BoxName));
+    QCOMPARE(named.size(), 1);
+    const QRect box = named.front()->geometry();
+    QCOMPARE(named.front()->text(), QString::fromLatin1(entry.InitialText));
+
+    // The label beside it is the nearest to its left on its row; a heading is a label above the
+    // top row of boxes, and the box's is the nearest at or left of its left edge.
+    int topRow = box.top();
+    for (const TEdit* other : Panel().findChildren<TEdit*>())
+      topRow = std::min(topRow, other->geometry().top());
+    const QLabel* label = nullptr;
+    const QLabel* heading = nullptr;
+    for (const QLabel* candidate : Panel().findChildren<QLabel*>()) {
+      const QRect place = candidate->geometry();
+      if (place.top() == box.top() && place.right() < box.left() &&
+          (label == nullptr || place.left() > label->geometry().left()))
+        label = candidate;
+      if (place.bottom() < topRow && place.left() <= box.left() &&
+          (heading == nullptr || place.left() > heading->geometry().left()))
+        heading = candidate;
+    }
+    QVERIFY(label != nullptr);
+    QCOMPARE(label->text(), QString::fromLatin1(entry.Label));
+    const std::map<TPanelColumn, QString> headings{
+        {TPanelColumn::Projection, "Projection"},
+        {TPanelColumn::Scale, "Scale"},
+        {TPanelColumn::ParametersLimits, "Parameters limits"}};
+    QVERIFY(heading != nullptr);
+    QCOMPARE(heading->text(), headings.at(entry.Column));
   }
 
   void setY2_data() {

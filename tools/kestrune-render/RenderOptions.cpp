@@ -1,34 +1,27 @@
 #include "tools/kestrune-render/RenderOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "picture/Quoted.h"
 #include "text/NumberReader.h"
 
 namespace kestrune {
 
-const char* const UsageText =
-    R"(Usage: kestrune-render [--alfa T] [--beta T] [--x1 T] [--x2 T] [--y1 T] [--y2 T]
-                       [--fi1 T] [--fi2 T] [--psi1 T] [--psi2 T] [--size WxH] -o FILE
+namespace {
 
-Performs Kestrune's plot run, as a click on Start does, without any window, and writes the
+constexpr std::string_view Description =
+    R"(Performs Kestrune's plot run, as a click on Start does, without any window, and writes the
 picture to FILE: a PNG when FILE ends in .png, a binary PPM (P6) when it ends in .ppm (in any
 case, e.g. .PNG). The PNG holds the picture's few colours in a palette; decoded, its pixels are
 the same 24-bit pixels as the PPM's.
+)";
 
-  --alfa T, --beta T   horizontal and vertical viewing angle in degrees   (30, 20)
-  --x1 T, --x2 T       left and right limit of the window in the plane    (-3.5, 3.5)
-  --y1 T, --y2 T       lower and upper limit of the window in the plane   (-3.5, 3.5)
-  --fi1 T, --fi2 T     lower and upper limit of fi                        (0, 6.28)
-  --psi1 T, --psi2 T   lower and upper limit of psi                       (-1.57, 1.57)
-  --size WxH           picture size in pixels, each side 1 to 16384       (500x500)
-  -o FILE              the picture to write
-  --help               show this text
-  --version            show the version
-
-Each T is read as the control panel reads its boxes: optional leading spaces, an optional sign,
+constexpr std::string_view Details =
+    R"(Each T is read as the control panel reads its boxes: optional leading spaces, an optional sign,
 digits with an optional decimal point, an optional exponent (E or e, optional sign, digits), and
 nothing after it. --y2 is used as given.
 
@@ -40,12 +33,52 @@ written and the fault is the last line on standard error); 2 bad usage or a file
 written (nothing is written).
 )";
 
-namespace {
+// The entries in the order the control panel shows them: column by column, left to right.
+std::vector<const TRunEntry*> ShownEntries() {
+  std::vector<const TRunEntry*> shown;
+  for (const TRunEntry& entry : RunEntryTable) shown.push_back(&entry);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const TRunEntry* a, const TRunEntry* b) { return a->Column < b->Column; });
+  return shown;
+}
 
-const TEntryOption* EntryOption(std::string_view option) {
-  for (const TEntryOption& entry : EntryOptions)
-    if (option == entry.Name) return &entry;
-  return nullptr;
+// One line of the option list: "--x1 T, --x2 T", what they set, and their defaults if they have
+// any.
+struct TOptionLine {
+  std::string Options;
+  std::string Help;
+  std::string Defaults;
+};
+
+std::vector<TOptionLine> OptionLines() {
+  std::vector<TOptionLine> lines;
+  for (const TRunEntry* entry : ShownEntries()) {
+    const std::string option = std::string(entry->Option) + " T";
+    if (entry->Help == nullptr && !lines.empty()) {
+      lines.back().Options += ", " + option;
+      lines.back().Defaults += std::string(", ") + entry->InitialText;
+    } else {
+      lines.push_back({option, entry->Help != nullptr ? entry->Help : "", entry->InitialText});
+    }
+  }
+  const TRenderOptions defaults;
+  lines.push_back({"--size WxH",
+                   "picture size in pixels, each side 1 to " + std::to_string(LargestSide),
+                   std::to_string(defaults.Width) + "x" + std::to_string(defaults.Height)});
+  lines.push_back({"-o FILE", "the picture to write", ""});
+  lines.push_back({"--help", "show this text", ""});
+  lines.push_back({"--version", "show the version", ""});
+  return lines;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return text + std::string(width - std::min(width, text.size()), ' ');
+}
+
+// The entry that an option such as "--alfa" sets, or nullptr.
+const TRunEntry* EntryOfOption(std::string_view option) {
+  if (!option.starts_with("--")) return nullptr;
+  return FindRunEntry(option.substr(2));
 }
 
 Extended ReadEntry(std::string_view option, std::string_view text) {
@@ -81,10 +114,48 @@ void ReadSize(std::string_view text, TRenderOptions& options) {
 
 }  // namespace
 
+std::string UsageText() {
+  // Two columns, each as wide as its widest text and three spaces; the defaults end the line.
+  const std::vector<TOptionLine> lines = OptionLines();
+  std::size_t optionsWidth = 0, helpWidth = 0;
+  for (const TOptionLine& line : lines) {
+    optionsWidth = std::max(optionsWidth, line.Options.size() + 3);
+    if (!line.Defaults.empty()) helpWidth = std::max(helpWidth, line.Help.size() + 3);
+  }
+  std::string optionList;
+  std::size_t width = 0;
+  for (const TOptionLine& line : lines) {
+    std::string text = "  " + Padded(line.Options, optionsWidth);
+    text += line.Defaults.empty() ? line.Help
+                                  : Padded(line.Help, helpWidth) + "(" + line.Defaults + ")";
+    width = std::max(width, text.size());
+    optionList += text + "\n";
+  }
+
+  // The synopsis, wrapped to the width of the option list; a further line starts below the first
+  // option.
+  std::vector<std::string> words;
+  for (const TRunEntry* entry : ShownEntries())
+    words.push_back(std::string("[") + entry->Option + " T]");
+  words.insert(words.end(), {"[--size WxH]", "-o FILE"});
+  const std::string command = "Usage: kestrune-render";
+  std::string synopsis;
+  std::string line = command;
+  for (const std::string& word : words) {
+    if (line.size() > command.size() && line.size() + 1 + word.size() > width) {
+      synopsis += line + "\n";
+      line = std::string(command.size(), ' ');
+    }
+    line += " " + word;
+  }
+  synopsis += line + "\n";
+
+  return synopsis + "\n" + std::string(Description) + "\n" + optionList + "\n" +
+         std::string(Details);
+}
+
 TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   TRenderOptions options;
-  for (const TEntryOption& entry : EntryOptions)
-    options.Entries.*entry.Entry = ReadEntry(entry.Name, entry.InitialText);
   std::optional<std::string_view> file;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -97,7 +168,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       options.Request = TRequest::ShowVersion;
       return options;
     }
-    const TEntryOption* entry = EntryOption(argument);
+    const TRunEntry* entry = EntryOfOption(argument);
     if (!entry && argument != "--size" && argument != "-o") {
       if (argument.starts_with('-')) throw TUsageError("unknown option " + Quoted(argument));
       throw TUsageError("unexpected argument " + Quoted(argument));
@@ -107,7 +178,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       throw TUsageError("option " + Quoted(argument) + " needs a value");
     const std::string_view value = arguments[++i];
     if (entry) {
-      options.Entries.*entry->Entry = ReadEntry(argument, value);
+      options.Entries.*entry->Field = ReadEntry(argument, value);
     } else if (argument == "--size") {
       ReadSize(value, options);
     } else {

@@ -3,7 +3,6 @@
 // The headless renderer: command line -> the ten numbers as the control panel would read them ->
 // plot run into a memory raster -> PNG or PPM file.
 
-#include <array>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -13,26 +12,6 @@
 #include "plot/RunEntries.h"
 
 namespace kestrune {
-
-struct TEntryOption {
-  const char* Name;         // the option that sets it, e.g. "--alfa"
-  const char* InitialText;  // the text its edit box starts with
-  Extended TRunEntries::*Entry;
-};
-
-// In the order the control panel reads its boxes.
-inline constexpr std::array<TEntryOption, 10> EntryOptions{{
-    {"--x1", "-3.5", &TRunEntries::X1},
-    {"--x2", "3.5", &TRunEntries::X2},
-    {"--y1", "-3.5", &TRunEntries::Y1},
-    {"--y2", "3.5", &TRunEntries::Y2},
-    {"--fi1", "0", &TRunEntries::Fi1},
-    {"--fi2", "6.28", &TRunEntries::Fi2},
-    {"--psi1", "-1.57", &TRunEntries::Psi1},
-    {"--psi2", "1.57", &TRunEntries::Psi2},
-    {"--alfa", "30", &TRunEntries::Alfa},
-    {"--beta", "20", &TRunEntries::Beta},
-}};
 
 inline constexpr int LargestSide = 16384;
 
@@ -57,6 +36,7 @@ class TUsageError : public std::runtime_error {
 // Reads the arguments after the program's name. Throws TUsageError.
 TRenderOptions ParseCommandLine(std::span<const char* const> arguments);
 
-extern const char* const UsageText;
+// What --help shows: the options, RunEntryTable's in the order the control panel shows them.
+std::string UsageText();
 
 }  // namespace kestrune

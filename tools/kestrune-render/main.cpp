@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         ParseCommandLine(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
     switch (options.Request) {
       case TRequest::ShowHelp:
-        return Show(UsageText);
+        return Show(UsageText());
       case TRequest::ShowVersion:
         return Show(std::string("kestrune-render ") + KESTRUNE_VERSION + "\n");
       case TRequest::Render:
