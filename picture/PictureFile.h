@@ -21,7 +21,8 @@ class TFileError : public std::runtime_error {
 // writes the picture there and renames it over the target. Until Commit succeeds the target is
 // untouched. The temporary file is removed if the picture file is destroyed uncommitted, and, in
 // a program that asked for it, if the process is ended by SIGINT, SIGTERM or SIGHUP. A replaced
-// file keeps its owner, where the user may give it, and its mode.
+// file keeps its owner, where the user may give it, and its mode; a new one gets the mode the
+// umask gives. Opening and committing one never change the umask.
 class TPictureFile {
  public:
   // Has SIGINT, SIGTERM and SIGHUP (those not ignored at start) remove the temporary file of a
