@@ -125,9 +125,6 @@ void TPictureFile::RemoveTemporaryOnSignals() {
 }
 
 TPictureFile::TPictureFile(std::string path) : path_(std::move(path)), target_(path_) {
-  // Beyond a file-size limit (ulimit -f) write() then fails with EFBIG, reported as any failed
-  // write is, instead of the process ending silently with its temporary file left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
   // A symbolic link stays a link: the file it points to is the one written, or created when the
   // link dangles, as `>` does. The kernel decides whether the link may be followed at all.
   struct stat status {};

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,6 +84,19 @@ INSTANTIATE_TEST_SUITE_P(PictureFile, NewPictureFiles,
                                            TUmaskCase{"Private", 077, 0600},
                                            TUmaskCase{"NoMask", 0, 0666}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a write beyond the file-size limit does is the program's choice, made in its main().
+TEST(PictureFile, LeavesTheFileSizeSignalAsItWas) {
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  struct sigaction saved {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &defaultAction, &saved), 0);
+  const TScratchFolder folder;
+  { TPictureFile file(folder / "unwritten.png"); }
+  struct sigaction after {};
+  sigaction(SIGXFSZ, &saved, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
 
 }  // namespace
 }  // namespace kestrune

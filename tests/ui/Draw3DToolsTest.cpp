@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -436,7 +437,10 @@ class Draw3DToolsTest : public TPanelTest {
       small.rlim_cur = 100;
       setrlimit(RLIMIT_FSIZE, &small);
     }
+    // SIGXFSZ as the program's main() leaves it.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     const bool saved_ = View().SavePictureAs(folder_->filePath(name));
+    std::signal(SIGXFSZ, previous);
     if (limit) setrlimit(RLIMIT_FSIZE, &saved);
     QVERIFY(!saved_);
     QCOMPARE(saveErrors_.size(), 1);
