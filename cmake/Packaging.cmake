@@ -8,16 +8,19 @@ install(FILES data/kestrune.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/kestrune.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 
-configure_file(docs/kestrune-render.1 ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1 @ONLY)
-add_custom_command(
-  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1.gz
-  COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1 >
-          ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1.gz
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1
-  VERBATIM)
-add_custom_target(kestrune-manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1.gz)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kestrune-render.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(manual_pages "")
+foreach(page kestrune kestrune-render)
+  set(manual_page ${CMAKE_CURRENT_BINARY_DIR}/${page}.1)
+  configure_file(docs/${page}.1 ${manual_page} @ONLY)
+  add_custom_command(
+    OUTPUT ${manual_page}.gz
+    COMMAND gzip -9n -c ${manual_page} > ${manual_page}.gz
+    DEPENDS ${manual_page}
+    VERBATIM)
+  list(APPEND manual_pages ${manual_page}.gz)
+endforeach()
+add_custom_target(kestrune-manual ALL DEPENDS ${manual_pages})
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrune)

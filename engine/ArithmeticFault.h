@@ -8,8 +8,8 @@ namespace kestrune {
 enum class FaultKind { DivisionByZero, InvalidOperation, Overflow };
 
 // Raised at the first faulting step of an operation; everything before that step has been done
-// and nothing after it. what() is the platform's text for the fault, without a full stop: the
-// place that reports the fault adds it.
+// and nothing after it. what() is the fault's text as the user reads it, e.g. "Floating point
+// division by zero", without a full stop: the place that reports the fault adds it.
 class ArithmeticFault : public std::runtime_error {
  public:
   explicit ArithmeticFault(FaultKind kind);

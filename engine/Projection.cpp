@@ -49,7 +49,9 @@ double Cosine(const TPoint3D& p, const TPoint3D& q) {
 // direction n crosses the axes. That construction loses the signs of n's components, so the
 // horizontal angle is first reduced into (0, 90] by at most two quarter turns, which are put back
 // at the end. Near the quarter turns the cosines come out as +-1 up to rounding, and 1 - c^2 may
-// round below zero: the square root then faults, as designed.
+// round below zero. It is not clamped to zero: the square root faults as an invalid operation and
+// stops the run, since showing where the arithmetic breaks down is part of what the program
+// teaches.
 void TDrawState::SetProjection(double Alfa, double Beta) {
   double A = Alfa;
   int quarterTurns = 0;

@@ -38,8 +38,9 @@ class TPalette {
   static constexpr std::uint32_t Slots = 1024;
   static std::uint32_t Slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 22; }
 
-  // The index of a key, adding it when `add` and there is room; -1 when it is not there.
+  // The index of a key; -1 when it is not there.
   int Find(std::uint32_t key) const;
+  // Puts a key in the table unless it is there already; false when the palette is full.
   bool Add(std::uint32_t key);
 
   std::vector<std::uint32_t> colours_;  // keys, in order of first appearance

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <system_error>
 
 #include "picture/Quoted.h"
 
@@ -56,11 +59,28 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// The file mode creation mask. umask() reads it only by setting it, which in a program with several
+// threads would for a moment give files that other threads create the mode 0666; the kernel shows
+// it in /proc/self/status. Where that cannot be read the strictest useful mask is taken, 077, so
+// that a new picture is never more open than the user meant.
+mode_t CreationMask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    constexpr std::string_view Label = "Umask:";
+    if (!line.starts_with(Label)) continue;
+    const char* first = line.data() + Label.size();
+    const char* last = line.data() + line.size();
+    while (first != last && (*first == ' ' || *first == '\t')) ++first;
+    unsigned mask = 0;
+    const auto [end, error] = std::from_chars(first, last, mask, 8);
+    if (error == std::errc() && end == last && mask <= 0777) return static_cast<mode_t>(mask);
+    break;
+  }
+  return 077;
 }
+
+// What the umask leaves of 0666, as a shell's `>` gives a new file.
+mode_t NewFileMode() { return 0666 & ~CreationMask(); }
 
 // The system's limit on symbolic links in one path.
 constexpr int LargestLinkChain = 40;
@@ -105,9 +125,6 @@ void TPictureFile::RemoveTemporaryOnSignals() {
 }
 
 TPictureFile::TPictureFile(std::string path) : path_(std::move(path)), target_(path_) {
-  // Beyond a file-size limit (ulimit -f) write() then fails with EFBIG, reported as any failed
-  // write is, instead of the process ending silently with its temporary file left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
   // A symbolic link stays a link: the file it points to is the one written, or created when the
   // link dangles, as `>` does. The kernel decides whether the link may be followed at all.
   struct stat status {};

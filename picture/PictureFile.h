@@ -21,13 +21,17 @@ class TFileError : public std::runtime_error {
 // writes the picture there and renames it over the target. Until Commit succeeds the target is
 // untouched. The temporary file is removed if the picture file is destroyed uncommitted, and, in
 // a program that asked for it, if the process is ended by SIGINT, SIGTERM or SIGHUP. A replaced
-// file keeps its owner, where the user may give it, and its mode.
+// file keeps its owner, where the user may give it, and its mode; a new one gets the mode the
+// umask gives. Opening and committing one change neither the umask nor any signal's disposition.
+//
+// A program that writes picture files ignores SIGXFSZ in its main(): a write beyond the file-size
+// limit (ulimit -f) then fails with EFBIG and is reported as any failed write is, instead of
+// ending the process with its temporary file left behind.
 class TPictureFile {
  public:
   // Has SIGINT, SIGTERM and SIGHUP (those not ignored at start) remove the temporary file of a
   // picture file being written before they end the process. For a command-line tool; a desktop
-  // program, whose saves are short, leaves these signals as they are. (Every picture file has a
-  // write beyond the file-size limit fail as any failed write does, in place of SIGXFSZ.)
+  // program, whose saves are short, leaves these signals as they are.
   static void RemoveTemporaryOnSignals();
 
   explicit TPictureFile(std::string path);  // throws TFileError

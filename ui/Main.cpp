@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <csignal>
 
 #include "ui/AccessibleRoles.h"
 #include "ui/ControlPanel.h"
@@ -8,6 +9,9 @@
 // window, the program's main window. Then the panel is shown and the event loop runs until the view
 // window is closed or Exit ends the process.
 int main(int argc, char* argv[]) {
+  // A picture saved beyond the file-size limit is a failed save, reported as any other, rather
+  // than the end of the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   // Only closing the view window ends the program; closing the panel merely hides it.
   application.setQuitOnLastWindowClosed(false);

@@ -89,7 +89,8 @@ inline std::vector<TRunCase> RunCases() {
   add("fi1 = fi2, three stalled curves kept", [](TRunEntries& e) {
     e.Fi2 = e.Fi1 = 1;
   })->stalledCurvesKept = 3;
-  // More red curves than a green curve has points: the run keeps only as many as it can use.
+  // A red family of 901 curves, more than the point buffer's 801 points; fi stands still in the
+  // green curves too, so each of them fills the buffer.
   add("fi1 = fi2, 900 stalled curves kept", [](TRunEntries& e) {
     e.Fi2 = e.Fi1 = 2;
   })->stalledCurvesKept = 900;

@@ -69,6 +69,11 @@ class CheckDisplayTest(unittest.TestCase):
         listening.listen()
         self.sockets.append(listening)
 
+    def stale_wayland_socket(self, name):
+        """A socket file that nothing listens on, as a compositor that crashed leaves it."""
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as closed:
+            closed.bind(str(self.runtime / name))
+
     def check(self, environment):
         return subprocess.run([str(CHECK_DISPLAY)], env=environment, capture_output=True,
                               text=True, timeout=30)
@@ -76,6 +81,7 @@ class CheckDisplayTest(unittest.TestCase):
     def test_no_display_is_one_line_naming_what_is_missing(self):
         runtime = str(self.runtime)
         (self.runtime / "not-a-socket").write_text("")
+        self.stale_wayland_socket("stale-0")
         rows = {
             "nothing at all": (
                 environment_without_display(),
@@ -94,6 +100,10 @@ class CheckDisplayTest(unittest.TestCase):
                                             WAYLAND_DISPLAY="not-a-socket"),
                 "kestrune: no display to open a window on: DISPLAY is not set and "
                 f"there is no Wayland socket at {runtime}/not-a-socket"),
+            "Wayland socket that nothing listens on": (
+                environment_without_display(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="stale-0"),
+                "kestrune: no display to open a window on: DISPLAY is not set and "
+                f"the Wayland socket at {runtime}/stale-0 accepts no connection"),
         }
         display = unused_display()
         rows["X display nobody serves"] = (
@@ -128,6 +138,8 @@ class CheckDisplayTest(unittest.TestCase):
                     self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
 
     def test_run_kestrune_stops_before_installing_or_building(self):
+        # The default socket is left behind by a compositor that is gone.
+        self.stale_wayland_socket("wayland-0")
         # Stand-ins for every tool the install and the build would call first; each leaves a mark.
         tools = self.runtime / "tools"
         tools.mkdir()

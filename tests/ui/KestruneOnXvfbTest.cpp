@@ -7,6 +7,7 @@
 // Needs no display of its own: CI runs it like any other test.
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QThread>
 #include <bit>
+#include <csignal>
 #include <optional>
 
 #include "UiTestSupport.h"
@@ -74,6 +76,19 @@ QImage ReadXwd(const QByteArray& dump) {
     }
   }
   return image;
+}
+
+// Whether a process ignores a signal, as the kernel shows it in /proc.
+bool IgnoresSignal(qint64 process, int signal) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(process));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("SigIgn:")) continue;
+    bool valid = false;
+    const qulonglong ignored = line.mid(7).trimmed().toULongLong(&valid, 16);
+    return valid && ((ignored >> (signal - 1)) & 1) != 0;
+  }
+  return false;
 }
 
 }  // namespace
@@ -177,6 +192,8 @@ class KestruneOnXvfbTest : public QObject {
     const std::optional<QString> view = WaitForWindow("Kestrune");
     const std::optional<QString> panel = WaitForWindow("Control Panel");
     QVERIFY2(view && panel, "the windows did not appear");
+    // So that a picture saved beyond the file-size limit is a failed save, not the end.
+    QVERIFY2(IgnoresSignal(kestrune_.processId(), SIGXFSZ), "SIGXFSZ is not ignored");
     const std::optional<TWindowGeometry> viewGeometry = Geometry(*view);
     const std::optional<TWindowGeometry> panelGeometry = Geometry(*panel);
     QVERIFY(viewGeometry && panelGeometry);

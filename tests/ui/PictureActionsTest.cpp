@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -144,7 +145,10 @@ class PictureActionsTest : public TViewTest {
       small.rlim_cur = 100;
       setrlimit(RLIMIT_FSIZE, &small);
     }
+    // SIGXFSZ as the program's main() leaves it.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     const bool saved_ = View().Actions().SavePictureAs(folder_->filePath(name));
+    std::signal(SIGXFSZ, previous);
     if (limit) setrlimit(RLIMIT_FSIZE, &saved);
     QVERIFY(!saved_);
     QCOMPARE(saveErrors_.size(), 1);

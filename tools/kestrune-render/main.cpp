@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -76,6 +77,8 @@ int Render(const TRenderOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace kestrune;
+  // A picture beyond the file-size limit is a write error, exit status 2, like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   TPictureFile::RemoveTemporaryOnSignals();
   try {
     const TRenderOptions options =
