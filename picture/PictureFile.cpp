@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "picture/Quoted.h"
+#include "text/Quoted.h"
 
 namespace kestrune {
 

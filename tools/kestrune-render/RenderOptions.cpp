@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "picture/Quoted.h"
 #include "text/NumberReader.h"
+#include "text/Quoted.h"
 
 namespace kestrune {
 
