@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/ArithmeticFault.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 
 namespace kestrune {
 namespace {
