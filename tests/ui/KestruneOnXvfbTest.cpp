@@ -1,4 +1,4 @@
-// Kestrune end to end on a real X server: Xvfb is started on a display of its own choosing,
+// Kestrune end to end on a real X server: an Xvfb of the test's own is started (XvfbServer.h),
 // kestrune is started on it, xdotool clicks Start, the view window is read back with xwd and
 // compared pixel by pixel with the picture of the same entries; then Exit is clicked and the
 // program must end with status 0. A screenshot of both windows is kept as kestrune-windows.png in
@@ -82,8 +82,8 @@ class KestruneOnXvfbTest : public QObject {
   Q_OBJECT
 
  private:
+  TXvfbServer server_{"1024x768x24"};
   QProcessEnvironment environment_;
-  QProcess xvfb_;
   QProcess kestrune_;
 
   // Runs an X client to its end and returns what it wrote; a null array when it failed.
@@ -139,23 +139,18 @@ class KestruneOnXvfbTest : public QObject {
 
  private slots:
   void initTestCase() {
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xclip"})
+    for (const char* tool : {"xdotool", "xwd", "xclip"})
       if (QStandardPaths::findExecutable(tool).isEmpty())
         QFAIL(qPrintable(QStringLiteral("%1 is missing: run tools/install-deps").arg(tool)));
 
-    // Xvfb picks a free display itself and writes its number once it accepts clients.
-    EndWithTest(xvfb_);
-    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QVERIFY(xvfb_.waitForStarted(10000));
-    const QDeadlineTimer deadline(30000);
-    while (!xvfb_.canReadLine() && !deadline.hasExpired()) xvfb_.waitForReadyRead(500);
-    const QByteArray display = xvfb_.readLine().trimmed();
-    QVERIFY2(!display.isEmpty(), xvfb_.readAllStandardError().constData());
+    QVERIFY2(server_.Start(), server_.Failure().c_str());
+    environment_ = XcbEnvironment(server_);
+  }
 
-    environment_ = QProcessEnvironment::systemEnvironment();
-    environment_.insert("DISPLAY", ":" + QString::fromLatin1(display));
-    environment_.insert("QT_QPA_PLATFORM", "xcb");
-    environment_.remove("WAYLAND_DISPLAY");
+  // A client that cannot connect says little; the server may say why.
+  void cleanup() {
+    if (QTest::currentTestFailed() && !server_.Output().empty())
+      qWarning("the X server %s printed:\n%s", server_.Display().c_str(), server_.Output().c_str());
   }
 
   void cleanupTestCase() {
@@ -163,8 +158,7 @@ class KestruneOnXvfbTest : public QObject {
       kestrune_.kill();
       kestrune_.waitForFinished(5000);
     }
-    xvfb_.terminate();
-    if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
+    server_.Stop();
   }
 
   void startClickExit() {

@@ -22,6 +22,7 @@
 #include "engine/MemoryImage.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "tests/support/XvfbServer.h"
 #include "text/NumberReader.h"
 #include "ui/AccessibleRoles.h"
 #include "ui/ControlPanel.h"
@@ -260,39 +261,35 @@ inline bool AllWhite(const QImage& picture) {
 
 namespace kestrune::testing {
 
-// Starts Xvfb on a free display, runs this program again on it with the xcb platform and the
-// remaining arguments, and returns its exit status.
-inline int RunOnOwnXvfb(int argc, char* argv[]) {
-  QCoreApplication application(argc, argv);
-  QProcess xvfb;
-  EndWithTest(xvfb);
-  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-  if (!xvfb.waitForStarted(10000)) {
-    qWarning("Xvfb did not start: run tools/install-deps");
-    return 1;
-  }
-  const QDeadlineTimer deadline(30000);
-  while (!xvfb.canReadLine() && !deadline.hasExpired()) xvfb.waitForReadyRead(500);
-  const QByteArray display = xvfb.readLine().trimmed();
-  if (display.isEmpty()) {
-    qWarning("Xvfb accepts no clients: %s", xvfb.readAllStandardError().constData());
-    return 1;
-  }
-
+// The environment of a program that is to run on this X server with the xcb platform.
+inline QProcessEnvironment XcbEnvironment(const TXvfbServer& server) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", ":" + QString::fromLatin1(display));
+  environment.insert("DISPLAY", QString::fromStdString(server.Display()));
   environment.insert("QT_QPA_PLATFORM", "xcb");
   environment.remove("WAYLAND_DISPLAY");
+  return environment;
+}
+
+// Starts an X server of its own, runs this program again on it with the xcb platform and the
+// remaining arguments, and returns its exit status. When that is not 0, what the server printed
+// goes with it.
+inline int RunOnOwnXvfb(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  TXvfbServer server;
+  if (!server.Start()) {
+    qWarning("%s", server.Failure().c_str());
+    return 1;
+  }
   QProcess test;
   EndWithTest(test);
-  test.setProcessEnvironment(environment);
+  test.setProcessEnvironment(XcbEnvironment(server));
   test.setProcessChannelMode(QProcess::ForwardedChannels);
   test.start(QCoreApplication::applicationFilePath(), application.arguments().mid(2));
   const bool finished = test.waitForFinished(240000);
-  xvfb.terminate();
-  if (!xvfb.waitForFinished(5000)) xvfb.kill();
-  if (!finished || test.exitStatus() != QProcess::NormalExit) return 1;
-  return test.exitCode();
+  const int status = finished && test.exitStatus() == QProcess::NormalExit ? test.exitCode() : 1;
+  if (status != 0 && !server.Output().empty())
+    qWarning("the X server %s printed:\n%s", server.Display().c_str(), server.Output().c_str());
+  return status;
 }
 
 }  // namespace kestrune::testing
