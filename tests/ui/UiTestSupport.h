@@ -20,8 +20,8 @@
 
 #include "engine/Extended.h"
 #include "engine/MemoryImage.h"
-#include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "tests/render/HeadlessRun.h"
 #include "tests/support/XvfbServer.h"
 #include "text/NumberReader.h"
 #include "ui/AccessibleRoles.h"
@@ -141,22 +141,12 @@ inline double Number(const QString& text) {
 // The picture a run with these entries draws on a 500 x 500 raster, made in this process by the
 // same plot run on a memory raster. A run that faults leaves what it drew up to the fault.
 inline QImage ExpectedPicture(const TEntries& entries) {
-  TMemoryImage image;
-  TDrawState state(image);
-  state.SetImageSize(500, 500);
-  state.ClearImage(255, 255, 255);
   auto read = [](const QString& text) { return ReadNumber(text.toStdString()).Value; };
   const TRunEntries numbers{read(entries.X1),   read(entries.X2),   read(entries.Y1),
                             read(entries.Y2),   read(entries.Fi1),  read(entries.Fi2),
                             read(entries.Psi1), read(entries.Psi2), read(entries.Alfa),
                             read(entries.Beta)};
-  THeadlessHost host;
-  try {
-    PlotRun(state, numbers, host);
-  } catch (const ArithmeticFault&) {
-    // A run that faults leaves what it drew so far; one whose entries fault never starts.
-  }
-
+  const TMemoryImage image = RunHeadless(numbers).Image;
   QImage picture(image.Width(), image.Height(), QImage::Format_BGR888);
   for (int y = 0; y < image.Height(); ++y)
     std::memcpy(picture.scanLine(y), image.ScanLine(y),
