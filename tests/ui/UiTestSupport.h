@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +97,39 @@ class TPanelTest : public QObject {
 inline void EndWithTest(QProcess& process) {
   process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
+
+#ifdef KESTRUNE_EXIT_SCENARIO
+// Exit pressed in the middle of a run that never ends, in a process of its own
+// (tests/ui/ExitScenario.cpp) on the offscreen platform, the buttons pressed as `mode` says (empty:
+// clicked with the mouse; "space" or "return": reached with Tab and pressed with that key). The
+// process must end at once by itself, with status 0, inside the run after it has drawn a few
+// curves. Returns an empty text when it did, otherwise what went wrong and the process's output.
+inline QString ExitScenarioFault(const QString& mode) {
+  QProcess scenario;
+  scenario.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  scenario.setProcessEnvironment(environment);
+  EndWithTest(scenario);
+  scenario.start(KESTRUNE_EXIT_SCENARIO, mode.isEmpty() ? QStringList() : QStringList{mode});
+  if (!scenario.waitForFinished(60000)) return QStringLiteral("still running after 60 s");
+  const QString output = QString::fromUtf8(scenario.readAll());
+  const QRegularExpressionMatch curves =
+      QRegularExpression("curves drawn before Exit: (\\d+)").match(output);
+  QString fault;
+  if (scenario.exitStatus() != QProcess::NormalExit)
+    fault = QStringLiteral("it crashed");
+  else if (scenario.exitCode() != 0)
+    fault = QStringLiteral("it ended with status %1").arg(scenario.exitCode());
+  else if (!curves.hasMatch() || curves.captured(1).toInt() < 3)
+    fault = QStringLiteral("Exit was not pressed after three curves of the run");
+  else if (output.contains("no Tab reaches"))
+    fault = QStringLiteral("Tab did not reach a button");
+  else if (output.contains("run returned") || output.contains("Exit returned"))
+    fault = QStringLiteral("Exit returned instead of ending the process");
+  return fault.isEmpty() ? fault : fault + "; its output:\n" + output;
+}
+#endif
 
 // The ten entries, in the order the renderer's options name them.
 struct TEntries {
