@@ -186,16 +186,14 @@ class KestruneOnXvfbTest : public QObject {
     const TEntries entries;
     const QImage expected = RenderedPicture(entries).copy(0, 0, 499, 499);
     QImage shown;
-    QString difference = "no screenshot";
-    const QDeadlineTimer deadline(60000);
-    while (!difference.isEmpty() && !deadline.hasExpired()) {
-      const QImage screen = Screenshot();
-      if (!screen.isNull()) {
-        shown = screen.copy(viewGeometry->x + 1, viewGeometry->y + 1, 499, 499);
-        difference = Difference(shown, expected);
-      }
-      if (!difference.isEmpty()) QThread::msleep(200);
-    }
+    const QString difference = WaitForNoDifference(
+        [&] {
+          const QImage screen = Screenshot();
+          if (screen.isNull()) return QStringLiteral("no screenshot");
+          shown = screen.copy(viewGeometry->x + 1, viewGeometry->y + 1, 499, 499);
+          return Difference(shown, expected);
+        },
+        60000, 200);
     if (!difference.isEmpty()) {
       const QString mismatch = ComparePictures(shown, expected, "KestruneOnXvfb", entries);
       QFAIL(qPrintable(mismatch));
@@ -240,14 +238,13 @@ class KestruneOnXvfbTest : public QObject {
     const QImage picture = RenderedPicture(TEntries());
     const QRect client(at->x, at->y, 500, 500);
     QImage actualPixels;
-    const QDeadlineTimer drawn(60000);
-    while (!drawn.hasExpired()) {
-      actualPixels = Screenshot().copy(client);
-      if (Difference(actualPixels.copy(1, 1, 499, 499), picture.copy(0, 0, 499, 499)).isEmpty())
-        break;
-      QThread::msleep(200);
-    }
-    QVERIFY2(!drawn.hasExpired(), "the picture was not drawn");
+    const QString drawn = WaitForNoDifference(
+        [&] {
+          actualPixels = Screenshot().copy(client);
+          return Difference(actualPixels.copy(1, 1, 499, 499), picture.copy(0, 0, 499, 499));
+        },
+        60000, 200);
+    QVERIFY2(drawn.isEmpty(), "the picture was not drawn");
 
     // At actual pixels the image sits at 1,1: the mouse there is over raster pixel 259, 239.
     const QPoint mouse(260, 240), pixel(259, 239);
@@ -291,12 +288,8 @@ class KestruneOnXvfbTest : public QObject {
     // With no window manager the keyboard goes where it is put.
     QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+0"}).isNull());
     QVERIFY(!RunClient("xdotool", {"mousemove", "--sync", "5", "760"}).isNull());
-    QString difference = "no screenshot";
-    const QDeadlineTimer back(20000);
-    while (!difference.isEmpty() && !back.hasExpired()) {
-      difference = Difference(Screenshot().copy(client), actualPixels);
-      if (!difference.isEmpty()) QThread::msleep(200);
-    }
+    const QString difference = WaitForNoDifference(
+        [&] { return Difference(Screenshot().copy(client), actualPixels); }, 20000, 200);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+c"}).isNull());

@@ -98,6 +98,20 @@ inline void EndWithTest(QProcess& process) {
   process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
+// Asks `difference` every `interval` ms, letting events run in between, until it answers an empty
+// text or `timeout` ms have passed; returns its last answer. For what the screen shows, which
+// follows the program's own state only once the window system has caught up.
+template <typename Difference>
+QString WaitForNoDifference(Difference difference, int timeout, int interval) {
+  const QDeadlineTimer deadline(timeout);
+  QString last = difference();
+  while (!last.isEmpty() && !deadline.hasExpired()) {
+    QTest::qWait(interval);
+    last = difference();
+  }
+  return last;
+}
+
 #ifdef KESTRUNE_EXIT_SCENARIO
 // Exit pressed in the middle of a run that never ends, in a process of its own
 // (tests/ui/ExitScenario.cpp) on the offscreen platform, the buttons pressed as `mode` says (empty:
