@@ -54,6 +54,7 @@ class TXvfbServer {
 
   // Starts the server and waits (30 s at most) until a client completes the connection setup
   // with it. False when it does not; Failure() then says why, with what the server printed.
+  // Call it from the main thread: the server is killed when the thread that started it ends.
   bool Start();
   // Ends the server: SIGTERM, and SIGKILL if it is still there 5 s later.
   void Stop();

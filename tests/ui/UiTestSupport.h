@@ -93,7 +93,7 @@ class TPanelTest : public QObject {
 };
 
 // Makes a process started by a test end when the test ends, even when the test is killed: an
-// orphaned kestrune in an endless run, or an Xvfb, would otherwise live on.
+// orphaned kestrune in an endless run would otherwise live on.
 inline void EndWithTest(QProcess& process) {
   process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
