@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,9 +27,9 @@
 
 #include <unistd.h>
 
-#include "XvfbServer.h"
 #include "engine/PackedImage.h"
 #include "plot/RunEntries.h"
+#include "tests/support/XvfbServer.h"
 #include "ui/ControlPanel.h"
 #include "ui/Draw3D.h"
 #include "ui/FontSubstitute.h"
@@ -161,15 +160,13 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  std::optional<kestrune::bench::TXvfbServer> xvfb;
-  try {
-    if (platform == "xcb") {
-      xvfb.emplace();
-      setenv("DISPLAY", xvfb->Display().c_str(), 1);
+  kestrune::testing::TXvfbServer xvfb;
+  if (platform == "xcb") {
+    if (!xvfb.Start()) {
+      std::fprintf(stderr, "DesktopRunBench: %s\n", xvfb.Failure().c_str());
+      return 1;
     }
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "DesktopRunBench: %s\n", error.what());
-    return 1;
+    setenv("DISPLAY", xvfb.Display().c_str(), 1);
   }
   setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 
@@ -134,10 +134,10 @@ int main(int argc, char* argv[]) {
   }
 
   try {
-    std::optional<kestrune::bench::TXvfbServer> xvfb;
+    kestrune::testing::TXvfbServer xvfb;
     if (platform == "xcb") {
-      xvfb.emplace();
-      setenv("DISPLAY", xvfb->Display().c_str(), 1);
+      if (!xvfb.Start()) throw std::runtime_error(xvfb.Failure());
+      setenv("DISPLAY", xvfb.Display().c_str(), 1);
     }
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");

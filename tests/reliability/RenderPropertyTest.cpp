@@ -30,11 +30,9 @@
 #include <vector>
 
 #include "engine/ArithmeticFault.h"
-#include "engine/DrawState.h"
 #include "engine/Extended.h"
-#include "engine/PackedImage.h"
-#include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "tests/render/HeadlessRun.h"
 #include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"
 #include "text/NumberReader.h"
@@ -46,6 +44,7 @@ using testing::CommandLine;
 using testing::FromRaster;
 using testing::ReadPng;
 using testing::ReadPpm;
+using testing::RunHeadless;
 using testing::RunRenderer;
 using testing::TPicture;
 using testing::TRendererRun;
@@ -353,20 +352,8 @@ TOutcome RunHere(const TCase& run) {
   TRunEntries entries;
   for (std::size_t i = 0; i < EntryCount; ++i)
     entries.*RunEntryTable[i].Field = ReadNumber(run.texts[i]).Value;
-  TMemoryImage image;
-  TDrawState state(image);
-  state.SetImageSize(run.width, run.height);
-  state.ClearImage(255, 255, 255);
-  THeadlessHost host;
-  TOutcome outcome;
-  try {
-    PlotRun(state, entries, host);
-  } catch (const ArithmeticFault& fault) {
-    outcome.fault = fault.Kind();
-  }
-  outcome.stalledFamilies = static_cast<int>(host.StalledFamilies.size());
-  outcome.picture = FromRaster(image);
-  return outcome;
+  const testing::THeadlessRun here = RunHeadless(entries, run.width, run.height);
+  return {here.Fault, here.StalledFamilies, FromRaster(here.Image)};
 }
 
 bool IsStalledFamilyNote(const std::string& line) {

@@ -23,11 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ArithmeticFault.h"
-#include "engine/DrawState.h"
-#include "engine/PackedImage.h"
-#include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "tests/render/HeadlessRun.h"
 #include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"
 
@@ -38,6 +35,7 @@ using testing::CommandLine;
 using testing::FromRaster;
 using testing::ReadPng;
 using testing::ReadPpm;
+using testing::RunHeadless;
 using testing::RunRenderer;
 using testing::TPicture;
 using testing::TRendererProcess;
@@ -63,16 +61,7 @@ TPicture Png(const std::string& path) {
 
 // The same run performed here in the test, on a memory raster.
 TPicture RunHere(const TRunEntries& entries, int width = 500, int height = 500) {
-  TMemoryImage image;
-  TDrawState state(image);
-  state.SetImageSize(width, height);
-  state.ClearImage(255, 255, 255);
-  THeadlessHost host;
-  try {
-    PlotRun(state, entries, host);
-  } catch (const ArithmeticFault&) {
-  }
-  return FromRaster(image);
+  return FromRaster(RunHeadless(entries, width, height).Image);
 }
 
 int CountInk(const TPicture& picture) {

@@ -6,11 +6,15 @@ import os
 import socket
 import stat
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "support"))
+from xvfb_server import XvfbServer  # noqa: E402
+
 CHECK_DISPLAY = ROOT / "tools" / "check-display"
 RUN_KESTRUNE = ROOT / "tools" / "run-kestrune"
 
@@ -20,28 +24,6 @@ def environment_without_display(**variables):
                    if name not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")}
     environment.update(variables)
     return environment
-
-
-class XServer:
-    """An Xvfb on a display it picks itself."""
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "64x64x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as numbers:
-            number = numbers.readline().decode().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-        return self
-
-    def __exit__(self, *exception):
-        self.process.terminate()
-        self.process.wait()
 
 
 def unused_display():
@@ -121,7 +103,7 @@ class CheckDisplayTest(unittest.TestCase):
         self.wayland_socket("wayland-0")
         self.wayland_socket("kestrune-7")
         runtime = str(self.runtime)
-        with XServer() as x_server:
+        with XvfbServer("64x64x24") as x_server:
             rows = {
                 "X display": environment_without_display(DISPLAY=x_server.display),
                 "default Wayland socket": environment_without_display(XDG_RUNTIME_DIR=runtime),

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """tools/soak as a user whose PATH starts with a folder that user may not read, as root's PATH is
 for anyone else: it must still find its tools. Run as root, the soak runs as nobody, because root
-reads every folder, from a copy that nobody may read wherever the source tree is. Needs no build:
-the soak stops at the missing program it is given."""
+reads every folder, from a copy of its files that nobody may read wherever the source tree is.
+Needs no build: the soak stops at the missing program it is given."""
 
 import os
 import shutil
@@ -11,7 +11,10 @@ import tempfile
 import unittest
 from pathlib import Path
 
-SOAK = Path(__file__).resolve().parent.parent.parent / "tools" / "soak"
+ROOT = Path(__file__).resolve().parent.parent.parent
+# tools/soak and the modules it runs, where they lie in the source tree.
+SOAK_FILES = [ROOT / "tools" / "soak", *(ROOT / "tests" / "reliability").glob("*.py"),
+              *(ROOT / "tests" / "support").glob("*.py")]
 NOBODY = 65534
 
 
@@ -21,9 +24,14 @@ class SoakTest(unittest.TestCase):
             locked = Path(folder) / "locked"
             (locked / "bin").mkdir(parents=True)
             locked.chmod(0)
-            soak = Path(folder) / "soak"
-            shutil.copy(SOAK, soak)
-            soak.chmod(0o755)
+            copy = Path(folder) / "tree"
+            for original in SOAK_FILES:
+                name = original.relative_to(ROOT)
+                (copy / name).parent.mkdir(parents=True, exist_ok=True)
+                shutil.copy(original, copy / name)
+            for path in [copy, *copy.rglob("*")]:
+                path.chmod(0o755)
+            soak = copy / "tools" / "soak"
             try:
                 command = [str(soak), "1", "--program", "/nonexistent/kestrune"]
                 if os.geteuid() == 0:

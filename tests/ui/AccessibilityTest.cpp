@@ -5,8 +5,6 @@
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
 #include <memory>
@@ -45,23 +43,6 @@ class AccessibilityTest : public TPanelTest {
   void TypeWithKeyboard(const char* name, const QString& text) {
     QVERIFY2(TabTo(name), name);
     QTest::keyClicks(QApplication::focusWidget(), text);
-  }
-
-  // Runs ExitScenario with the given way of pressing the buttons and returns its output; the
-  // process must have ended by itself with status 0.
-  QString RunExitScenario(const QString& mode) {
-    QProcess scenario;
-    scenario.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    scenario.setProcessEnvironment(environment);
-    EndWithTest(scenario);
-    scenario.start(KESTRUNE_EXIT_SCENARIO, {mode});
-    if (!scenario.waitForFinished(60000)) return QStringLiteral("(still running after 60 s)");
-    const QString output = QString::fromUtf8(scenario.readAll());
-    if (scenario.exitStatus() != QProcess::NormalExit || scenario.exitCode() != 0)
-      return QStringLiteral("(ended with status %1) %2").arg(scenario.exitCode()).arg(output);
-    return output;
   }
 
   // Presses Start as an assistive technology does, through its accessible press action, which
@@ -353,13 +334,8 @@ class AccessibilityTest : public TPanelTest {
   // (tests/ui/ExitScenario.cpp).
   void exitWithKeyboard() {
     QFETCH(QString, mode);
-    const QString output = RunExitScenario(mode);
-    const QRegularExpressionMatch curves =
-        QRegularExpression("curves drawn before Exit: (\\d+)").match(output);
-    QVERIFY2(curves.hasMatch() && curves.captured(1).toInt() >= 3, qPrintable(output));
-    QVERIFY2(!output.contains("run returned"), qPrintable(output));
-    QVERIFY2(!output.contains("Exit returned"), qPrintable(output));
-    QVERIFY2(!output.contains("no Tab reaches"), qPrintable(output));
+    const QString fault = ExitScenarioFault(mode);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 };
 

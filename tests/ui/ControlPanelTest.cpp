@@ -2,8 +2,6 @@
 
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
@@ -590,21 +588,8 @@ class ControlPanelTest : public TPanelTest {
   // Exit in the middle of a run that never ends: the process ends at once with status 0. The run
   // goes on in a process of its own (tests/ui/ExitScenario.cpp).
   void exitDuringRun() {
-    QProcess scenario;
-    scenario.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    scenario.setProcessEnvironment(environment);
-    EndWithTest(scenario);
-    scenario.start(KESTRUNE_EXIT_SCENARIO, {});
-    QVERIFY(scenario.waitForFinished(60000));
-    const QString output = QString::fromUtf8(scenario.readAll());
-    QCOMPARE(scenario.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(scenario.exitCode() == 0, qPrintable(output));
-    const QRegularExpressionMatch curves =
-        QRegularExpression("curves drawn before Exit: (\\d+)").match(output);
-    QVERIFY2(curves.hasMatch() && curves.captured(1).toInt() >= 3, qPrintable(output));
-    QVERIFY2(!output.contains("run returned"), qPrintable(output));
+    const QString fault = ExitScenarioFault({});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 };
 

@@ -64,6 +64,11 @@ class ImageRepaintTest : public TPanelTest {
         .arg(Difference(screen, expected));
   }
 
+  // Where the screen still differs from the raster once it has had 10 s to catch up with it.
+  QString ScreenOnceItShowsRaster() {
+    return WaitForNoDifference([&] { return ScreenDifference(RasterOf(View())); }, 10000, 10);
+  }
+
   // One comparison of the screen with the raster, made while the run lets events run. The first
   // difference is kept.
   void CheckScreen() {
@@ -230,12 +235,7 @@ class ImageRepaintTest : public TPanelTest {
     QVERIFY(!View().isVisible());
     View().show();
     QVERIFY(QTest::qWaitForWindowExposed(&View()));
-    QString shown;
-    const QDeadlineTimer deadline(10000);
-    do {
-      QTest::qWait(10);
-      shown = ScreenDifference(RasterOf(View()));
-    } while (!shown.isEmpty() && !deadline.hasExpired());
+    const QString shown = ScreenOnceItShowsRaster();
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
   }
 
@@ -263,12 +263,7 @@ class ImageRepaintTest : public TPanelTest {
     scrollBox->verticalScrollBar()->setValue(0);
     View().resize(520, 520);
     QTRY_VERIFY(!scrollBox->horizontalScrollBar()->isVisible());
-    QString shown;
-    const QDeadlineTimer deadline(10000);
-    do {
-      QTest::qWait(10);
-      shown = ScreenDifference(RasterOf(View()));
-    } while (!shown.isEmpty() && !deadline.hasExpired());
+    const QString shown = ScreenOnceItShowsRaster();
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
     QCOMPARE(Seen().size(), QSize(499, 499));
   }

@@ -1,4 +1,4 @@
-// Kestrune end to end on a real X server: Xvfb is started on a display of its own choosing,
+// Kestrune end to end on a real X server: an Xvfb of the test's own is started (XvfbServer.h),
 // kestrune is started on it, xdotool clicks Start, the view window is read back with xwd and
 // compared pixel by pixel with the picture of the same entries; then Exit is clicked and the
 // program must end with status 0. A screenshot of both windows is kept as kestrune-windows.png in
@@ -97,8 +97,8 @@ class KestruneOnXvfbTest : public QObject {
   Q_OBJECT
 
  private:
+  TXvfbServer server_{"1024x768x24"};
   QProcessEnvironment environment_;
-  QProcess xvfb_;
   QProcess kestrune_;
 
   // Runs an X client to its end and returns what it wrote; a null array when it failed.
@@ -154,23 +154,18 @@ class KestruneOnXvfbTest : public QObject {
 
  private slots:
   void initTestCase() {
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xclip"})
+    for (const char* tool : {"xdotool", "xwd", "xclip"})
       if (QStandardPaths::findExecutable(tool).isEmpty())
         QFAIL(qPrintable(QStringLiteral("%1 is missing: run tools/install-deps").arg(tool)));
 
-    // Xvfb picks a free display itself and writes its number once it accepts clients.
-    EndWithTest(xvfb_);
-    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QVERIFY(xvfb_.waitForStarted(10000));
-    const QDeadlineTimer deadline(30000);
-    while (!xvfb_.canReadLine() && !deadline.hasExpired()) xvfb_.waitForReadyRead(500);
-    const QByteArray display = xvfb_.readLine().trimmed();
-    QVERIFY2(!display.isEmpty(), xvfb_.readAllStandardError().constData());
+    QVERIFY2(server_.Start(), server_.Failure().c_str());
+    environment_ = XcbEnvironment(server_);
+  }
 
-    environment_ = QProcessEnvironment::systemEnvironment();
-    environment_.insert("DISPLAY", ":" + QString::fromLatin1(display));
-    environment_.insert("QT_QPA_PLATFORM", "xcb");
-    environment_.remove("WAYLAND_DISPLAY");
+  // A client that cannot connect says little; the server may say why.
+  void cleanup() {
+    if (QTest::currentTestFailed() && !server_.Output().empty())
+      qWarning("the X server %s printed:\n%s", server_.Display().c_str(), server_.Output().c_str());
   }
 
   void cleanupTestCase() {
@@ -178,8 +173,7 @@ class KestruneOnXvfbTest : public QObject {
       kestrune_.kill();
       kestrune_.waitForFinished(5000);
     }
-    xvfb_.terminate();
-    if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
+    server_.Stop();
   }
 
   void startClickExit() {
@@ -209,16 +203,14 @@ class KestruneOnXvfbTest : public QObject {
     const TEntries entries;
     const QImage expected = RenderedPicture(entries).copy(0, 0, 499, 499);
     QImage shown;
-    QString difference = "no screenshot";
-    const QDeadlineTimer deadline(60000);
-    while (!difference.isEmpty() && !deadline.hasExpired()) {
-      const QImage screen = Screenshot();
-      if (!screen.isNull()) {
-        shown = screen.copy(viewGeometry->x + 1, viewGeometry->y + 1, 499, 499);
-        difference = Difference(shown, expected);
-      }
-      if (!difference.isEmpty()) QThread::msleep(200);
-    }
+    const QString difference = WaitForNoDifference(
+        [&] {
+          const QImage screen = Screenshot();
+          if (screen.isNull()) return QStringLiteral("no screenshot");
+          shown = screen.copy(viewGeometry->x + 1, viewGeometry->y + 1, 499, 499);
+          return Difference(shown, expected);
+        },
+        60000, 200);
     if (!difference.isEmpty()) {
       const QString mismatch = ComparePictures(shown, expected, "KestruneOnXvfb", entries);
       QFAIL(qPrintable(mismatch));
@@ -263,14 +255,13 @@ class KestruneOnXvfbTest : public QObject {
     const QImage picture = RenderedPicture(TEntries());
     const QRect client(at->x, at->y, 500, 500);
     QImage actualPixels;
-    const QDeadlineTimer drawn(60000);
-    while (!drawn.hasExpired()) {
-      actualPixels = Screenshot().copy(client);
-      if (Difference(actualPixels.copy(1, 1, 499, 499), picture.copy(0, 0, 499, 499)).isEmpty())
-        break;
-      QThread::msleep(200);
-    }
-    QVERIFY2(!drawn.hasExpired(), "the picture was not drawn");
+    const QString drawn = WaitForNoDifference(
+        [&] {
+          actualPixels = Screenshot().copy(client);
+          return Difference(actualPixels.copy(1, 1, 499, 499), picture.copy(0, 0, 499, 499));
+        },
+        60000, 200);
+    QVERIFY2(drawn.isEmpty(), "the picture was not drawn");
 
     // At actual pixels the image sits at 1,1: the mouse there is over raster pixel 259, 239.
     const QPoint mouse(260, 240), pixel(259, 239);
@@ -314,12 +305,8 @@ class KestruneOnXvfbTest : public QObject {
     // With no window manager the keyboard goes where it is put.
     QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+0"}).isNull());
     QVERIFY(!RunClient("xdotool", {"mousemove", "--sync", "5", "760"}).isNull());
-    QString difference = "no screenshot";
-    const QDeadlineTimer back(20000);
-    while (!difference.isEmpty() && !back.hasExpired()) {
-      difference = Difference(Screenshot().copy(client), actualPixels);
-      if (!difference.isEmpty()) QThread::msleep(200);
-    }
+    const QString difference = WaitForNoDifference(
+        [&] { return Difference(Screenshot().copy(client), actualPixels); }, 20000, 200);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+c"}).isNull());

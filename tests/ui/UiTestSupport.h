@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,8 +21,9 @@
 
 #include "engine/Extended.h"
 #include "engine/PackedImage.h"
-#include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "tests/render/HeadlessRun.h"
+#include "tests/support/XvfbServer.h"
 #include "text/NumberReader.h"
 #include "ui/AccessibleRoles.h"
 #include "ui/ControlPanel.h"
@@ -91,10 +93,57 @@ class TPanelTest : public QObject {
 };
 
 // Makes a process started by a test end when the test ends, even when the test is killed: an
-// orphaned kestrune in an endless run, or an Xvfb, would otherwise live on.
+// orphaned kestrune in an endless run would otherwise live on.
 inline void EndWithTest(QProcess& process) {
   process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
+
+// Asks `difference` every `interval` ms, letting events run in between, until it answers an empty
+// text or `timeout` ms have passed; returns its last answer. For what the screen shows, which
+// follows the program's own state only once the window system has caught up.
+template <typename Difference>
+QString WaitForNoDifference(Difference difference, int timeout, int interval) {
+  const QDeadlineTimer deadline(timeout);
+  QString last = difference();
+  while (!last.isEmpty() && !deadline.hasExpired()) {
+    QTest::qWait(interval);
+    last = difference();
+  }
+  return last;
+}
+
+#ifdef KESTRUNE_EXIT_SCENARIO
+// Exit pressed in the middle of a run that never ends, in a process of its own
+// (tests/ui/ExitScenario.cpp) on the offscreen platform, the buttons pressed as `mode` says (empty:
+// clicked with the mouse; "space" or "return": reached with Tab and pressed with that key). The
+// process must end at once by itself, with status 0, inside the run after it has drawn a few
+// curves. Returns an empty text when it did, otherwise what went wrong and the process's output.
+inline QString ExitScenarioFault(const QString& mode) {
+  QProcess scenario;
+  scenario.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  scenario.setProcessEnvironment(environment);
+  EndWithTest(scenario);
+  scenario.start(KESTRUNE_EXIT_SCENARIO, mode.isEmpty() ? QStringList() : QStringList{mode});
+  if (!scenario.waitForFinished(60000)) return QStringLiteral("still running after 60 s");
+  const QString output = QString::fromUtf8(scenario.readAll());
+  const QRegularExpressionMatch curves =
+      QRegularExpression("curves drawn before Exit: (\\d+)").match(output);
+  QString fault;
+  if (scenario.exitStatus() != QProcess::NormalExit)
+    fault = QStringLiteral("it crashed");
+  else if (scenario.exitCode() != 0)
+    fault = QStringLiteral("it ended with status %1").arg(scenario.exitCode());
+  else if (!curves.hasMatch() || curves.captured(1).toInt() < 3)
+    fault = QStringLiteral("Exit was not pressed after three curves of the run");
+  else if (output.contains("no Tab reaches"))
+    fault = QStringLiteral("Tab did not reach a button");
+  else if (output.contains("run returned") || output.contains("Exit returned"))
+    fault = QStringLiteral("Exit returned instead of ending the process");
+  return fault.isEmpty() ? fault : fault + "; its output:\n" + output;
+}
+#endif
 
 // The ten entries, in the order the renderer's options name them.
 struct TEntries {
@@ -140,22 +189,12 @@ inline double Number(const QString& text) {
 // The picture a run with these entries draws on a 500 x 500 raster, made in this process by the
 // same plot run on a memory raster. A run that faults leaves what it drew up to the fault.
 inline QImage ExpectedPicture(const TEntries& entries) {
-  TMemoryImage image;
-  TDrawState state(image);
-  state.SetImageSize(500, 500);
-  state.ClearImage(255, 255, 255);
   auto read = [](const QString& text) { return ReadNumber(text.toStdString()).Value; };
   const TRunEntries numbers{read(entries.X1),   read(entries.X2),   read(entries.Y1),
                             read(entries.Y2),   read(entries.Fi1),  read(entries.Fi2),
                             read(entries.Psi1), read(entries.Psi2), read(entries.Alfa),
                             read(entries.Beta)};
-  THeadlessHost host;
-  try {
-    PlotRun(state, numbers, host);
-  } catch (const ArithmeticFault&) {
-    // A run that faults leaves what it drew so far; one whose entries fault never starts.
-  }
-
+  const TMemoryImage image = RunHeadless(numbers).Image;
   QImage picture(image.Width(), image.Height(), QImage::Format_BGR888);
   for (int y = 0; y < image.Height(); ++y)
     std::memcpy(picture.scanLine(y), image.ScanLine(y),
@@ -260,39 +299,35 @@ inline bool AllWhite(const QImage& picture) {
 
 namespace kestrune::testing {
 
-// Starts Xvfb on a free display, runs this program again on it with the xcb platform and the
-// remaining arguments, and returns its exit status.
-inline int RunOnOwnXvfb(int argc, char* argv[]) {
-  QCoreApplication application(argc, argv);
-  QProcess xvfb;
-  EndWithTest(xvfb);
-  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-  if (!xvfb.waitForStarted(10000)) {
-    qWarning("Xvfb did not start: run tools/install-deps");
-    return 1;
-  }
-  const QDeadlineTimer deadline(30000);
-  while (!xvfb.canReadLine() && !deadline.hasExpired()) xvfb.waitForReadyRead(500);
-  const QByteArray display = xvfb.readLine().trimmed();
-  if (display.isEmpty()) {
-    qWarning("Xvfb accepts no clients: %s", xvfb.readAllStandardError().constData());
-    return 1;
-  }
-
+// The environment of a program that is to run on this X server with the xcb platform.
+inline QProcessEnvironment XcbEnvironment(const TXvfbServer& server) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", ":" + QString::fromLatin1(display));
+  environment.insert("DISPLAY", QString::fromStdString(server.Display()));
   environment.insert("QT_QPA_PLATFORM", "xcb");
   environment.remove("WAYLAND_DISPLAY");
+  return environment;
+}
+
+// Starts an X server of its own, runs this program again on it with the xcb platform and the
+// remaining arguments, and returns its exit status. When that is not 0, what the server printed
+// goes with it.
+inline int RunOnOwnXvfb(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  TXvfbServer server;
+  if (!server.Start()) {
+    qWarning("%s", server.Failure().c_str());
+    return 1;
+  }
   QProcess test;
   EndWithTest(test);
-  test.setProcessEnvironment(environment);
+  test.setProcessEnvironment(XcbEnvironment(server));
   test.setProcessChannelMode(QProcess::ForwardedChannels);
   test.start(QCoreApplication::applicationFilePath(), application.arguments().mid(2));
   const bool finished = test.waitForFinished(240000);
-  xvfb.terminate();
-  if (!xvfb.waitForFinished(5000)) xvfb.kill();
-  if (!finished || test.exitStatus() != QProcess::NormalExit) return 1;
-  return test.exitCode();
+  const int status = finished && test.exitStatus() == QProcess::NormalExit ? test.exitCode() : 1;
+  if (status != 0 && !server.Output().empty())
+    qWarning("the X server %s printed:\n%s", server.Display().c_str(), server.Output().c_str());
+  return status;
 }
 
 }  // namespace kestrune::testing
