@@ -9,11 +9,12 @@
 
 #include "engine/Extended.h"
 #include "picture/PictureFile.h"
+#include "picture/PictureSettings.h"
 #include "plot/RunEntries.h"
 
 namespace kestrune {
 
-inline constexpr int LargestSide = 16384;
+inline constexpr int LargestSide = LargestPictureSide;
 
 enum class TRequest { Render, ShowHelp, ShowVersion };
 

@@ -66,7 +66,7 @@ int Render(const TRenderOptions& options) {
               << " stopped because their parameter " << parameter << " does not advance"
               << std::endl;
   }
-  file.Commit(image, options.Format);
+  file.Commit(image, options.Format, options.Entries);
   if (fault == nullptr) return ExitCompleted;
   std::cerr << fault << "." << std::endl;
   return ExitFault;
