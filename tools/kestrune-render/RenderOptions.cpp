@@ -112,6 +112,40 @@ void ReadSize(std::string_view text, TRenderOptions& options) {
   options.Height = *height;
 }
 
+// The settings a picture carries replace the entries and the size given so far.
+void ReadSettingsFrom(std::string_view path, TRenderOptions& options) {
+  try {
+    const TPictureSettings settings = ReadPictureSettings(std::string(path));
+    options.Entries = settings.Entries;
+    options.Width = settings.Width;
+    options.Height = settings.Height;
+  } catch (const TSettingsError& error) {
+    throw TUsageError(std::string("--settings-from: ") + error.what());
+  }
+}
+
+// Sweeps of alfa and beta go together, frame by frame, so they must have as many frames.
+void CheckSweeps(const TRenderOptions& options, const std::vector<const TRunEntry*>& given) {
+  if (options.Sweeps.empty()) return;
+  TFramePattern::Read(options.File);
+  for (const TSweep& sweep : options.Sweeps) {
+    for (const TSweep& other : options.Sweeps) {
+      if (&other == &sweep) break;
+      if (&other.Entry() == &sweep.Entry())
+        throw TUsageError("--sweep: " + std::string(sweep.Entry().Key()) + " is swept twice");
+      if (other.Frames() != sweep.Frames())
+        throw TUsageError(
+            "--sweep: the sweeps of " + std::string(other.Entry().Key()) + " and " +
+            std::string(sweep.Entry().Key()) + " make " + std::to_string(other.Frames()) + " and " +
+            std::to_string(sweep.Frames()) + " frames; swept together they need as many");
+    }
+    if (std::find(given.begin(), given.end(), &sweep.Entry()) != given.end())
+      throw TUsageError(std::string(sweep.Entry().Option) + " and --sweep " +
+                        std::string(sweep.Entry().Key()) + "=... both set " +
+                        std::string(sweep.Entry().Key()));
+  }
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -157,6 +191,7 @@ std::string UsageText() {
 TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   TRenderOptions options;
   std::optional<std::string_view> file;
+  std::vector<const TRunEntry*> given;  // by their own options
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -169,7 +204,8 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       return options;
     }
     const TRunEntry* entry = EntryOfOption(argument);
-    if (!entry && argument != "--size" && argument != "-o") {
+    if (!entry && argument != "--size" && argument != "-o" && argument != "--settings-from" &&
+        argument != "--sweep") {
       if (argument.starts_with('-')) throw TUsageError("unknown option " + Quoted(argument));
       throw TUsageError("unexpected argument " + Quoted(argument));
     }
@@ -179,8 +215,13 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
     const std::string_view value = arguments[++i];
     if (entry) {
       options.Entries.*entry->Field = ReadEntry(argument, value);
+      given.push_back(entry);
     } else if (argument == "--size") {
       ReadSize(value, options);
+    } else if (argument == "--settings-from") {
+      ReadSettingsFrom(value, options);
+    } else if (argument == "--sweep") {
+      options.Sweeps.push_back(TSweep::Read(value));
     } else {
       file = value;
     }
@@ -191,6 +232,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   if (!format) throw TUsageError("-o: " + Quoted(*file) + " ends in neither .png nor .ppm");
   options.File = *file;
   options.Format = *format;
+  CheckSweeps(options, given);
   return options;
 }
 
