@@ -17,10 +17,11 @@ constexpr std::string_view Description =
     R"(Performs Kestrune's plot run, as a click on Start does, without any window, and writes the
 picture to FILE: a PNG when FILE ends in .png, a binary PPM (P6) when it ends in .ppm (in any
 case, e.g. .PNG). The PNG holds the picture's few colours in a palette; decoded, its pixels are
-the same 24-bit pixels as the PPM's.
+the same 24-bit pixels as the PPM's. Every picture carries its settings, the ten numbers and the
+size (a PNG in a text chunk "Kestrune settings", a PPM in a comment after P6).
 )";
 
-constexpr std::string_view Details =
+const std::string Details =
     R"(Each T is read as the control panel reads its boxes: optional leading spaces, an optional sign,
 digits with an optional decimal point, an optional exponent (E or e, optional sign, digits), and
 nothing after it. --y2 is used as given.
@@ -28,9 +29,21 @@ nothing after it. --y2 is used as given.
 A family of curves whose parameter does not advance (e.g. --fi1 1 --fi2 1) would never end: it
 is stopped after its first curve, with a note on standard error, and the run goes on.
 
+--settings-from takes the entries and the size from a picture's settings; options after it
+override single values, options before it are replaced.
+
+--sweep alfa=FROM:TO:STEP (or beta=) draws a frame for each of FROM, FROM + STEP, ... up to TO,
+included when the steps reach it, computed in decimal: frame k is the picture of --alfa with the
+text of FROM + k * STEP. FROM, TO and STEP are plain decimals (-12.5) of at most )" +
+    std::to_string(LargestSweepDigits) + R"( digits. FILE
+names the frames with one %d, e.g. frame-%03d.png; the first frame is 0. A sweep of alfa and one
+of beta go together frame by frame and must have as many frames, at most )" +
+    std::to_string(LargestFrameCount) + R"(.
+
 Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture as it stood is
 written and the fault is the last line on standard error); 2 bad usage or a file that cannot be
-written (nothing is written).
+written (nothing is written); 3 some frames of a sweep stopped at a fault (each is written as it
+stood and named on standard error).
 )";
 
 // The entries in the order the control panel shows them: column by column, left to right.
@@ -65,6 +78,8 @@ std::vector<TOptionLine> OptionLines() {
   lines.push_back({"--size WxH",
                    "picture size in pixels, each side 1 to " + std::to_string(LargestSide),
                    std::to_string(defaults.Width) + "x" + std::to_string(defaults.Height)});
+  lines.push_back({"--settings-from PICTURE", "the entries and size a picture carries", ""});
+  lines.push_back({"--sweep NAME=FROM:TO:STEP", "a frame for each value of alfa or beta", ""});
   lines.push_back({"-o FILE", "the picture to write", ""});
   lines.push_back({"--help", "show this text", ""});
   lines.push_back({"--version", "show the version", ""});
@@ -171,7 +186,8 @@ std::string UsageText() {
   std::vector<std::string> words;
   for (const TRunEntry* entry : ShownEntries())
     words.push_back(std::string("[") + entry->Option + " T]");
-  words.insert(words.end(), {"[--size WxH]", "-o FILE"});
+  words.insert(words.end(), {"[--size WxH]", "[--settings-from PICTURE]",
+                             "[--sweep NAME=FROM:TO:STEP]...", "-o FILE"});
   const std::string command = "Usage: kestrune-render";
   std::string synopsis;
   std::string line = command;
