@@ -29,8 +29,6 @@ struct TPictureSettings {
   TRunEntries Entries;
   int Width = 500;
   int Height = 500;
-
-  friend bool operator==(const TPictureSettings&, const TPictureSettings&) = default;
 };
 
 // Settings that cannot be read. The message says what is wrong, without the file's name.
