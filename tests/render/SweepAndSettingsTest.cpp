@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -187,6 +193,49 @@ TEST(Sweep, FaultedFramesAreWrittenAsDrawnAndNamed) {
       RunRenderer({"--alfa", "0", "--size", "16x16", "-o", folder / "s.ppm"});
   EXPECT_EQ(single.ExitStatus, 1);
   EXPECT_EQ(ReadBytes(folder / "f0.ppm"), ReadBytes(folder / "s.ppm"));
+}
+
+// On a terminal a progress line counts the frames and is cleared before a message and at the end.
+TEST(Sweep, ShowsProgressOnlyOnATerminal) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  termios settings{};
+  tcgetattr(side, &settings);
+  cfmakeraw(&settings);  // the bytes as written, no newline translation
+  tcsetattr(side, TCSANOW, &settings);
+
+  const TScratchFolder folder;
+  testing::TRunSetup setup;
+  setup.ErrorsDescriptor = side;
+  const TRendererRun run =
+      RunRenderer({"--sweep", "beta=-1:1:1", "--size", "8x8", "-o", folder / "f%d.png"}, setup);
+  close(side);
+  std::string shown;
+  char bytes[4096];
+  for (ssize_t got; (got = read(terminal, bytes, sizeof bytes)) > 0;) shown.append(bytes, got);
+  close(terminal);
+  EXPECT_EQ(run.ExitStatus, 3);
+  EXPECT_EQ(shown,
+            "\rkestrune-render: frame 1 of 3\rkestrune-render: frame 2 of 3"
+            "\r\x1b[Kkestrune-render: frame 1 (beta=0): Floating point division by zero.\n"
+            "\rkestrune-render: frame 3 of 3\r\x1b[K"
+            "kestrune-render: 1 of 3 frames stopped at an arithmetic fault\n");
+}
+
+// A frame that cannot be written ends the sweep; the frames before it stay.
+TEST(Sweep, AFrameThatCannotBeWrittenEndsTheSweep) {
+  const TScratchFolder folder;
+  std::filesystem::create_directory(folder / "f2.png");
+  const TRendererRun run =
+      RunRenderer({"--sweep", "alfa=10:50:10", "--size", "8x8", "-o", folder / "f%d.png"});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.Errors,
+            "kestrune-render: cannot write '" + (folder / "f2.png") + "': it is a folder\n");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"f0.png", "f1.png", "f2.png"}));
 }
 
 struct TUsageCase {
