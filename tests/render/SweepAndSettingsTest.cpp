@@ -220,9 +220,9 @@ TEST(Sweep, ShowsProgressOnlyOnATerminal) {
   close(terminal);
   EXPECT_EQ(run.ExitStatus, 3);
   EXPECT_EQ(shown,
-            "\rkestrune-render: frame 1 of 3\rkestrune-render: frame 2 of 3"
+            "\rkestrune-render: frame 0 (1 of 3)\rkestrune-render: frame 1 (2 of 3)"
             "\r\x1b[Kkestrune-render: frame 1 (beta=0): Floating point division by zero.\n"
-            "\rkestrune-render: frame 3 of 3\r\x1b[K"
+            "\rkestrune-render: frame 2 (3 of 3)\r\x1b[K"
             "kestrune-render: 1 of 3 frames stopped at an arithmetic fault\n");
 }
 

@@ -122,7 +122,9 @@ int RenderSweep(const TRenderOptions& options) {
     }
     TFrameLabel label{"frame " + std::to_string(frame) + " (" + values + "): ", false};
     if (showProgress) {
-      std::cerr << "\rkestrune-render: frame " << frame + 1 << " of " << frames << std::flush;
+      // Frames are numbered from 0, as their files are; the count in brackets from 1.
+      std::cerr << "\rkestrune-render: frame " << frame << " (" << frame + 1 << " of " << frames
+                << ")" << std::flush;
       label.ProgressShown = true;
     }
     if (const char* fault = Draw(image, options, entries, pattern.FileName(frame), label)) {
