@@ -14,8 +14,8 @@
 #include <limits>
 #include <vector>
 
-#include "picture/Quoted.h"
 #include "text/NumberReader.h"
+#include "text/Quoted.h"
 
 namespace kestrune {
 

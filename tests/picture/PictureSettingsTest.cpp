@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "picture/PictureSettings.h"
 #include "picture/PictureWriter.h"
 #include "tests/render/RendererProcess.h"

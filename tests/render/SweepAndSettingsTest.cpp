@@ -177,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"alfa=10:20:5", "beta=-0.5:0.5:.5"},
                    3,
                    {{1, {"--alfa", "15", "--beta", "0"}}, {2, {"--alfa", "20", "--beta", "0.5"}}}},
-        TFrameCase{"OneFrame", {"alfa=45:45:1"}, 1, {{0, {"--alfa", "45"}}}}),
+        TFrameCase{"OneFrame", {"alfa=45:45:1"}, 1, {{0, {"--alfa", "45"}}}},
+        TFrameCase{"WrittenAsForAlfa",
+                   {"alfa= 1e1:+2E1:.5e1"},
+                   3,
+                   {{1, {"--alfa", "15"}}, {2, {"--alfa", "20"}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sweep, FaultedFramesAreWrittenAsDrawnAndNamed) {
@@ -273,24 +277,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "--sweep: 'alfa=0:-1:1' never reaches TO: STEP goes the other way"},
         TUsageCase{"TooManyFrames",
                    {"--sweep", "alfa=0:100000:0.5", "-o", "DIR/f%d.png"},
-                   "--sweep: 'alfa=0:100000:0.5' makes 200001 frames, more than 100000"},
-        TUsageCase{"TooManyDigits",
-                   {"--sweep", "alfa=0:1:0.0000000000000001", "-o", "DIR/f%d.png"},
-                   "--sweep: 'alfa=0:1:0.0000000000000001' needs more than 15 digits in a value"},
+                   "--sweep: 'alfa=0:100000:0.5' makes more than 100000 frames"},
+        TUsageCase{
+            "TooManyDigits",
+            {"--sweep", "alfa=0:1:0.1234567890123456789012345678901234567", "-o", "DIR/f%d.png"},
+            "--sweep: '0.1234567890123456789012345678901234567' has too many digits to be "
+            "exact"},
+        TUsageCase{"SumsBeyondTheDigits",
+                   {"--sweep", "alfa=1e30:1e30:1e-10", "-o", "DIR/f%d.png"},
+                   "--sweep: 'alfa=1e30:1e30:1e-10' needs too many digits to be exact"},
+        TUsageCase{"FarTooManyFrames",
+                   {"--sweep", "alfa=0:1:1e-37", "-o", "DIR/f%d.png"},
+                   "--sweep: 'alfa=0:1:1e-37' makes more than 100000 frames"},
         TUsageCase{"NotAnAngle",
                    {"--sweep", "x1=0:1:1", "-o", "DIR/f%d.png"},
                    "--sweep: 'x1' cannot be swept, only alfa and beta"},
-        TUsageCase{"Exponent",
-                   {"--sweep", "alfa=1e1:20:1", "-o", "DIR/f%d.png"},
-                   "--sweep: '1e1' is not a plain decimal such as -12.5 (digits, an optional "
-                   "point)"},
+        TUsageCase{"DecimalComma",
+                   {"--sweep", "alfa=1,5:20:1", "-o", "DIR/f%d.png"},
+                   "--sweep: '1,5' is not a valid number"},
         TUsageCase{"TwoParts",
                    {"--sweep", "alfa=0:1", "-o", "DIR/f%d.png"},
                    "--sweep: 'alfa=0:1' is not NAME=FROM:TO:STEP"},
         TUsageCase{"FourParts",
                    {"--sweep", "alfa=0:1:1:1", "-o", "DIR/f%d.png"},
-                   "--sweep: '1:1' is not a plain decimal such as -12.5 (digits, an optional "
-                   "point)"},
+                   "--sweep: '1:1' is not a valid number"},
         TUsageCase{"NoDirective",
                    {"--sweep", "alfa=1:2:1", "-o", "DIR/f.png"},
                    "-o: 'DIR/f.png' needs exactly one %d (or %03d) for the frame number of a "

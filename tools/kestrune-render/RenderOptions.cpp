@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "picture/Quoted.h"
 #include "text/NumberReader.h"
+#include "text/Quoted.h"
 
 namespace kestrune {
 
@@ -34,8 +34,7 @@ override single values, options before it are replaced.
 
 --sweep alfa=FROM:TO:STEP (or beta=) draws a frame for each of FROM, FROM + STEP, ... up to TO,
 included when the steps reach it, computed in decimal: frame k is the picture of --alfa with the
-text of FROM + k * STEP. FROM, TO and STEP are plain decimals (-12.5) of at most )" +
-    std::to_string(LargestSweepDigits) + R"( digits. FILE
+text of FROM + k * STEP. FROM, TO and STEP are written as T is, and worked exactly. FILE
 names the frames with one %d, e.g. frame-%03d.png; the first frame is 0. A sweep of alfa and one
 of beta go together frame by frame and must have as many frames, at most )" +
     std::to_string(LargestFrameCount) + R"(.

@@ -3,7 +3,8 @@
 #include <charconv>
 #include <optional>
 
-#include "picture/Quoted.h"
+#include "text/NumberReader.h"
+#include "text/Quoted.h"
 #include "tools/kestrune-render/RenderOptions.h"
 
 namespace kestrune {
@@ -12,41 +13,13 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A plain decimal taken apart: sign, all its digits, and how many of them follow the point.
-struct TDecimal {
-  bool Negative = false;
-  std::string Digits;
-  int Scale = 0;
-};
-
-std::optional<TDecimal> ReadDecimal(std::string_view text) {
-  TDecimal decimal;
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) decimal.Negative = text[i++] == '-';
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    if (IsDigit(text[i])) {
-      decimal.Digits += text[i];
-      decimal.Scale += point ? 1 : 0;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (decimal.Digits.empty()) return std::nullopt;
-  return decimal;
-}
-
-// The decimal in units of 10^-scale, or nothing when it needs more digits than a sweep allows.
-std::optional<std::int64_t> Scaled(const TDecimal& decimal, int scale) {
-  std::string digits =
-      decimal.Digits + std::string(static_cast<std::size_t>(scale - decimal.Scale), '0');
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first != std::string::npos && digits.size() - first > LargestSweepDigits) return std::nullopt;
-  std::int64_t value = 0;
-  for (const char c : digits) value = value * 10 + (c - '0');
-  return decimal.Negative ? -value : value;
+// FROM + count × STEP, worked in decimal; where it needs more digits than a sum keeps, the sweep
+// is refused.
+TDecimal Value(const TDecimal& from, const TDecimal& step, std::int64_t count,
+               std::string_view text) {
+  const std::optional<TDecimal> value = AddDecimals(from, step, count);
+  if (!value) throw TUsageError("--sweep: " + Quoted(text) + " needs too many digits to be exact");
+  return *value;
 }
 
 }  // namespace
@@ -68,52 +41,52 @@ TSweep TSweep::Read(std::string_view text) {
   }
   if (rest.find(':') != std::string_view::npos) throw TUsageError(syntax);
 
-  std::optional<TDecimal> decimals[3];
-  int scale = 0;
+  TDecimal values[3];
   for (int i = 0; i < 3; ++i) {
-    decimals[i] = ReadDecimal(parts[i]);
-    if (!decimals[i])
-      throw TUsageError("--sweep: " + Quoted(parts[i]) +
-                        " is not a plain decimal such as -12.5 (digits, an optional point)");
-    scale = std::max(scale, decimals[i]->Scale);
-  }
-  std::int64_t values[3];
-  for (int i = 0; i < 3; ++i) {
-    const std::optional<std::int64_t> value = Scaled(*decimals[i], scale);
+    const std::optional<TDecimal> value = ReadDecimal(parts[i]);
     if (!value)
-      throw TUsageError("--sweep: " + Quoted(text) + " needs more than " +
-                        std::to_string(LargestSweepDigits) + " digits in a value");
+      throw TUsageError("--sweep: " + Quoted(parts[i]) +
+                        (ReadNumber(parts[i]).Valid ? " has too many digits to be exact"
+                                                    : " is not a valid number"));
     values[i] = *value;
   }
   const auto [from, to, step] = values;
-  if (step == 0) throw TUsageError("--sweep: " + Quoted(text) + " has a STEP of 0");
-  // Values of at most 15 digits: neither the distance nor the count can overflow.
-  const std::int64_t distance = to - from;
-  if (distance != 0 && (distance < 0) != (step < 0))
+  if (step.Mantissa == 0) throw TUsageError("--sweep: " + Quoted(text) + " has a STEP of 0");
+  const TDecimal distance = Value(to, from, -1, text);
+  if (distance.Mantissa != 0 && (distance.Mantissa < 0) != (step.Mantissa < 0))
     throw TUsageError("--sweep: " + Quoted(text) + " never reaches TO: STEP goes the other way");
-  // TO is a frame of its own when the steps reach it exactly.
-  const std::int64_t frames = distance / step + 1;
-  if (frames > LargestFrameCount)
-    throw TUsageError("--sweep: " + Quoted(text) + " makes " + std::to_string(frames) +
-                      " frames, more than " + std::to_string(LargestFrameCount));
+
+  // Whether frame k's value FROM + k × STEP still lies on FROM's side of TO, or on TO; TO is a
+  // frame of its own when the steps reach it exactly. The count is found near the binary
+  // quotient and then settled in decimal.
+  const auto reaches = [&](std::int64_t frame) {
+    const TDecimal left = Value(to, Value(from, step, frame, text), -1, text);
+    return left.Mantissa == 0 || (left.Mantissa < 0) == (step.Mantissa < 0);
+  };
+  const Extended quotient =
+      ReadNumber(DecimalText(distance)).Value / ReadNumber(DecimalText(step)).Value;
+  const auto tooMany = [&] {
+    return TUsageError("--sweep: " + Quoted(text) + " makes more than " +
+                       std::to_string(LargestFrameCount) + " frames");
+  };
+  if (!(quotient < LargestFrameCount + 1)) throw tooMany();
+  std::int64_t last = static_cast<std::int64_t>(quotient);
+  while (last > 0 && !reaches(last)) --last;
+  while (last < LargestFrameCount && reaches(last + 1)) ++last;
+  if (last + 1 > LargestFrameCount) throw tooMany();
+  const std::int64_t frames = last + 1;
+
   TSweep sweep;
   sweep.entry_ = FindRunEntry(key);
   sweep.from_ = from;
   sweep.step_ = step;
-  sweep.scale_ = scale;
   sweep.frames_ = frames;
   return sweep;
 }
 
 std::string TSweep::ValueText(std::int64_t frame) const {
-  const std::int64_t value = from_ + frame * step_;
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  if (digits.size() <= static_cast<std::size_t>(scale_))
-    digits.insert(0, static_cast<std::size_t>(scale_) + 1 - digits.size(), '0');
-  std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(scale_));
-  std::string fraction = digits.substr(whole.size());
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  return (value < 0 ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+  // Frames up to the last were worked out exactly when the sweep was read.
+  return DecimalText(*AddDecimals(from_, step_, frame));
 }
 
 TFramePattern TFramePattern::Read(std::string_view pattern) {

@@ -8,19 +8,16 @@
 #include <string_view>
 
 #include "plot/RunEntries.h"
+#include "text/DecimalSum.h"
 
 namespace kestrune {
 
 // More frames than this in one sweep is a usage error.
 inline constexpr std::int64_t LargestFrameCount = 100000;
 
-// FROM, TO and STEP are plain decimals ("-12.5"), each with at most this many digits once their
-// fractions are written to the same length, so that every frame's value is exact.
-inline constexpr int LargestSweepDigits = 15;
-
 class TSweep {
  public:
-  // Reads "alfa=0:355:5". Throws TUsageError.
+  // Reads "alfa=0:355:5", each number written as for --alfa. Throws TUsageError.
   static TSweep Read(std::string_view text);
 
   const TRunEntry& Entry() const { return *entry_; }
@@ -30,9 +27,7 @@ class TSweep {
 
  private:
   const TRunEntry* entry_ = nullptr;
-  // FROM and STEP as whole numbers of units of 10^-scale_.
-  std::int64_t from_ = 0, step_ = 0;
-  int scale_ = 0;
+  TDecimal from_, step_;
   std::int64_t frames_ = 0;
 };
 
