@@ -1,7 +1,8 @@
 // Writing the picture of the default entries, at 500 by 500 and at 4000 by 4000, to /dev/null:
 // the PNG encoder that fits the picture's colours, the 24-bit RGB encoder it replaced (libpng's
 // simplified interface with its default filters and compression) as the reference, and PPM.
-// A picture of 300 colours shows the RGB path of the new encoder.
+// A picture of 300 colours shows the RGB path of the new encoder. The WithSettings variants write
+// the run's settings too, as kestrune-render does.
 
 #include <fcntl.h>
 #include <png.h>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,10 +61,11 @@ class TNullFile {
   int descriptor_;
 };
 
-void Write(benchmark::State& state, const TMemoryImage& image, TPictureFormat format) {
+void Write(benchmark::State& state, const TMemoryImage& image, TPictureFormat format,
+           const std::optional<TRunEntries>& settings = std::nullopt) {
   const TNullFile null;
   for (auto _ : state) {
-    const std::string reason = WritePicture(image, format, null.Descriptor());
+    const std::string reason = WritePicture(image, format, null.Descriptor(), settings);
     if (!reason.empty()) state.SkipWithError(reason.c_str());
   }
 }
@@ -72,6 +75,12 @@ void WritePng(benchmark::State& state) {
 }
 void WritePpm(benchmark::State& state) {
   Write(state, DefaultPicture(int(state.range(0))), TPictureFormat::Ppm);
+}
+void WritePngWithSettings(benchmark::State& state) {
+  Write(state, DefaultPicture(int(state.range(0))), TPictureFormat::Png, TRunEntries{});
+}
+void WritePpmWithSettings(benchmark::State& state) {
+  Write(state, DefaultPicture(int(state.range(0))), TPictureFormat::Ppm, TRunEntries{});
 }
 void WritePng300Colours(benchmark::State& state) {
   Write(state, ManyColourPicture(int(state.range(0))), TPictureFormat::Png);
@@ -98,6 +107,8 @@ BENCHMARK(WritePng)->Apply(Spread)->Arg(500)->Arg(4000)->Unit(benchmark::kMillis
 BENCHMARK(ReferenceRgbPng)->Apply(Spread)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WritePng300Colours)->Apply(Spread)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WritePpm)->Apply(Spread)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WritePngWithSettings)->Apply(Spread)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(WritePpmWithSettings)->Apply(Spread)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrune::bench

@@ -7,6 +7,8 @@ install(FILES data/kestrune.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applica
 install(FILES data/kestrune.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/kestrune.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+install(FILES data/kestrune-render.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kestrune-render)
 
 set(manual_pages "")
 foreach(page kestrune kestrune-render)

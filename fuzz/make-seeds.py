@@ -2,12 +2,17 @@
 """Writes the seed inputs of the fuzz targets into fuzz/corpus/<target>/.
 
 The seeds are kept in the repository; run this only to change them. Each seed is named after the
-case it stands for.
+case it stands for. The pictures of PictureSettingsFuzz are drawn by the built renderer, given as
+the first argument (default: build/tools/kestrune-render/kestrune-render).
 """
 
 import os
 import shutil
 import struct
+import subprocess
+import sys
+import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -111,3 +116,60 @@ write_all("PlotRunFuzz", {
     "start-again-second-family": run(restart=70),
     "start-again-stalled": run(Fi1=1, Fi2=1, restart=3),
 })
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def settings_seeds(renderer):
+    """Real pictures of the renderer, cut short, damaged, and with settings changed."""
+    seeds = {}
+    with tempfile.TemporaryDirectory() as folder:
+        for name, options in {
+            "png": ["--size", "8x6"],
+            "ppm": ["--size", "3x2", "--alfa", "0.1"],
+            "png-extremes": ["--size", "4x4", "--x1", "1e5000", "--fi2", "1e-4940",
+                             "--psi1", "-0"],
+        }.items():
+            path = os.path.join(folder, "picture." + name[:3])
+            # Faults still write the picture; the status does not matter here.
+            subprocess.run([renderer] + options + ["-o", path], check=False)
+            with open(path, "rb") as picture:
+                seeds[name] = picture.read()
+    png = seeds["png"]
+    start = png.index(b"tEXt") - 4
+    length = struct.unpack(">I", png[start:start + 4])[0]
+    keyword = b"Kestrune settings\0"
+    text = png[start + 8 + len(keyword):start + 8 + length]
+
+    def replaced(new_text):
+        return png[:start] + png_chunk(b"tEXt", keyword + new_text) + png[start + 12 + length:]
+
+    damaged = bytearray(png)
+    damaged[start + 30] ^= 1
+    seeds.update({
+        "png-cut-in-signature": png[:5],
+        "png-cut-in-settings": png[:start + 40],
+        "png-cut-after-settings": png[:start + 12 + length + 3],
+        "png-damaged-crc": bytes(damaged),
+        "png-not-a-number": replaced(text.replace(b"alfa=30", b"alfa=3O")),
+        "png-unknown-key": replaced(text + b" gamma=1"),
+        "png-missing-key": replaced(text[8:]),
+        "png-huge-length": png[:start] + b"\xff\xff\xff\xf0tEXt" + png[start + 8:],
+        "png-without-settings": png[:start] + png[start + 12 + length:],
+        "ppm-cut-in-settings": seeds["ppm"][:40],
+        "ppm-other-comment": b"P6\n# made by hand\n1 1\n255\n\1\2\3",
+        "ppm-decimal-comma": seeds["ppm"].replace(b"alfa=0.1", b"alfa=0,1"),
+        "not-a-picture": b"alfa=30 beta=20\n",
+        "empty": b"",
+    })
+    return seeds
+
+
+renderer = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    HERE, "..", "build", "tools", "kestrune-render", "kestrune-render")
+if os.access(renderer, os.X_OK):
+    write_all("PictureSettingsFuzz", settings_seeds(renderer))
+else:
+    print(f"no renderer at {renderer}: the seeds of PictureSettingsFuzz are left as they are")

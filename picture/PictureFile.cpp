@@ -192,8 +192,9 @@ int TPictureFile::PutInPlace() {
   return std::rename(temporary_.c_str(), target_.c_str()) != 0 ? errno : 0;
 }
 
-void TPictureFile::Commit(const TRasterView& image, TPictureFormat format) {
-  std::string reason = WritePicture(image, format, descriptor_);
+void TPictureFile::Commit(const TRasterView& image, TPictureFormat format,
+                          const std::optional<TRunEntries>& settings) {
+  std::string reason = WritePicture(image, format, descriptor_, settings);
   if (reason.empty()) {
     if (const int error = PutInPlace(); error != 0) reason = std::strerror(error);
   }

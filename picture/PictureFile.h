@@ -40,8 +40,10 @@ class TPictureFile {
   TPictureFile(const TPictureFile&) = delete;
   TPictureFile& operator=(const TPictureFile&) = delete;
 
-  // Writes the raster as a 24-bit picture, top row first. Throws TFileError.
-  void Commit(const TRasterView& image, TPictureFormat format);
+  // Writes the raster as a 24-bit picture, top row first, carrying the settings when given (see
+  // WritePicture). Throws TFileError.
+  void Commit(const TRasterView& image, TPictureFormat format,
+              const std::optional<TRunEntries>& settings = std::nullopt);
 
  private:
   struct TOwner {

@@ -13,6 +13,7 @@
 
 #include "picture/FileSink.h"
 #include "picture/Palette.h"
+#include "picture/PictureSettings.h"
 
 namespace kestrune {
 
@@ -50,9 +51,10 @@ void ApplyCompression(png_structp png) {
 
 // A PNG of the fewest bits that hold the picture exactly: indexed at 1, 2, 4 or 8 bits a pixel
 // when the raster has a palette, else 24-bit RGB; `indexRow` holds one row of indices. Nothing
-// here may need destroying when libpng jumps back to the setjmp, so buffers come from the caller.
+// here may need destroying when libpng jumps back to the setjmp, so buffers and the settings text
+// (nullptr for none) come from the caller.
 bool WritePng(const TRasterView& image, const TPalette* palette, std::uint8_t* indexRow,
-              TFileSink& sink, TPngFailure& failure) {
+              const char* settings, TFileSink& sink, TPngFailure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
   if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
@@ -77,6 +79,16 @@ bool WritePng(const TRasterView& image, const TPalette* palette, std::uint8_t* i
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   }
   png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  if (settings != nullptr) {
+    char keyword[SettingsKeyword.size() + 1] = {};
+    std::memcpy(keyword, SettingsKeyword.data(), SettingsKeyword.size());
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = keyword;
+    text.text = const_cast<char*>(settings);
+    text.text_length = std::strlen(settings);
+    png_set_text(png, info, &text, 1);
+  }
   ApplyCompression(png);
   png_write_info(png, info);
   if (palette != nullptr) {
@@ -94,9 +106,10 @@ bool WritePng(const TRasterView& image, const TPalette* palette, std::uint8_t* i
   return sink.Flush();
 }
 
-bool WritePpm(const TRasterView& image, TFileSink& sink) {
-  const std::string header =
-      "P6\n" + std::to_string(image.Width()) + " " + std::to_string(image.Height()) + "\n255\n";
+bool WritePpm(const TRasterView& image, const std::string* settings, TFileSink& sink) {
+  std::string header = "P6\n";
+  if (settings != nullptr) header += "# " + std::string(SettingsKeyword) + ": " + *settings + "\n";
+  header += std::to_string(image.Width()) + " " + std::to_string(image.Height()) + "\n255\n";
   sink.Write(header.data(), header.size());
   std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(image.Width()));
   for (int y = 0; y < image.Height(); ++y) {
@@ -127,7 +140,10 @@ std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
   return std::nullopt;
 }
 
-std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor) {
+std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor,
+                         const std::optional<TRunEntries>& settings) {
+  std::optional<std::string> settingsText;
+  if (settings) settingsText = SettingsText({*settings, image.Width(), image.Height()});
   TFileSink sink(descriptor);
   TPngFailure pngFailure;
   bool written = false;
@@ -136,9 +152,10 @@ std::string WritePicture(const TRasterView& image, TPictureFormat format, int de
     std::vector<std::uint8_t> indexRow;
     if (palette)
       indexRow.resize((static_cast<std::size_t>(image.Width()) * palette->BitDepth() + 7) / 8);
-    written = WritePng(image, palette ? &*palette : nullptr, indexRow.data(), sink, pngFailure);
+    written = WritePng(image, palette ? &*palette : nullptr, indexRow.data(),
+                       settingsText ? settingsText->c_str() : nullptr, sink, pngFailure);
   } else {
-    written = WritePpm(image, sink);
+    written = WritePpm(image, settingsText ? &*settingsText : nullptr, sink);
   }
   if (written) return "";
   // A failed write gives the system's reason; libpng speaks only for failures of its own.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "picture/RasterView.h"
+#include "plot/RunEntries.h"
 
 namespace kestrune {
 
@@ -18,9 +19,12 @@ enum class TPictureFormat { Png, Ppm };
 std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName);
 
 // Writes the raster to the open file at its current position as a 24-bit picture, top row first.
-// Returns an empty text when the whole picture was written, else the reason it was not: the
-// system's for a failed write (e.g. "No space left on device"), else the encoder's. Throws
-// std::bad_alloc when memory runs out.
-std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor);
+// Given the entries of the run that drew it, the picture carries them and its size as its
+// settings (picture/PictureSettings.h); the same entries and raster give the same bytes. Returns an
+// empty text when the whole picture was written, else the reason it was not: the system's for a
+// failed write (e.g. "No space left on device"), else the encoder's. Throws std::bad_alloc when
+// memory runs out.
+std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor,
+                         const std::optional<TRunEntries>& settings = std::nullopt);
 
 }  // namespace kestrune

@@ -108,7 +108,11 @@ TEST(KestruneRender, PpmHoldsTheSamePixelsAsPng) {
   toPpm.insert(toPpm.end(), {"-o", folder / "view.ppm"});
   ASSERT_EQ(RunRenderer(toPng).ExitStatus, 0);
   ASSERT_EQ(RunRenderer(toPpm).ExitStatus, 0);
-  EXPECT_EQ(ReadBytes(folder / "view.ppm").substr(0, 13), "P6\n64 48\n255\n");
+  // The settings in a comment after the magic: every entry, the defaults included, and the size.
+  const std::string header =
+      "P6\n# Kestrune settings: alfa=120 beta=20 x1=-3.5 x2=3.5 y1=-3.5 y2=3.5 fi1=0 fi2=6.28 "
+      "psi1=-1.57 psi2=1.57 size=64x48\n64 48\n255\n";
+  EXPECT_EQ(ReadBytes(folder / "view.ppm").substr(0, header.size()), header);
   std::string error;
   const std::optional<TPicture> ppm = ReadPpm(folder / "view.ppm", error);
   ASSERT_TRUE(ppm) << error;
@@ -673,7 +677,7 @@ TEST_P(Spellings, AreAcceptedInEitherCase) {
   const std::string bytes = ReadBytes(folder / spelling.file);
   EXPECT_EQ(bytes.substr(0, std::strlen(spelling.magic)), spelling.magic);
   if (bytes.starts_with("P6")) {
-    EXPECT_EQ(bytes.substr(0, 10), "P6\n30 20\n2");
+    EXPECT_NE(bytes.find(" size=30x20\n30 20\n255\n"), std::string::npos);
   } else {
     EXPECT_EQ(Png(folder / spelling.file), RunHere(TRunEntries{}, 30, 20));
   }

@@ -45,7 +45,14 @@ std::optional<TPicture> ReadPpm(const std::string& path, std::string& error) {
   std::istringstream header(bytes);
   std::string magic;
   int width = 0, height = 0, maximum = 0;
-  header >> magic >> width >> height >> maximum;
+  header >> magic >> std::ws;
+  // Comment lines, such as the settings, may follow the magic.
+  while (header.peek() == '#') {
+    std::string comment;
+    std::getline(header, comment);
+    header >> std::ws;
+  }
+  header >> width >> height >> maximum;
   if (!header || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) {
     error = "not a binary 8-bit PPM";
     return std::nullopt;

@@ -17,10 +17,11 @@ constexpr std::string_view Description =
     R"(Performs Kestrune's plot run, as a click on Start does, without any window, and writes the
 picture to FILE: a PNG when FILE ends in .png, a binary PPM (P6) when it ends in .ppm (in any
 case, e.g. .PNG). The PNG holds the picture's few colours in a palette; decoded, its pixels are
-the same 24-bit pixels as the PPM's.
+the same 24-bit pixels as the PPM's. Every picture carries its settings, the ten numbers and the
+size (a PNG in a text chunk "Kestrune settings", a PPM in a comment after P6).
 )";
 
-constexpr std::string_view Details =
+const std::string Details =
     R"(Each T is read as the control panel reads its boxes: optional leading spaces, an optional sign,
 digits with an optional decimal point, an optional exponent (E or e, optional sign, digits), and
 nothing after it. --y2 is used as given.
@@ -28,9 +29,20 @@ nothing after it. --y2 is used as given.
 A family of curves whose parameter does not advance (e.g. --fi1 1 --fi2 1) would never end: it
 is stopped after its first curve, with a note on standard error, and the run goes on.
 
+--settings-from takes the entries and the size from a picture's settings; options after it
+override single values, options before it are replaced.
+
+--sweep alfa=FROM:TO:STEP (or beta=) draws a frame for each of FROM, FROM + STEP, ... up to TO,
+included when the steps reach it, computed in decimal: frame k is the picture of --alfa with the
+text of FROM + k * STEP. FROM, TO and STEP are written as T is, and worked exactly. FILE
+names the frames with one %d, e.g. frame-%03d.png; the first frame is 0. A sweep of alfa and one
+of beta go together frame by frame and must have as many frames, at most )" +
+    std::to_string(LargestFrameCount) + R"(.
+
 Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture as it stood is
 written and the fault is the last line on standard error); 2 bad usage or a file that cannot be
-written (nothing is written).
+written (nothing is written); 3 some frames of a sweep stopped at a fault (each is written as it
+stood and named on standard error).
 )";
 
 // The entries in the order the control panel shows them: column by column, left to right.
@@ -65,6 +77,8 @@ std::vector<TOptionLine> OptionLines() {
   lines.push_back({"--size WxH",
                    "picture size in pixels, each side 1 to " + std::to_string(LargestSide),
                    std::to_string(defaults.Width) + "x" + std::to_string(defaults.Height)});
+  lines.push_back({"--settings-from PICTURE", "the entries and size a picture carries", ""});
+  lines.push_back({"--sweep NAME=FROM:TO:STEP", "a frame for each value of alfa or beta", ""});
   lines.push_back({"-o FILE", "the picture to write", ""});
   lines.push_back({"--help", "show this text", ""});
   lines.push_back({"--version", "show the version", ""});
@@ -112,6 +126,40 @@ void ReadSize(std::string_view text, TRenderOptions& options) {
   options.Height = *height;
 }
 
+// The settings a picture carries replace the entries and the size given so far.
+void ReadSettingsFrom(std::string_view path, TRenderOptions& options) {
+  try {
+    const TPictureSettings settings = ReadPictureSettings(std::string(path));
+    options.Entries = settings.Entries;
+    options.Width = settings.Width;
+    options.Height = settings.Height;
+  } catch (const TSettingsError& error) {
+    throw TUsageError(std::string("--settings-from: ") + error.what());
+  }
+}
+
+// Sweeps of alfa and beta go together, frame by frame, so they must have as many frames.
+void CheckSweeps(const TRenderOptions& options, const std::vector<const TRunEntry*>& given) {
+  if (options.Sweeps.empty()) return;
+  TFramePattern::Read(options.File);
+  for (const TSweep& sweep : options.Sweeps) {
+    for (const TSweep& other : options.Sweeps) {
+      if (&other == &sweep) break;
+      if (&other.Entry() == &sweep.Entry())
+        throw TUsageError("--sweep: " + std::string(sweep.Entry().Key()) + " is swept twice");
+      if (other.Frames() != sweep.Frames())
+        throw TUsageError(
+            "--sweep: the sweeps of " + std::string(other.Entry().Key()) + " and " +
+            std::string(sweep.Entry().Key()) + " make " + std::to_string(other.Frames()) + " and " +
+            std::to_string(sweep.Frames()) + " frames; swept together they need as many");
+    }
+    if (std::find(given.begin(), given.end(), &sweep.Entry()) != given.end())
+      throw TUsageError(std::string(sweep.Entry().Option) + " and --sweep " +
+                        std::string(sweep.Entry().Key()) + "=... both set " +
+                        std::string(sweep.Entry().Key()));
+  }
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -137,7 +185,8 @@ std::string UsageText() {
   std::vector<std::string> words;
   for (const TRunEntry* entry : ShownEntries())
     words.push_back(std::string("[") + entry->Option + " T]");
-  words.insert(words.end(), {"[--size WxH]", "-o FILE"});
+  words.insert(words.end(), {"[--size WxH]", "[--settings-from PICTURE]",
+                             "[--sweep NAME=FROM:TO:STEP]...", "-o FILE"});
   const std::string command = "Usage: kestrune-render";
   std::string synopsis;
   std::string line = command;
@@ -157,6 +206,7 @@ std::string UsageText() {
 TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   TRenderOptions options;
   std::optional<std::string_view> file;
+  std::vector<const TRunEntry*> given;  // by their own options
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -169,7 +219,8 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       return options;
     }
     const TRunEntry* entry = EntryOfOption(argument);
-    if (!entry && argument != "--size" && argument != "-o") {
+    if (!entry && argument != "--size" && argument != "-o" && argument != "--settings-from" &&
+        argument != "--sweep") {
       if (argument.starts_with('-')) throw TUsageError("unknown option " + Quoted(argument));
       throw TUsageError("unexpected argument " + Quoted(argument));
     }
@@ -179,8 +230,13 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
     const std::string_view value = arguments[++i];
     if (entry) {
       options.Entries.*entry->Field = ReadEntry(argument, value);
+      given.push_back(entry);
     } else if (argument == "--size") {
       ReadSize(value, options);
+    } else if (argument == "--settings-from") {
+      ReadSettingsFrom(value, options);
+    } else if (argument == "--sweep") {
+      options.Sweeps.push_back(TSweep::Read(value));
     } else {
       file = value;
     }
@@ -191,6 +247,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   if (!format) throw TUsageError("-o: " + Quoted(*file) + " ends in neither .png nor .ppm");
   options.File = *file;
   options.Format = *format;
+  CheckSweeps(options, given);
   return options;
 }
 

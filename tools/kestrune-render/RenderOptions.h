@@ -6,14 +6,17 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/Extended.h"
 #include "picture/PictureFile.h"
+#include "picture/PictureSettings.h"
 #include "plot/RunEntries.h"
+#include "tools/kestrune-render/Sweep.h"
 
 namespace kestrune {
 
-inline constexpr int LargestSide = 16384;
+inline constexpr int LargestSide = LargestPictureSide;
 
 enum class TRequest { Render, ShowHelp, ShowVersion };
 
@@ -25,6 +28,9 @@ struct TRenderOptions {
   int Height = 500;
   std::string File;
   TPictureFormat Format = TPictureFormat::Png;
+  // --sweep: a picture per value, the sweeps taken together frame by frame, File the pattern of
+  // their names; empty for a single picture.
+  std::vector<TSweep> Sweeps;
 };
 
 // A command line that cannot be run. The message names the problem and the offending text.

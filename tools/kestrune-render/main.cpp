@@ -4,9 +4,11 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +19,9 @@
 #include "picture/PictureFile.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "text/NumberReader.h"
 #include "tools/kestrune-render/RenderOptions.h"
+#include "tools/kestrune-render/Sweep.h"
 
 namespace kestrune {
 namespace {
@@ -25,6 +29,7 @@ namespace {
 constexpr int ExitCompleted = 0;
 constexpr int ExitFault = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitFramesFaulted = 3;
 
 // Writes the text to standard output. A text that cannot be written, e.g. to a full disk or a
 // closed output, is an error like a picture that cannot be written.
@@ -43,11 +48,28 @@ int Show(std::string_view text) {
   return ExitCompleted;
 }
 
-int Render(const TRenderOptions& options) {
-  TPictureFile file(options.File);
+// Standard error names the frame of a sweep a message is about: "frame 3 (alfa=15): ".
+struct TFrameLabel {
+  std::string Text;
+  // A progress line is on the terminal, to be cleared before a message.
+  bool ProgressShown = false;
+};
+
+std::ostream& Message(TFrameLabel& label) {
+  if (label.ProgressShown) {
+    std::cerr << "\r\x1b[K";
+    label.ProgressShown = false;
+  }
+  return std::cerr << "kestrune-render: " << label.Text;
+}
+
+// Draws one picture into `image` and writes it with its settings. Returns the fault's text, or
+// nullptr when the run completed.
+const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEntries& entries,
+                 const std::string& fileName, TFrameLabel& label) {
+  TPictureFile file(fileName);
 
   // The view as start-up leaves it: a white raster of the picture's size.
-  TBlockImage image;
   TDrawState state(image);
   state.SetImageSize(options.Width, options.Height);
   state.ClearImage(255, 255, 255);
@@ -56,20 +78,65 @@ int Render(const TRenderOptions& options) {
   THeadlessHost host;
   const char* fault = nullptr;
   try {
-    PlotRun(state, options.Entries, host);
+    PlotRun(state, entries, host);
   } catch (const ArithmeticFault& raised) {
     fault = FaultText(raised.Kind());
   }
   for (const TFamily family : host.StalledFamilies) {
     const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
-    std::cerr << "kestrune-render: the curves of constant " << parameter
-              << " stopped because their parameter " << parameter << " does not advance"
-              << std::endl;
+    Message(label) << "the curves of constant " << parameter << " stopped because their parameter "
+                   << parameter << " does not advance" << std::endl;
   }
-  file.Commit(image, options.Format);
+  file.Commit(image, options.Format, entries);
+  return fault;
+}
+
+int Render(const TRenderOptions& options) {
+  TBlockImage image;
+  TFrameLabel label;
+  const char* fault = Draw(image, options, options.Entries, options.File, label);
   if (fault == nullptr) return ExitCompleted;
   std::cerr << fault << "." << std::endl;
   return ExitFault;
+}
+
+// The frames of a sweep, one after the other in one raster. A frame whose run faults is written
+// as it stood and named on standard error; the others go on.
+int RenderSweep(const TRenderOptions& options) {
+  const TFramePattern pattern = TFramePattern::Read(options.File);
+  const std::int64_t frames = options.Sweeps.front().Frames();
+  const bool showProgress = isatty(STDERR_FILENO) == 1;
+  TBlockImage image;
+  std::int64_t faulted = 0;
+  for (std::int64_t frame = 0; frame < frames; ++frame) {
+    TRunEntries entries = options.Entries;
+    // The value of each frame is its decimal text, read as an option's text is read.
+    std::string values;
+    for (const TSweep& sweep : options.Sweeps) {
+      const std::string value = sweep.ValueText(frame);
+      entries.*sweep.Entry().Field = ReadNumber(value).Value;
+      if (!values.empty()) values += ' ';
+      values += sweep.Entry().Key();
+      values += '=';
+      values += value;
+    }
+    TFrameLabel label{"frame " + std::to_string(frame) + " (" + values + "): ", false};
+    if (showProgress) {
+      // Frames are numbered from 0, as their files are; the count in brackets from 1.
+      std::cerr << "\rkestrune-render: frame " << frame << " (" << frame + 1 << " of " << frames
+                << ")" << std::flush;
+      label.ProgressShown = true;
+    }
+    if (const char* fault = Draw(image, options, entries, pattern.FileName(frame), label)) {
+      Message(label) << fault << "." << std::endl;
+      ++faulted;
+    }
+    if (label.ProgressShown && frame + 1 == frames) std::cerr << "\r\x1b[K" << std::flush;
+  }
+  if (faulted == 0) return ExitCompleted;
+  std::cerr << "kestrune-render: " << faulted << " of " << frames
+            << " frames stopped at an arithmetic fault" << std::endl;
+  return ExitFramesFaulted;
 }
 
 }  // namespace
@@ -89,7 +156,7 @@ int main(int argc, char** argv) {
       case TRequest::ShowVersion:
         return Show(std::string("kestrune-render ") + KESTRUNE_VERSION + "\n");
       case TRequest::Render:
-        return Render(options);
+        return options.Sweeps.empty() ? Render(options) : RenderSweep(options);
     }
   } catch (const TUsageError& error) {
     std::cerr << "kestrune-render: " << error.what() << std::endl;

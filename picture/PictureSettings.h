@@ -1,0 +1,55 @@
+#pragma once
+
+// The settings a picture carries: the ten numbers of the run that drew it and its size, as one
+// line of text, "alfa=30 beta=20 x1=-3.5 ... psi2=1.57 size=500x500". A PNG holds the line in a
+// tEXt chunk with the keyword "Kestrune settings", a PPM in a comment line after its magic,
+// "# Kestrune settings: ...". Each number is written as the shortest text that reads back to the
+// same extended value, so a picture drawn again from its settings is the same picture.
+
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "plot/RunEntries.h"
+
+namespace kestrune {
+
+inline constexpr int LargestPictureSide = 16384;
+
+// The keyword of the PNG text chunk and the label of the PPM comment.
+inline constexpr std::string_view SettingsKeyword = "Kestrune settings";
+
+// The longest settings text a reader accepts; the ten numbers and the size need far less.
+inline constexpr std::size_t LargestSettingsText = 1024;
+
+struct TPictureSettings {
+  TRunEntries Entries;
+  int Width = 500;
+  int Height = 500;
+};
+
+// Settings that cannot be read. The message says what is wrong, without the file's name.
+class TSettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "alfa=30 beta=20 x1=-3.5 x2=3.5 y1=-3.5 y2=3.5 fi1=0 fi2=6.28 psi1=-1.57 psi2=1.57
+// size=500x500": the entries in the order the control panel shows them, then the size.
+std::string SettingsText(const TPictureSettings& settings);
+
+// Reads such a text: every entry and the size exactly once, nothing else. Throws TSettingsError.
+TPictureSettings ReadSettingsText(std::string_view text);
+
+// Reads the settings of a PNG or PPM picture from its start. Reads only the PNG's chunk headers
+// and the settings chunk, or the PPM's header, never the pixels into memory. Throws
+// TSettingsError.
+TPictureSettings ReadPictureSettings(std::istream& picture);
+
+// The same for a file. Throws TSettingsError, whose message then starts with the file's name.
+TPictureSettings ReadPictureSettings(const std::string& path);
+
+}  // namespace kestrune

@@ -1,0 +1,329 @@
+// kestrune-render drawing again from a picture's settings, and drawing sweeps of frames: each
+// frame is the picture a single run with its angle's decimal text draws, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "picture/PictureSettings.h"
+#include "tests/render/RendererProcess.h"
+#include "text/NumberReader.h"
+
+namespace kestrune {
+namespace {
+
+using testing::RunRenderer;
+using testing::TRendererRun;
+using testing::TScratchFolder;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::vector<std::string> With(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+struct TPictureCase {
+  const char* name;
+  std::vector<std::string> options;
+  const char* file;
+  int exitStatus;
+};
+
+void PrintTo(const TPictureCase& row, std::ostream* out) { *out << row.name; }
+
+class SettingsFrom : public ::testing::TestWithParam<TPictureCase> {};
+
+TEST_P(SettingsFrom, ARendererPictureGivesTheIdenticalFile) {
+  const TPictureCase& picture = GetParam();
+  const TScratchFolder folder;
+  const std::string first = folder / (std::string("first") + picture.file);
+  const std::string again = folder / (std::string("again") + picture.file);
+  ASSERT_EQ(RunRenderer(With(picture.options, {"-o", first})).ExitStatus, picture.exitStatus);
+  const TRendererRun run = RunRenderer({"--settings-from", first, "-o", again});
+  EXPECT_EQ(run.ExitStatus, picture.exitStatus) << run.Errors;
+  EXPECT_EQ(ReadBytes(again), ReadBytes(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, SettingsFrom,
+    ::testing::Values(
+        TPictureCase{"Default", {}, ".png", 0},
+        TPictureCase{"EveryOption",
+                     {"--alfa", "200", "--beta", " 35",   "--x1",   "-2",     "--x2",  "4.5",
+                      "--y1",   "-3",  "--y2",   "3.5e0", "--fi1",  "0.5",    "--fi2", "5",
+                      "--psi1", "-1",  "--psi2", "+1.2",  "--size", "300x200"},
+                     ".png",
+                     0},
+        TPictureCase{"Ppm", {"--alfa", "0.1", "--size", "64x48"}, ".ppm", 0},
+        TPictureCase{
+            "NotDecimal", {"--alfa", "33.333333333333333333333", "--size", "50x50"}, ".png", 0},
+        TPictureCase{"Faulted", {"--alfa", "0", "--size", "40x30"}, ".png", 1},
+        TPictureCase{"BeyondTheRange", {"--psi2", "1e5000", "--size", "20x20"}, ".ppm", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsFrom, OptionsAfterItOverrideItsValuesAndOptionsBeforeItAreReplaced) {
+  const TScratchFolder folder;
+  const std::vector<std::string> view{"--beta", "60", "--size", "40x40"};
+  ASSERT_EQ(RunRenderer(With(view, {"-o", folder / "source.png"})).ExitStatus, 0);
+  ASSERT_EQ(RunRenderer(With(view, {"--alfa", "75", "-o", folder / "turned.png"})).ExitStatus, 0);
+
+  ASSERT_EQ(RunRenderer({"--settings-from", folder / "source.png", "--alfa", "75", "-o",
+                         folder / "overridden.png"})
+                .ExitStatus,
+            0);
+  EXPECT_EQ(ReadBytes(folder / "overridden.png"), ReadBytes(folder / "turned.png"));
+  ASSERT_EQ(RunRenderer({"--alfa", "75", "--size", "9x9", "--settings-from", folder / "source.png",
+                         "-o", folder / "replaced.png"})
+                .ExitStatus,
+            0);
+  EXPECT_EQ(ReadBytes(folder / "replaced.png"), ReadBytes(folder / "source.png"));
+}
+
+TEST(SettingsFrom, ABadFileIsAUsageErrorAndChangesNothing) {
+  const TScratchFolder folder;
+  std::ofstream(folder / "note.txt") << "alfa=30";
+  std::ofstream(folder / "existing.png") << "keep me";
+  const std::string note = folder / "note.txt";
+  const std::string missing = folder / "missing.png";
+  const std::pair<std::string, std::string> cases[] = {
+      {note, "'" + note + "': the file is neither a PNG nor a PPM picture"},
+      {missing, "'" + missing + "': No such file or directory"},
+  };
+  for (const auto& [source, message] : cases) {
+    for (const char* target : {"new.png", "existing.png"}) {
+      const TRendererRun run = RunRenderer({"--settings-from", source, "-o", folder / target});
+      EXPECT_EQ(run.ExitStatus, 2);
+      EXPECT_EQ(run.Errors, "kestrune-render: --settings-from: " + message + "\n");
+    }
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"existing.png", "note.txt"}));
+  EXPECT_EQ(ReadBytes(folder / "existing.png"), "keep me");
+}
+
+struct TFrameCase {
+  const char* name;
+  std::vector<std::string> sweeps;  // the --sweep values
+  int frames;
+  // Frames to compare with single runs, each with the options of its angles.
+  std::vector<std::pair<int, std::vector<std::string>>> singles;
+};
+
+void PrintTo(const TFrameCase& row, std::ostream* out) { *out << row.name; }
+
+class Sweeps : public ::testing::TestWithParam<TFrameCase> {};
+
+// Frame k is the single run with the decimal text of FROM + k × STEP, and records that value;
+// tenths summed in binary would drift from it (0.1 + 0.1 + 0.1 is not 0.3).
+TEST_P(Sweeps, FrameKIsTheSingleRunOfItsDecimalAngle) {
+  const TFrameCase& sweep = GetParam();
+  const TScratchFolder folder;
+  std::vector<std::string> arguments{"--size", "24x24", "-o", folder / "frame-%04d.png"};
+  for (const std::string& text : sweep.sweeps) arguments.insert(arguments.end(), {"--sweep", text});
+  const TRendererRun run = RunRenderer(arguments);
+  EXPECT_TRUE(run.ExitStatus == 0 || run.ExitStatus == 3) << run.Errors;
+  EXPECT_EQ(folder.Names().size(), static_cast<std::size_t>(sweep.frames));
+
+  for (const auto& [frame, angles] : sweep.singles) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", frame);  // an integer, not locale-bound
+    const std::string single = folder / ("single-" + std::to_string(frame) + ".png");
+    RunRenderer(With(angles, {"--size", "24x24", "-o", single}));
+    EXPECT_EQ(ReadBytes(folder / name), ReadBytes(single)) << name;
+    const TPictureSettings settings = ReadPictureSettings(folder / name);
+    for (std::size_t i = 0; i < angles.size(); i += 2)
+      EXPECT_EQ(settings.Entries.*FindRunEntry(angles[i].substr(2))->Field,
+                ReadNumber(angles[i + 1]).Value)
+          << name << " " << angles[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, Sweeps,
+    ::testing::Values(
+        TFrameCase{"Tenths",
+                   {"alfa=0:1:0.1"},
+                   11,
+                   {{0, {"--alfa", "0"}},
+                    {3, {"--alfa", "0.3"}},
+                    {7, {"--alfa", "0.7"}},
+                    {10, {"--alfa", "1"}}}},
+        TFrameCase{"ManyTenths",
+                   {"alfa=0.1:30:0.1"},
+                   300,
+                   {{2, {"--alfa", "0.3"}}, {116, {"--alfa", "11.7"}}, {299, {"--alfa", "30"}}}},
+        TFrameCase{"TowardsTo", {"alfa=0:1:0.3"}, 4, {{3, {"--alfa", "0.9"}}}},
+        TFrameCase{
+            "Downwards", {"alfa=355:0:-5"}, 72, {{1, {"--alfa", "350"}}, {71, {"--alfa", "0"}}}},
+        TFrameCase{"ThroughZero",
+                   {"beta=-1.5:1.5:0.25"},
+                   13,
+                   {{1, {"--beta", "-1.25"}}, {6, {"--beta", "0"}}}},
+        TFrameCase{"BothTogether",
+                   {"alfa=10:20:5", "beta=-0.5:0.5:.5"},
+                   3,
+                   {{1, {"--alfa", "15", "--beta", "0"}}, {2, {"--alfa", "20", "--beta", "0.5"}}}},
+        TFrameCase{"OneFrame", {"alfa=45:45:1"}, 1, {{0, {"--alfa", "45"}}}},
+        TFrameCase{"WrittenAsForAlfa",
+                   {"alfa= 1e1:+2E1:.5e1"},
+                   3,
+                   {{1, {"--alfa", "15"}}, {2, {"--alfa", "20"}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sweep, FaultedFramesAreWrittenAsDrawnAndNamed) {
+  const TScratchFolder folder;
+  const TRendererRun run =
+      RunRenderer({"--sweep", "alfa=0:355:5", "--size", "16x16", "-o", folder / "f%d.ppm"});
+  EXPECT_EQ(run.ExitStatus, 3);
+  EXPECT_EQ(run.Errors,
+            "kestrune-render: frame 0 (alfa=0): Floating point division by zero.\n"
+            "kestrune-render: 1 of 72 frames stopped at an arithmetic fault\n");
+  EXPECT_EQ(folder.Names().size(), 72u);
+  const TRendererRun single =
+      RunRenderer({"--alfa", "0", "--size", "16x16", "-o", folder / "s.ppm"});
+  EXPECT_EQ(single.ExitStatus, 1);
+  EXPECT_EQ(ReadBytes(folder / "f0.ppm"), ReadBytes(folder / "s.ppm"));
+}
+
+// On a terminal a progress line counts the frames and is cleared before a message and at the end.
+TEST(Sweep, ShowsProgressOnlyOnATerminal) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  termios settings{};
+  tcgetattr(side, &settings);
+  cfmakeraw(&settings);  // the bytes as written, no newline translation
+  tcsetattr(side, TCSANOW, &settings);
+
+  const TScratchFolder folder;
+  testing::TRunSetup setup;
+  setup.ErrorsDescriptor = side;
+  const TRendererRun run =
+      RunRenderer({"--sweep", "beta=-1:1:1", "--size", "8x8", "-o", folder / "f%d.png"}, setup);
+  close(side);
+  std::string shown;
+  char bytes[4096];
+  for (ssize_t got; (got = read(terminal, bytes, sizeof bytes)) > 0;) shown.append(bytes, got);
+  close(terminal);
+  EXPECT_EQ(run.ExitStatus, 3);
+  EXPECT_EQ(shown,
+            "\rkestrune-render: frame 0 (1 of 3)\rkestrune-render: frame 1 (2 of 3)"
+            "\r\x1b[Kkestrune-render: frame 1 (beta=0): Floating point division by zero.\n"
+            "\rkestrune-render: frame 2 (3 of 3)\r\x1b[K"
+            "kestrune-render: 1 of 3 frames stopped at an arithmetic fault\n");
+}
+
+// A frame that cannot be written ends the sweep; the frames before it stay.
+TEST(Sweep, AFrameThatCannotBeWrittenEndsTheSweep) {
+  const TScratchFolder folder;
+  std::filesystem::create_directory(folder / "f2.png");
+  const TRendererRun run =
+      RunRenderer({"--sweep", "alfa=10:50:10", "--size", "8x8", "-o", folder / "f%d.png"});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.Errors,
+            "kestrune-render: cannot write '" + (folder / "f2.png") + "': it is a folder\n");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"f0.png", "f1.png", "f2.png"}));
+}
+
+struct TUsageCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+void PrintTo(const TUsageCase& row, std::ostream* out) { *out << row.name; }
+
+class SweepUsage : public ::testing::TestWithParam<TUsageCase> {};
+
+TEST_P(SweepUsage, IsRefusedBeforeAnyFrame) {
+  const TScratchFolder folder;
+  std::vector<std::string> arguments = GetParam().arguments;
+  for (std::string& argument : arguments)
+    if (argument.starts_with("DIR/")) argument = folder / argument.substr(4);
+  const TRendererRun run = RunRenderer(arguments);
+  EXPECT_EQ(run.ExitStatus, 2);
+  std::string message = GetParam().message;
+  if (const std::size_t dir = message.find("DIR/"); dir != std::string::npos)
+    message.replace(dir, 4, folder.Path().string() + "/");
+  EXPECT_EQ(run.Errors, "kestrune-render: " + message + "\n");
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, SweepUsage,
+    ::testing::Values(
+        TUsageCase{"StepZero",
+                   {"--sweep", "alfa=0:1:0", "-o", "DIR/f%d.png"},
+                   "--sweep: 'alfa=0:1:0' has a STEP of 0"},
+        TUsageCase{"WrongWay",
+                   {"--sweep", "alfa=0:-1:1", "-o", "DIR/f%d.png"},
+                   "--sweep: 'alfa=0:-1:1' never reaches TO: STEP goes the other way"},
+        TUsageCase{"TooManyFrames",
+                   {"--sweep", "alfa=0:100000:0.5", "-o", "DIR/f%d.png"},
+                   "--sweep: 'alfa=0:100000:0.5' makes more than 100000 frames"},
+        TUsageCase{
+            "TooManyDigits",
+            {"--sweep", "alfa=0:1:0.1234567890123456789012345678901234567", "-o", "DIR/f%d.png"},
+            "--sweep: '0.1234567890123456789012345678901234567' has too many digits to be "
+            "exact"},
+        TUsageCase{"SumsBeyondTheDigits",
+                   {"--sweep", "alfa=1e30:1e30:1e-10", "-o", "DIR/f%d.png"},
+                   "--sweep: 'alfa=1e30:1e30:1e-10' needs too many digits to be exact"},
+        TUsageCase{"FarTooManyFrames",
+                   {"--sweep", "alfa=0:1:1e-37", "-o", "DIR/f%d.png"},
+                   "--sweep: 'alfa=0:1:1e-37' makes more than 100000 frames"},
+        TUsageCase{"NotAnAngle",
+                   {"--sweep", "x1=0:1:1", "-o", "DIR/f%d.png"},
+                   "--sweep: 'x1' cannot be swept, only alfa and beta"},
+        TUsageCase{"DecimalComma",
+                   {"--sweep", "alfa=1,5:20:1", "-o", "DIR/f%d.png"},
+                   "--sweep: '1,5' is not a valid number"},
+        TUsageCase{"TwoParts",
+                   {"--sweep", "alfa=0:1", "-o", "DIR/f%d.png"},
+                   "--sweep: 'alfa=0:1' is not NAME=FROM:TO:STEP"},
+        TUsageCase{"FourParts",
+                   {"--sweep", "alfa=0:1:1:1", "-o", "DIR/f%d.png"},
+                   "--sweep: '1:1' is not a valid number"},
+        TUsageCase{"NoDirective",
+                   {"--sweep", "alfa=1:2:1", "-o", "DIR/f.png"},
+                   "-o: 'DIR/f.png' needs exactly one %d (or %03d) for the frame number of a "
+                   "sweep"},
+        TUsageCase{"TwoDirectives",
+                   {"--sweep", "alfa=1:2:1", "-o", "DIR/f%d-%d.png"},
+                   "-o: 'DIR/f%d-%d.png' needs exactly one %d (or %03d) for the frame number of "
+                   "a sweep"},
+        TUsageCase{"StringDirective",
+                   {"--sweep", "alfa=1:2:1", "-o", "DIR/f%s.png"},
+                   "-o: 'DIR/f%s.png' needs exactly one %d (or %03d) for the frame number of a "
+                   "sweep"},
+        TUsageCase{"UnequalCounts",
+                   {"--sweep", "alfa=1:3:1", "--sweep", "beta=1:2:1", "-o", "DIR/f%d.png"},
+                   "--sweep: the sweeps of alfa and beta make 3 and 2 frames; swept together "
+                   "they need as many"},
+        TUsageCase{"SweptTwice",
+                   {"--sweep", "alfa=1:3:1", "--sweep", "alfa=1:3:1", "-o", "DIR/f%d.png"},
+                   "--sweep: alfa is swept twice"},
+        TUsageCase{"AlsoGiven",
+                   {"--alfa", "3", "--sweep", "alfa=1:3:1", "-o", "DIR/f%d.png"},
+                   "--alfa and --sweep alfa=... both set alfa"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kestrune

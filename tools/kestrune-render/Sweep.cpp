@@ -1,0 +1,118 @@
+#include "tools/kestrune-render/Sweep.h"
+
+#include <charconv>
+#include <optional>
+
+#include "text/NumberReader.h"
+#include "text/Quoted.h"
+#include "tools/kestrune-render/RenderOptions.h"
+
+namespace kestrune {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// FROM + count × STEP, worked in decimal; where it needs more digits than a sum keeps, the sweep
+// is refused.
+TDecimal Value(const TDecimal& from, const TDecimal& step, std::int64_t count,
+               std::string_view text) {
+  const std::optional<TDecimal> value = AddDecimals(from, step, count);
+  if (!value) throw TUsageError("--sweep: " + Quoted(text) + " needs too many digits to be exact");
+  return *value;
+}
+
+}  // namespace
+
+TSweep TSweep::Read(std::string_view text) {
+  const std::string syntax = "--sweep: " + Quoted(text) + " is not NAME=FROM:TO:STEP";
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) throw TUsageError(syntax);
+  const std::string_view key = text.substr(0, equals);
+  if (key != "alfa" && key != "beta")
+    throw TUsageError("--sweep: " + Quoted(key) + " cannot be swept, only alfa and beta");
+  std::string_view rest = text.substr(equals + 1);
+  std::string_view parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t colon = i < 2 ? rest.find(':') : rest.size();
+    if (colon == std::string_view::npos) throw TUsageError(syntax);
+    parts[i] = rest.substr(0, colon);
+    rest = i < 2 ? rest.substr(colon + 1) : std::string_view();
+  }
+  if (rest.find(':') != std::string_view::npos) throw TUsageError(syntax);
+
+  TDecimal values[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<TDecimal> value = ReadDecimal(parts[i]);
+    if (!value)
+      throw TUsageError("--sweep: " + Quoted(parts[i]) +
+                        (ReadNumber(parts[i]).Valid ? " has too many digits to be exact"
+                                                    : " is not a valid number"));
+    values[i] = *value;
+  }
+  const auto [from, to, step] = values;
+  if (step.Mantissa == 0) throw TUsageError("--sweep: " + Quoted(text) + " has a STEP of 0");
+  const TDecimal distance = Value(to, from, -1, text);
+  if (distance.Mantissa != 0 && (distance.Mantissa < 0) != (step.Mantissa < 0))
+    throw TUsageError("--sweep: " + Quoted(text) + " never reaches TO: STEP goes the other way");
+
+  // Whether frame k's value FROM + k × STEP still lies on FROM's side of TO, or on TO; TO is a
+  // frame of its own when the steps reach it exactly. The count is found near the binary
+  // quotient and then settled in decimal.
+  const auto reaches = [&](std::int64_t frame) {
+    const TDecimal left = Value(to, Value(from, step, frame, text), -1, text);
+    return left.Mantissa == 0 || (left.Mantissa < 0) == (step.Mantissa < 0);
+  };
+  const Extended quotient =
+      ReadNumber(DecimalText(distance)).Value / ReadNumber(DecimalText(step)).Value;
+  const auto tooMany = [&] {
+    return TUsageError("--sweep: " + Quoted(text) + " makes more than " +
+                       std::to_string(LargestFrameCount) + " frames");
+  };
+  if (!(quotient < LargestFrameCount + 1)) throw tooMany();
+  std::int64_t last = static_cast<std::int64_t>(quotient);
+  while (last > 0 && !reaches(last)) --last;
+  while (last < LargestFrameCount && reaches(last + 1)) ++last;
+  if (last + 1 > LargestFrameCount) throw tooMany();
+  const std::int64_t frames = last + 1;
+
+  TSweep sweep;
+  sweep.entry_ = FindRunEntry(key);
+  sweep.from_ = from;
+  sweep.step_ = step;
+  sweep.frames_ = frames;
+  return sweep;
+}
+
+std::string TSweep::ValueText(std::int64_t frame) const {
+  // Frames up to the last were worked out exactly when the sweep was read.
+  return DecimalText(*AddDecimals(from_, step_, frame));
+}
+
+TFramePattern TFramePattern::Read(std::string_view pattern) {
+  const std::string wrong =
+      "-o: " + Quoted(pattern) + " needs exactly one %d (or %03d) for the frame number of a sweep";
+  const std::size_t percent = pattern.find('%');
+  if (percent == std::string_view::npos) throw TUsageError(wrong);
+  std::size_t i = percent + 1;
+  TFramePattern result;
+  result.zeros_ = i < pattern.size() && pattern[i] == '0';
+  std::size_t digits = i;
+  while (digits < pattern.size() && IsDigit(pattern[digits])) ++digits;
+  if (digits - i > 2 || digits == pattern.size() || pattern[digits] != 'd')
+    throw TUsageError(wrong);
+  if (digits > i) std::from_chars(pattern.data() + i, pattern.data() + digits, result.width_);
+  result.before_ = pattern.substr(0, percent);
+  result.after_ = pattern.substr(digits + 1);
+  if (result.after_.find('%') != std::string::npos) throw TUsageError(wrong);
+  return result;
+}
+
+std::string TFramePattern::FileName(std::int64_t frame) const {
+  std::string number = std::to_string(frame);
+  if (number.size() < static_cast<std::size_t>(width_))
+    number.insert(0, static_cast<std::size_t>(width_) - number.size(), zeros_ ? '0' : ' ');
+  return before_ + number + after_;
+}
+
+}  // namespace kestrune
