@@ -193,7 +193,17 @@ int TPictureFile::PutInPlace() {
 }
 
 void TPictureFile::Commit(const TRasterView& image, TPictureFormat format) {
-  std::string reason = WritePicture(image, format, descriptor_);
+  Finish(WritePicture(image, format, descriptor_));
+}
+
+void TPictureFile::Commit(const std::function<void(TFileSink&)>& write) {
+  TFileSink sink(descriptor_);
+  write(sink);
+  sink.Flush();
+  Finish(sink.Error() != 0 ? std::strerror(sink.Error()) : "");
+}
+
+void TPictureFile::Finish(std::string reason) {
   if (reason.empty()) {
     if (const int error = PutInPlace(); error != 0) reason = std::strerror(error);
   }

@@ -28,9 +28,15 @@ nothing after it. --y2 is used as given.
 A family of curves whose parameter does not advance (e.g. --fi1 1 --fi2 1) would never end: it
 is stopped after its first curve, with a note on standard error, and the run goes on.
 
-Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture as it stood is
-written and the fault is the last line on standard error); 2 bad usage or a file that cannot be
-written (nothing is written).
+--trace FILE writes what the run did as CSV: a header line, then one row per pixel written and
+one per segment left out, in the order they happened (see kestrune-render(1) for the columns).
+-o, --trace or both must be given. A trace is recorded up to 5000000 pixel writes; a run that
+would write more is stopped there, the trace ends in a row of kind cut, and the exit status is 3.
+
+Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture and the trace as
+they stood are written and the fault is the last line on standard error); 2 bad usage or a file
+that cannot be written (nothing is written, except a picture written before its trace failed);
+3 the trace reached its limit (the picture and the trace as they stood are written).
 )";
 
 // The entries in the order the control panel shows them: column by column, left to right.
@@ -66,6 +72,7 @@ std::vector<TOptionLine> OptionLines() {
                    "picture size in pixels, each side 1 to " + std::to_string(LargestSide),
                    std::to_string(defaults.Width) + "x" + std::to_string(defaults.Height)});
   lines.push_back({"-o FILE", "the picture to write", ""});
+  lines.push_back({"--trace FILE", "the run's trace to write, as CSV", ""});
   lines.push_back({"--help", "show this text", ""});
   lines.push_back({"--version", "show the version", ""});
   return lines;
@@ -137,7 +144,7 @@ std::string UsageText() {
   std::vector<std::string> words;
   for (const TRunEntry* entry : ShownEntries())
     words.push_back(std::string("[") + entry->Option + " T]");
-  words.insert(words.end(), {"[--size WxH]", "-o FILE"});
+  words.insert(words.end(), {"[--size WxH]", "[-o FILE]", "[--trace FILE]"});
   const std::string command = "Usage: kestrune-render";
   std::string synopsis;
   std::string line = command;
@@ -169,7 +176,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       return options;
     }
     const TRunEntry* entry = EntryOfOption(argument);
-    if (!entry && argument != "--size" && argument != "-o") {
+    if (!entry && argument != "--size" && argument != "-o" && argument != "--trace") {
       if (argument.starts_with('-')) throw TUsageError("unknown option " + Quoted(argument));
       throw TUsageError("unexpected argument " + Quoted(argument));
     }
@@ -181,12 +188,18 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       options.Entries.*entry->Field = ReadEntry(argument, value);
     } else if (argument == "--size") {
       ReadSize(value, options);
+    } else if (argument == "--trace") {
+      if (value.empty()) throw TUsageError("--trace: the file name is empty");
+      options.TraceFile = value;
     } else {
       file = value;
     }
   }
 
-  if (!file) throw TUsageError("missing -o FILE");
+  if (!file && options.TraceFile.empty()) throw TUsageError("missing -o FILE or --trace FILE");
+  if (!file) return options;
+  if (*file == options.TraceFile)
+    throw TUsageError("-o and --trace name the same file " + Quoted(*file));
   const std::optional<TPictureFormat> format = FormatOfFileName(*file);
   if (!format) throw TUsageError("-o: " + Quoted(*file) + " ends in neither .png nor .ppm");
   options.File = *file;

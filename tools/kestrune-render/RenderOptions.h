@@ -23,8 +23,9 @@ struct TRenderOptions {
   TRunEntries Entries;
   int Width = 500;
   int Height = 500;
-  std::string File;
+  std::string File;  // empty when only a trace is asked for
   TPictureFormat Format = TPictureFormat::Png;
+  std::string TraceFile;  // the run's trace as CSV, if asked for
 };
 
 // A command line that cannot be run. The message names the problem and the offending text.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "picture/PictureFile.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "plot/RunTrace.h"
+#include "plot/RunTraceCsv.h"
 #include "tools/kestrune-render/RenderOptions.h"
 
 namespace kestrune {
@@ -25,6 +28,7 @@ namespace {
 constexpr int ExitCompleted = 0;
 constexpr int ExitFault = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitTraceCut = 3;
 
 // Writes the text to standard output. A text that cannot be written, e.g. to a full disk or a
 // closed output, is an error like a picture that cannot be written.
@@ -44,7 +48,10 @@ int Show(std::string_view text) {
 }
 
 int Render(const TRenderOptions& options) {
-  TPictureFile file(options.File);
+  // Both files are opened before the run, so that one that cannot be written is found at once.
+  std::optional<TPictureFile> file, traceFile;
+  if (!options.File.empty()) file.emplace(options.File);
+  if (!options.TraceFile.empty()) traceFile.emplace(options.TraceFile);
 
   // The view as start-up leaves it: a white raster of the picture's size.
   TBlockImage image;
@@ -55,10 +62,18 @@ int Render(const TRenderOptions& options) {
   // A family that does not advance is ended after its first curve, with a note.
   THeadlessHost host;
   const char* fault = nullptr;
-  try {
-    PlotRun(state, options.Entries, host);
-  } catch (const ArithmeticFault& raised) {
-    fault = FaultText(raised.Kind());
+  bool cut = false;
+  std::optional<TRunTrace> trace;
+  if (traceFile) {
+    trace = TraceRun(state, options.Entries, host);
+    if (trace->Fault) fault = FaultText(trace->Fault->Kind);
+    cut = trace->Cut;
+  } else {
+    try {
+      PlotRun(state, options.Entries, host);
+    } catch (const ArithmeticFault& raised) {
+      fault = FaultText(raised.Kind());
+    }
   }
   for (const TFamily family : host.StalledFamilies) {
     const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
@@ -66,7 +81,17 @@ int Render(const TRenderOptions& options) {
               << " stopped because their parameter " << parameter << " does not advance"
               << std::endl;
   }
-  file.Commit(image, options.Format);
+  if (file) file->Commit(image, options.Format);
+  if (traceFile) {
+    traceFile->Commit([&](TFileSink& sink) {
+      WriteTraceCsv(*trace, [&](std::string_view text) { sink.Write(text.data(), text.size()); });
+    });
+  }
+  if (cut) {
+    std::cerr << "kestrune-render: the run was stopped when its trace reached "
+              << LargestTracedPixelWrites << " pixel writes" << std::endl;
+    return ExitTraceCut;
+  }
   if (fault == nullptr) return ExitCompleted;
   std::cerr << fault << "." << std::endl;
   return ExitFault;
