@@ -46,9 +46,14 @@ class TTracingDrawer final : public TCurveDrawer {
 
 // Runs `run` with a recorder as the curve drawer; a fault or a full trace ends it.
 template <typename Run>
-TRunTrace Traced(std::size_t largestPixelWrites, Run run) {
-  TRunTrace trace;
+void Traced(TRunTrace& trace, std::size_t largestPixelWrites, Run run) {
+  trace.Curves.clear();
+  trace.Lines.Segments.clear();
+  trace.Lines.Pixels.clear();
+  trace.Lines.Curve = 0;
   trace.Lines.LargestPixelWrites = largestPixelWrites;
+  trace.Fault.reset();
+  trace.Cut = false;
   TTracingDrawer drawer(trace);
   try {
     run(drawer);
@@ -57,23 +62,31 @@ TRunTrace Traced(std::size_t largestPixelWrites, Run run) {
   } catch (const TTraceFull&) {
     trace.Cut = true;
   }
-  return trace;
 }
 
 }  // namespace
 
-TRunTrace TraceRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host,
-                   std::size_t largestPixelWrites) {
-  return Traced(largestPixelWrites, [&](TCurveDrawer& drawer) {
+void TraceRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host, TRunTrace& trace,
+              std::size_t largestPixelWrites) {
+  Traced(trace, largestPixelWrites, [&](TCurveDrawer& drawer) {
     const TViewingAngles angles = StoreRunEntries(state, entries);
     PlotRun(state, angles.Alfa, angles.Beta, host, drawer);
   });
 }
 
+TRunTrace TraceRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host,
+                   std::size_t largestPixelWrites) {
+  TRunTrace trace;
+  TraceRun(state, entries, host, trace, largestPixelWrites);
+  return trace;
+}
+
 TRunTrace TraceRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host,
                    std::size_t largestPixelWrites) {
-  return Traced(largestPixelWrites,
-                [&](TCurveDrawer& drawer) { PlotRun(state, Alfa, Beta, host, drawer); });
+  TRunTrace trace;
+  Traced(trace, largestPixelWrites,
+         [&](TCurveDrawer& drawer) { PlotRun(state, Alfa, Beta, host, drawer); });
+  return trace;
 }
 
 TLastWrites::TLastWrites(const TRunTrace& trace, int width, int height)

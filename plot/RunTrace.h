@@ -64,6 +64,11 @@ TRunTrace TraceRun(TDrawState& state, const TRunEntries& entries, TPlotHost& hos
                    std::size_t largestPixelWrites = LargestTracedPixelWrites);
 TRunTrace TraceRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host,
                    std::size_t largestPixelWrites = LargestTracedPixelWrites);
+// The same, recording into `trace`, which is emptied first but keeps its memory: a trace reused
+// run after run spares the fresh pages a new one costs (RunTraceBench, default run: 1.5 x the
+// plain run into a reused trace, 3 x and more into a fresh one).
+void TraceRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host, TRunTrace& trace,
+              std::size_t largestPixelWrites = LargestTracedPixelWrites);
 
 // For each pixel of a raster, the index into trace.Lines.Pixels of its last write, or NoWrite:
 // a readout that answers every pixel without searching the trace.

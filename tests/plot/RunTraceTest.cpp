@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,27 @@ TEST(TraceRun, CutMidLineKeepsRasterAndTraceTogether) {
   EXPECT_TRUE(traced.trace.Cut);
   EXPECT_EQ(traced.trace.Lines.Pixels.size(), 1000u);
   EXPECT_EQ(Replay(traced.trace, 500, 500), traced.image.Bytes());
+}
+
+// A trace kept from an earlier run is emptied first: it ends as a fresh one would.
+TEST(TraceRun, ReusedTraceHoldsOnlyTheLastRun) {
+  const std::vector<TRunCase> cases = TracedCases();
+  const TRunCase& first = CaseNamed(cases, "fi overflows mid-run");
+  const TRunCase& second = CaseNamed(cases, "band of psi");
+  TTracedRun fresh(second);
+  TWhiteCanvas canvas(500, 500);
+  THeadlessHost host;
+  TRunTrace trace;
+  TraceRun(canvas.state, first.entries, host, trace, 1000);
+  ASSERT_TRUE(trace.Cut || trace.Fault);
+  TraceRun(canvas.state, second.entries, host, trace);
+  EXPECT_FALSE(trace.Cut || trace.Fault);
+  EXPECT_EQ(trace.Curves.size(), fresh.trace.Curves.size());
+  EXPECT_EQ(trace.Lines.Segments.size(), fresh.trace.Lines.Segments.size());
+  ASSERT_EQ(trace.Lines.Pixels.size(), fresh.trace.Lines.Pixels.size());
+  EXPECT_EQ(std::memcmp(trace.Lines.Pixels.data(), fresh.trace.Lines.Pixels.data(),
+                        trace.Lines.Pixels.size() * sizeof(TPixelWrite)),
+            0);
 }
 
 TEST(TraceRun, LastWritesAnswerEachPixel) {
