@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/DrawState.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 

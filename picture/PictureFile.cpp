@@ -13,7 +13,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "picture/Quoted.h"
+#include "text/Quoted.h"
 
 namespace kestrune {
 

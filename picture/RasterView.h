@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 
 namespace kestrune {
 

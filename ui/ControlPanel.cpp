@@ -1,14 +1,20 @@
 #include "ui/ControlPanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QScopeGuard>
+#include <QSettings>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "engine/Extended.h"
 #include "plot/RunEntries.h"
+#include "text/DecimalSum.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
 #include "ui/Draw3D.h"
@@ -53,6 +59,57 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   SetDraw3D();
   // The view's picture can be saved from this window too.
   addAction(&draw3D_->Actions().SaveAction());
+  AddTurnKeys();
+}
+
+// The keys work in both windows, as Save does.
+void TControl_Panel::AddTurnKeys() {
+  const struct {
+    QKeyCombination key;
+    TEdit* box;
+    int steps;
+    const char* name;
+  } turns[] = {
+      {Qt::ALT | Qt::Key_Right, ui_->EditAlfa, 1, "Turn right"},
+      {Qt::ALT | Qt::Key_Left, ui_->EditAlfa, -1, "Turn left"},
+      {Qt::ALT | Qt::Key_Up, ui_->EditBeta, 1, "Turn up"},
+      {Qt::ALT | Qt::Key_Down, ui_->EditBeta, -1, "Turn down"},
+  };
+  for (const auto& turn : turns) {
+    auto* action = new QAction(tr(turn.name), this);
+    action->setShortcut(QKeySequence(turn.key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this,
+            [this, box = turn.box, steps = turn.steps] { Turn(*box, steps); });
+    addAction(action);
+    draw3D_->addAction(action);
+  }
+}
+
+// The sum is worked in decimal, so that 0.1 turned by 5 shows 5.1. A box whose text is not a
+// number turns from the value a run would take from it.
+void TControl_Panel::Turn(TEdit& box, int steps) {
+  if (reportShown_) return;
+  const QString stepText =
+      QSettings(QStringLiteral("Kestrune"), QStringLiteral("kestrune"))
+          .value(QStringLiteral("view/turnStep"), QString::fromLatin1(DefaultTurnStep))
+          .toString();
+  std::optional<TDecimal> step = ReadDecimal(stepText.toStdString());
+  if (!step || step->Mantissa == 0) step = ReadDecimal(DefaultTurnStep);
+  std::optional<TDecimal> angle = ReadDecimal(box.text().toStdString());
+  if (!angle) {
+    const double value = static_cast<double>(ReadNumber(box.text().toStdString()).Value);
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    angle = ReadDecimal(std::string_view(text, written.ptr));
+  }
+  const std::optional<TDecimal> turned = angle ? AddDecimals(*angle, *step, steps) : std::nullopt;
+  if (!turned) {
+    QApplication::beep();
+    return;
+  }
+  box.setText(QString::fromStdString(DecimalText(*turned)));
+  ui_->Start_Button->click();
 }
 
 // The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach

@@ -6,7 +6,8 @@
 // TControl_Panel is the window the user works with. Creating it is the program's start-up: its
 // SetDraw3D creates and prepares the view window TDraw3D, which holds the drawing state. Start
 // reads the ten boxes and performs the plot run; leaving EditX1, EditX2 or EditY1 keeps EditY2 in
-// step with the x range; Exit ends the program.
+// step with the x range; Exit ends the program. Alt + arrows, in either window, turn the sphere:
+// they step Alfa or Beta and press Start.
 
 #include <QWidget>
 #include <array>
@@ -34,6 +35,10 @@ class TControl_Panel final : public QWidget {
 
   TDraw3D& Draw3D() { return *draw3D_; }
 
+  // The step of a turn by Alt + arrow, in degrees, unless the setting "view/turnStep" gives
+  // another.
+  static constexpr const char* DefaultTurnStep = "5";
+
   // Replaces the report of a fault that ends Plocha or SetY2 (ShowErrorReport by default).
   void SetErrorReport(TErrorReport report);
 
@@ -43,6 +48,10 @@ class TControl_Panel final : public QWidget {
   void Plocha();
   void SetY2();
   void Exit();
+  // Adds `steps` turning steps to the angle in `box`, as text a user could have typed, and
+  // presses Start as a click would.
+  void Turn(TEdit& box, int steps);
+  void AddTurnKeys();
 
   // Reads a box with the number reader, at extended precision: storing the value is where one
   // beyond the double range overflows. Text that is not a number gives the reader's value and

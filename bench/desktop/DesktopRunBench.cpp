@@ -29,7 +29,7 @@
 #include <unistd.h>
 
 #include "XvfbServer.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "plot/RunEntries.h"
 #include "ui/ControlPanel.h"
 #include "ui/Draw3D.h"

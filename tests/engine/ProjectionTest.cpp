@@ -6,7 +6,7 @@
 
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 
 namespace kestrune {
 namespace {

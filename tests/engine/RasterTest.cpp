@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/DrawState.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 
 namespace kestrune {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "picture/PictureFile.h"
 #include "tests/render/RendererProcess.h"
 

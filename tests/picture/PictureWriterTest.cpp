@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "picture/PictureWriter.h"
 #include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"

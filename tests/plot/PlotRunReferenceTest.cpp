@@ -19,11 +19,13 @@ using testing::TRunCase;
 // The run written the plain way, with nothing worked out once and reused: every point converts
 // both parameters and takes all four sines and cosines afresh, and every segment projects and
 // maps both of its ends through DrawSegment. The real run must leave exactly what this one
-// leaves, whatever it keeps between points and curves.
+// leaves, whatever it keeps between points and curves, and make the same calls of its host in the
+// same order.
 void PlainRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
   host.ShowView();
   state.ClearImage(255, 255, 255);
   state.SetWindow(state.X1, state.X2, state.Y1, state.Y2);
+  host.WindowSet();
   state.SetProjection(Alfa, Beta);
   state.PenR = 200, state.PenG = 0, state.PenB = 0;
   state.DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * 0.02L);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/ArithmeticFault.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "plot/RunEntries.h"
 #include "tests/engine/TestRaster.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 
@@ -142,14 +142,18 @@ struct TRunRecord {
   std::string outcome;
 };
 
-// Plays the desktop program's part: logs each call, keeps a stalled family going for a while, and
-// can press Start again while events run. A fault in that second run ends only that run.
+// Plays the desktop program's part: logs every call of every one of TPlotHost's methods, keeps a
+// stalled family going for a while, and can press Start again while events run. A fault in that
+// second run ends only that run. The log has a letter a call: S show, W window set, R repaint,
+// P events (a second run inside it between [ and ], with its fault if it had one), f and p a
+// stalled family of constant fi or psi.
 class TScriptedHost final : public TPlotHost {
  public:
   TScriptedHost(const TRunCase& runCase, TDrawState& state, TRunFunction run)
       : case_(runCase), state_(state), run_(run) {}
 
   void ShowView() override { calls += 'S'; }
+  void WindowSet() override { calls += 'W'; }
   void RepaintView() override { calls += 'R'; }
   void ProcessEvents() override {
     calls += 'P';

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/ArithmeticFault.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "text/NumberReader.h"
 
 namespace kestrune {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "plot/RunTrace.h"
 #include "tests/engine/TestRaster.h"
 #include "tests/plot/RunCases.h"

@@ -32,7 +32,7 @@
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
 #include "engine/Extended.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 #include "tests/render/Picture.h"

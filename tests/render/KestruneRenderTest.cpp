@@ -25,7 +25,7 @@
 
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 #include "tests/render/Picture.h"

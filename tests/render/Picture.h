@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 
 namespace kestrune::testing {
 

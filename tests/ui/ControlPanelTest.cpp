@@ -255,6 +255,68 @@ class ControlPanelTest : public TPanelTest {
   }
 
   // A click on Start with the focus in EditX2 runs SetY2 first: the run uses the new Y2.
+  void turnWithAltArrows_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("right, in the view") << "view" << int(Qt::Key_Right) << "EditAlfa"
+                                        << "30"
+                                        << "35";
+    QTest::newRow("left, in the panel") << "panel" << int(Qt::Key_Left) << "EditAlfa"
+                                        << "30"
+                                        << "25";
+    QTest::newRow("up") << "view" << int(Qt::Key_Up) << "EditBeta"
+                        << "20"
+                        << "25";
+    QTest::newRow("down") << "panel" << int(Qt::Key_Down) << "EditBeta"
+                          << "20"
+                          << "15";
+    QTest::newRow("in decimal") << "view" << int(Qt::Key_Right) << "EditAlfa"
+                                << "0.1"
+                                << "5.1";
+    QTest::newRow("from another form") << "view" << int(Qt::Key_Up) << "EditBeta"
+                                       << "-1E-1"
+                                       << "4.9";
+    QTest::newRow("not a number") << "view" << int(Qt::Key_Right) << "EditAlfa"
+                                  << "30,5"
+                                  << "35";
+  }
+
+  // Alt + arrow steps an angle by 5 degrees, shows it as a user would type it, and draws as a
+  // click on Start would: here with the focus still in the x range, so SetY2 runs first.
+  void turnWithAltArrows() {
+    QFETCH(QString, window);
+    QFETCH(int, key);
+    QFETCH(QString, box);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    TypeInto(Edit(qPrintable(box)), before);
+    TypeInto(Edit("EditX2"), "3");
+    QWidget& target = window == "view" ? static_cast<QWidget&>(View()) : Panel();
+    target.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&target));
+    QTest::keyClick(&target, Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(Edit(qPrintable(box))->text(), after);
+    QCOMPARE(Edit("EditY2")->text(), QStringLiteral("3.00"));
+    QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join('\n')));
+    const QString mismatch =
+        ComparePictures(RasterOf(View()), RenderedPicture(EntriesShown(Panel())),
+                        QTest::currentDataTag(), EntriesShown(Panel()));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+  }
+
+  // A turn onto a knife edge faults as Start would: Alfa 90 with Beta 14 takes the square root of
+  // a negative number.
+  void turnIntoAFault() {
+    TypeInto(Edit("EditAlfa"), "85");
+    TypeInto(Edit("EditBeta"), "14");
+    QTest::keyClick(&Panel(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(Edit("EditAlfa")->text(), QStringLiteral("90"));
+    QCOMPARE(reports_, QStringList{"Invalid floating point operation."});
+  }
+
   void setY2RunsBeforeStart() {
     TypeInto(Edit("EditX2"), "5");
     ClickStart();

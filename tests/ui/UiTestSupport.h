@@ -19,7 +19,7 @@
 #include <sys/prctl.h>
 
 #include "engine/Extended.h"
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 #include "text/NumberReader.h"

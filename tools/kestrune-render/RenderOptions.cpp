@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "picture/Quoted.h"
 #include "text/NumberReader.h"
+#include "text/Quoted.h"
 
 namespace kestrune {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "engine/ArithmeticFault.h"
-#include "engine/BlockImage.h"
 #include "engine/DrawState.h"
+#include "engine/HugePageBytes.h"
 #include "picture/PictureFile.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"

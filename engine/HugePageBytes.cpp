@@ -1,4 +1,4 @@
-#include "engine/BlockImage.h"
+#include "engine/HugePageBytes.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

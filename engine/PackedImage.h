@@ -11,7 +11,8 @@ namespace kestrune {
 
 // A raster in memory, rows packed top to bottom with no padding. The image's size is the
 // raster's. `Storage` holds the bytes: Resize(size) gives it room for `size` of them (the old ones
-// gone first), Data() is the first, Bytes() what Bytes() hands out.
+// gone first), and Data() is the first. A storage that can hand out all its bytes as one value
+// has Bytes(), and the image's Bytes() passes that on.
 template <typename Storage>
 class TPackedImage final : public TRasterImage {
  public:

@@ -1,5 +1,5 @@
-// The renderer's raster in one block: its rows, its alignment, and a second size replacing the
-// first.
+// The renderer's raster, a packed image on huge-page bytes: its rows, its alignment, and a second
+// size replacing the first.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/BlockImage.h"
 #include "engine/DrawState.h"
+#include "engine/HugePageBytes.h"
 
 namespace kestrune {
 namespace {
@@ -21,11 +21,11 @@ struct TSizeCase {
 
 void PrintTo(const TSizeCase& row, std::ostream* out) { *out << row.name; }
 
-class BlockImageSizes : public ::testing::TestWithParam<TSizeCase> {};
+class HugePageBytesSizes : public ::testing::TestWithParam<TSizeCase> {};
 
 // Every byte of every row is the raster's own: clearing writes all of them, and rows follow
 // each other with no gap and no overlap.
-TEST_P(BlockImageSizes, HoldRowsOfThreeBytesAPixelThatClearImageFills) {
+TEST_P(HugePageBytesSizes, HoldRowsOfThreeBytesAPixelThatClearImageFills) {
   const TSizeCase& size = GetParam();
   TBlockImage image;
   TDrawState state(image);
@@ -34,7 +34,7 @@ TEST_P(BlockImageSizes, HoldRowsOfThreeBytesAPixelThatClearImageFills) {
   ASSERT_EQ(image.Height(), size.height);
   state.ClearImage(200, 10, 1);
   for (int y = 0; y < size.height; ++y) {
-    ASSERT_EQ(image.ScanLine(y), image.Bytes() + std::size_t(y) * 3 * size.width);
+    ASSERT_EQ(image.ScanLine(y), image.ScanLine(0) + std::size_t(y) * 3 * size.width);
     const std::uint8_t* row = image.ScanLine(y);
     for (int x = 0; x < size.width; ++x)
       ASSERT_TRUE(row[3 * x] == 1 && row[3 * x + 1] == 10 && row[3 * x + 2] == 200)
@@ -44,15 +44,15 @@ TEST_P(BlockImageSizes, HoldRowsOfThreeBytesAPixelThatClearImageFills) {
 
 // 2 MiB is one huge page: a raster of that size or more starts on a huge-page boundary, so
 // that the kernel can back it with huge pages from its first byte.
-TEST_P(BlockImageSizes, StartOnAHugePageBoundary) {
+TEST_P(HugePageBytesSizes, StartOnAHugePageBoundary) {
   const TSizeCase& size = GetParam();
   TBlockImage image;
   image.SetRasterSize(size.width, size.height);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.Bytes()) % (std::uintptr_t{2} << 20), 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.ScanLine(0)) % (std::uintptr_t{2} << 20), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BlockImage, BlockImageSizes,
+    HugePageBytes, HugePageBytesSizes,
     ::testing::Values(TSizeCase{"OnePixel", 1, 1}, TSizeCase{"OddWidth", 7, 3},
                       TSizeCase{"Default", 500, 500},
                       // 1398101 bytes on each side of 2 MiB and 4 KiB boundaries.
@@ -60,18 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TSizeCase{"JustAboveAHugePage", 699051, 1}, TSizeCase{"Large", 2000, 2000}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BlockImage, EmptyOrNegativeSizeHoldsNothing) {
+TEST(HugePageBytes, EmptyOrNegativeSizeHoldsNothing) {
   for (const auto& [width, height] : {std::pair{0, 5}, {5, 0}, {-3, 4}, {4, -3}}) {
     TBlockImage image;
     TDrawState state(image);
     state.SetImageSize(width, height);
     state.ClearImage(1, 2, 3);
     EXPECT_EQ(image.Width() * image.Height(), 0) << width << "x" << height;
-    EXPECT_EQ(image.Bytes(), nullptr) << width << "x" << height;
+    // No block is mapped at all: where row 0 would start is null.
+    EXPECT_EQ(image.ScanLine(0), nullptr) << width << "x" << height;
   }
 }
 
-TEST(BlockImage, ASecondSizeReplacesTheFirst) {
+TEST(HugePageBytes, ASecondSizeReplacesTheFirst) {
   TBlockImage image;
   TDrawState state(image);
   state.SetImageSize(300, 200);
@@ -80,7 +81,7 @@ TEST(BlockImage, ASecondSizeReplacesTheFirst) {
   state.ClearImage(255, 255, 255);
   EXPECT_EQ(image.Width(), 40);
   EXPECT_EQ(image.Height(), 900);
-  EXPECT_TRUE(std::all_of(image.Bytes(), image.Bytes() + 40 * 900 * 3,
+  EXPECT_TRUE(std::all_of(image.ScanLine(0), image.ScanLine(0) + 40 * 900 * 3,
                           [](std::uint8_t byte) { return byte == 255; }));
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/MemoryImage.h"
+#include "engine/PackedImage.h"
 
 namespace kestrune {
 
@@ -19,7 +19,6 @@ class THugePageBytes {
   void Resize(std::size_t size);
   std::uint8_t* Data() { return block_.get(); }
   const std::uint8_t* Data() const { return block_.get(); }
-  const std::uint8_t* Bytes() const { return block_.get(); }
 
  private:
   struct TUnmap {

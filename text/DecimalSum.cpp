@@ -1,0 +1,110 @@
+#include "text/DecimalSum.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "text/NumberReader.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr int MostDigits = 36;
+
+constexpr __int128 TenTo(int power) {
+  __int128 value = 1;
+  for (int i = 0; i < power; ++i) value *= 10;
+  return value;
+}
+
+constexpr __int128 Largest = TenTo(MostDigits);
+
+// The number with its mantissa's trailing zeros moved into the exponent.
+TDecimal Normalized(TDecimal number) {
+  if (number.Mantissa == 0) return {0, 0};
+  while (number.Mantissa % 10 == 0) {
+    number.Mantissa /= 10;
+    ++number.Exponent;
+  }
+  return number;
+}
+
+// The mantissa scaled to a lower exponent, if it still fits.
+std::optional<__int128> ScaledTo(const TDecimal& number, int exponent) {
+  const int shift = number.Exponent - exponent;
+  if (shift > MostDigits) return number.Mantissa == 0 ? std::optional<__int128>(0) : std::nullopt;
+  const __int128 factor = TenTo(shift);
+  const __int128 magnitude = number.Mantissa < 0 ? -number.Mantissa : number.Mantissa;
+  if (magnitude != 0 && magnitude > Largest / factor) return std::nullopt;
+  return number.Mantissa * factor;
+}
+
+}  // namespace
+
+// The reader decides what a number is; this only collects its digits and the exponent.
+std::optional<TDecimal> ReadDecimal(std::string_view text) {
+  if (!ReadNumber(text).Valid) return std::nullopt;
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  TDecimal number;
+  int digits = 0;
+  bool afterPoint = false;
+  for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
+    if (text[at] == '.') {
+      afterPoint = true;
+      continue;
+    }
+    if (digits == 0 && text[at] == '0') {
+      if (afterPoint) --number.Exponent;
+      continue;
+    }
+    if (++digits > MostDigits) return std::nullopt;
+    number.Mantissa = number.Mantissa * 10 + (text[at] - '0');
+    if (afterPoint) --number.Exponent;
+  }
+  if (at < text.size()) {
+    // The exponent: the reader has checked its form; a huge one is beyond any angle anyway.
+    const std::string_view power = text.substr(at + 1);
+    if (power.size() > 6) return std::nullopt;
+    number.Exponent += std::atoi(std::string(power).c_str());
+  }
+  if (number.Exponent > 400 || number.Exponent < -400) return std::nullopt;
+  if (negative) number.Mantissa = -number.Mantissa;
+  return Normalized(number);
+}
+
+std::optional<TDecimal> AddDecimals(const TDecimal& a, const TDecimal& b, long long count) {
+  const int exponent = std::min(a.Exponent, b.Exponent);
+  const std::optional<__int128> first = ScaledTo(a, exponent);
+  const std::optional<__int128> second = ScaledTo(b, exponent);
+  if (!first || !second) return std::nullopt;
+  const __int128 times = count;
+  const __int128 magnitude = *second < 0 ? -*second : *second;
+  if (times != 0 && magnitude > Largest / (times < 0 ? -times : times)) return std::nullopt;
+  const __int128 sum = *first + *second * times;
+  if (sum >= Largest || sum <= -Largest) return std::nullopt;
+  return Normalized({sum, exponent});
+}
+
+std::string DecimalText(const TDecimal& number) {
+  const TDecimal normal = Normalized(number);
+  __int128 magnitude = normal.Mantissa < 0 ? -normal.Mantissa : normal.Mantissa;
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (normal.Exponent >= 0) {
+    digits.append(static_cast<std::size_t>(normal.Exponent), '0');
+  } else {
+    const std::size_t decimals = static_cast<std::size_t>(-normal.Exponent);
+    if (digits.size() <= decimals) digits.insert(0, decimals - digits.size() + 1, '0');
+    digits.insert(digits.size() - decimals, ".");
+  }
+  if (normal.Mantissa < 0) digits.insert(digits.begin(), '-');
+  return digits;
+}
+
+}  // namespace kestrune
