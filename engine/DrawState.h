@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/Extended.h"
+#include "engine/LineTrace.h"
 #include "engine/RasterImage.h"
 #include "engine/Types.h"
 
@@ -49,6 +50,15 @@ class TDrawState {
   void DrawPolyline(std::span<const TPoint3D> Points, std::uint16_t Count, std::uint8_t R,
                     std::uint8_t G, std::uint8_t B);
 
+  // The same three drawings, each segment and pixel write also recorded into `trace`
+  // (engine/LineTrace.h). They throw TTraceFull instead of writing a pixel beyond its limit.
+  void DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uint8_t R, std::uint8_t G,
+                std::uint8_t B, TLineTrace& trace);
+  void DrawSegment(const TPoint3D& P, const TPoint3D& Q, std::uint8_t R, std::uint8_t G,
+                   std::uint8_t B, TLineTrace& trace);
+  void DrawPolyline(std::span<const TPoint3D> Points, std::uint16_t Count, std::uint8_t R,
+                    std::uint8_t G, std::uint8_t B, TLineTrace& trace);
+
   // The state the engine and the plot run share. Everything starts at zero.
   std::uint8_t PenR = 0, PenG = 0, PenB = 0;
   double X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
@@ -59,6 +69,14 @@ class TDrawState {
   std::array<TPoint3D, PointBufferSize> Points{};
 
  private:
+  // The walks, written once over the receiver of their pixels (engine/LineReceivers.h).
+  template <typename Receiver>
+  void DrawLineTo(const TScreenPoint& P, const TScreenPoint& Q, Receiver receiver);
+  template <typename Receiver>
+  void DrawSegmentTo(const TPoint3D& P, const TPoint3D& Q, Receiver receiver);
+  template <typename Receiver>
+  void DrawPolylineTo(std::span<const TPoint3D> Points, std::uint16_t Count, Receiver receiver);
+
   TRasterImage& image_;
 };
 

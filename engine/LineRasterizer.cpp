@@ -1,37 +1,28 @@
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include "engine/DrawState.h"
+#include "engine/LineReceivers.h"
 
 namespace kestrune {
 
-namespace {
-
-inline void Plot(std::uint8_t* row, std::int32_t x, std::uint8_t R, std::uint8_t G,
-                 std::uint8_t B) {
-  std::uint8_t* pixel = row + 3 * static_cast<std::int64_t>(x);
-  pixel[0] = B;
-  pixel[1] = G;
-  pixel[2] = R;
-}
-
-}  // namespace
-
-// Midpoint (Bresenham) line between two pixels, ends included. A line with an end outside the
-// raster is not drawn at all: lines are never clipped. When the decision value is exactly 0 the
-// minor coordinate stays put, in every walk. Since both ends are inside the raster, every
-// difference below fits easily in 32 bits.
-void TDrawState::DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uint8_t R,
-                          std::uint8_t G, std::uint8_t B) {
+// Midpoint (Bresenham) line between two pixels, ends included, handed pixel by pixel to the
+// receiver. A line with an end outside the raster is not drawn at all: lines are never clipped.
+// When the decision value is exactly 0 the minor coordinate stays put, in every walk. Since both
+// ends are inside the raster, every difference below fits easily in 32 bits.
+//
+// The shallow walks and the horizontal case fetch a row start only when the row changes; the
+// vertical, diagonal and steep cases fetch one for every pixel.
+template <typename Receiver>
+void TDrawState::DrawLineTo(const TScreenPoint& P, const TScreenPoint& Q, Receiver receiver) {
   TScreenPoint p = P;
   TScreenPoint q = Q;
   const std::int32_t width = image_.Width();
   const std::int32_t height = image_.Height();
-  if (p.x < 0 || p.x >= width) return;
-  if (p.y < 0 || p.y >= height) return;
-  if (q.x < 0 || q.x >= width) return;
-  if (q.y < 0 || q.y >= height) return;
+  if (p.x < 0 || p.x >= width) return receiver.LeftOut(TAcceptanceTest::PColumn);
+  if (p.y < 0 || p.y >= height) return receiver.LeftOut(TAcceptanceTest::PRow);
+  if (q.x < 0 || q.x >= width) return receiver.LeftOut(TAcceptanceTest::QColumn);
+  if (q.y < 0 || q.y >= height) return receiver.LeftOut(TAcceptanceTest::QRow);
 
   std::int32_t dx = q.x - p.x;
   if (dx < 0) {
@@ -39,82 +30,120 @@ void TDrawState::DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uin
     dx = -dx;
   }
   const std::int32_t dy = q.y - p.y;
-  image_.Written({p.x, std::min(p.y, q.y)}, {q.x, std::max(p.y, q.y)});
 
   std::int32_t x = p.x;
   std::int32_t y = p.y;
-  std::uint8_t* row = image_.ScanLine(y);
-  Plot(row, x, R, G, B);
+  // The first end, for the cases without a decision value.
+  auto first = [&](TLineCase lineCase) {
+    receiver.Begin(lineCase, p, q);
+    auto row = receiver.Row(y);
+    receiver.Plot(row, x);
+    return row;
+  };
 
   if (dx == 0) {
     // Vertical, drawn from P towards Q in the order given.
+    first(dy == 0 ? TLineCase::Point : dy > 0 ? TLineCase::Down : TLineCase::Up);
     const std::int32_t step = dy > 0 ? 1 : -1;
     while (y != q.y) {
       y += step;
-      Plot(image_.ScanLine(y), x, R, G, B);
+      receiver.Plot(receiver.Row(y), x);
     }
   } else if (dy == 0) {
-    for (x = p.x + 1; x <= q.x; ++x) Plot(row, x, R, G, B);
+    const auto row = first(TLineCase::Horizontal);
+    for (x = p.x + 1; x <= q.x; ++x) receiver.Plot(row, x);
   } else if (dy == dx || dy == -dx) {
+    first(dy > 0 ? TLineCase::DiagonalDown : TLineCase::DiagonalUp);
     const std::int32_t step = dy > 0 ? 1 : -1;
-    for (std::int32_t k = 1; k <= dx; ++k) Plot(image_.ScanLine(p.y + step * k), p.x + k, R, G, B);
+    for (std::int32_t k = 1; k <= dx; ++k) receiver.Plot(receiver.Row(p.y + step * k), p.x + k);
   } else if (dy > 0 && dy < dx) {
     // Shallow down.
     std::int32_t d = 2 * dy - dx;
+    receiver.Begin(TLineCase::ShallowDown, p, q);
+    auto row = receiver.Row(y);
+    receiver.PlotFirst(row, x, d);
     while (x < q.x) {
       ++x;
+      const std::int32_t before = d;
       if (d > 0) {
         ++y;
-        row = image_.ScanLine(y);
+        row = receiver.Row(y);
         d += 2 * (dy - dx);
       } else {
         d += 2 * dy;
       }
-      Plot(row, x, R, G, B);
+      receiver.PlotStep(row, x, before, d);
     }
   } else if (dy > dx) {
     // Steep down.
     std::int32_t d = 2 * dx - dy;
+    receiver.Begin(TLineCase::SteepDown, p, q);
+    receiver.PlotFirst(receiver.Row(y), x, d);
     while (y < q.y) {
       ++y;
+      const std::int32_t before = d;
       if (d > 0) {
         ++x;
         d += 2 * (dx - dy);
       } else {
         d += 2 * dx;
       }
-      Plot(image_.ScanLine(y), x, R, G, B);
+      receiver.PlotStep(receiver.Row(y), x, before, d);
     }
   } else if (dy < 0 && -dy < dx) {
     // Shallow up.
     const std::int32_t m = -dy;
     std::int32_t d = 2 * m - dx;
+    receiver.Begin(TLineCase::ShallowUp, p, q);
+    auto row = receiver.Row(y);
+    receiver.PlotFirst(row, x, d);
     while (x < q.x) {
       ++x;
+      const std::int32_t before = d;
       if (d > 0) {
         --y;
-        row = image_.ScanLine(y);
+        row = receiver.Row(y);
         d += 2 * (m - dx);
       } else {
         d += 2 * m;
       }
-      Plot(row, x, R, G, B);
+      receiver.PlotStep(row, x, before, d);
     }
   } else {
     // Steep up: the mirror image of steep down, with the sign of d reversed.
     const std::int32_t M = -dy;
     std::int32_t d = M - 2 * dx;
+    receiver.Begin(TLineCase::SteepUp, p, q);
+    receiver.PlotFirst(receiver.Row(y), x, d);
     while (y > q.y) {
       --y;
+      const std::int32_t before = d;
       if (d < 0) {
         ++x;
         d += 2 * (M - dx);
       } else {
         d -= 2 * dx;
       }
-      Plot(image_.ScanLine(y), x, R, G, B);
+      receiver.PlotStep(receiver.Row(y), x, before, d);
     }
   }
+}
+
+template void TDrawState::DrawLineTo(const TScreenPoint&, const TScreenPoint&, TRasterWriter);
+template void TDrawState::DrawLineTo(const TScreenPoint&, const TScreenPoint&, TTracingWriter);
+
+void TDrawState::DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uint8_t R,
+                          std::uint8_t G, std::uint8_t B) {
+  DrawLineTo(P, Q, TRasterWriter(image_, R, G, B));
+}
+
+void TDrawState::DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uint8_t R,
+                          std::uint8_t G, std::uint8_t B, TLineTrace& trace) {
+  TSegmentTrace& segment = trace.Segments.emplace_back();
+  segment.Curve = trace.Curve;
+  segment.PPixel = P;
+  segment.QPixel = Q;
+  DrawLineTo(P, Q, TTracingWriter(image_, R, G, B, trace));
 }
 
 }  // namespace kestrune

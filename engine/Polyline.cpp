@@ -1,20 +1,23 @@
 #include <algorithm>
+#include <tuple>
 
 #include "engine/DrawState.h"
+#include "engine/LineReceivers.h"
 
 namespace kestrune {
 
 // Projects both ends, maps them to pixels and joins them. A segment with an end outside the
 // raster is left out whole by DrawLine.
-void TDrawState::DrawSegment(const TPoint3D& P, const TPoint3D& Q, std::uint8_t R, std::uint8_t G,
-                             std::uint8_t B) {
+template <typename Receiver>
+void TDrawState::DrawSegmentTo(const TPoint3D& P, const TPoint3D& Q, Receiver receiver) {
   const TPoint3D p = P;
   const TPoint3D q = Q;
   const auto [uP, vP] = Project(p);
   const auto [uQ, vQ] = Project(q);
   const TScreenPoint a{ScreenX(uP), ScreenY(vP)};
   const TScreenPoint b{ScreenX(uQ), ScreenY(vQ)};
-  DrawLine(a, b, R, G, B);
+  if constexpr (Receiver::Records) receiver.Segment({0, p, q, uP, vP, uQ, vQ, a, b});
+  DrawLineTo(a, b, receiver);
 }
 
 // Count points give Count - 1 segments, drawn in order. A count larger than the buffer is held
@@ -29,21 +32,48 @@ void TDrawState::DrawSegment(const TPoint3D& P, const TPoint3D& Q, std::uint8_t 
 // in one run of bench/run-benchmarks PolylineBench (30 repetitions, 2 shared cores), a meridian of
 // the default picture took a median 3.89 us this way against 4.72 us by DrawSegment per segment
 // (0.82), and a parallel 4.08 us against 5.09 us (0.80).
-void TDrawState::DrawPolyline(std::span<const TPoint3D> Points, std::uint16_t Count, std::uint8_t R,
-                              std::uint8_t G, std::uint8_t B) {
+template <typename Receiver>
+void TDrawState::DrawPolylineTo(std::span<const TPoint3D> Points, std::uint16_t Count,
+                                Receiver receiver) {
   const std::size_t count = std::min<std::size_t>(Count, Points.size());
   if (count < 2) return;
-  const auto [uFirst, vFirst] = Project(Points[0]);
-  const auto [uSecond, vSecond] = Project(Points[1]);
-  TScreenPoint a{ScreenX(uFirst), ScreenY(vFirst)};
-  TScreenPoint b{ScreenX(uSecond), ScreenY(vSecond)};
-  DrawLine(a, b, R, G, B);
+  auto [uA, vA] = Project(Points[0]);
+  auto [uB, vB] = Project(Points[1]);
+  TScreenPoint a{ScreenX(uA), ScreenY(vA)};
+  TScreenPoint b{ScreenX(uB), ScreenY(vB)};
+  if constexpr (Receiver::Records)
+    receiver.Segment({0, Points[0], Points[1], uA, vA, uB, vB, a, b});
+  DrawLineTo(a, b, receiver);
   for (std::size_t i = 2; i < count; ++i) {
     a = b;
-    const auto [u, v] = Project(Points[i]);
-    b = {ScreenX(u), ScreenY(v)};
-    DrawLine(a, b, R, G, B);
+    uA = uB, vA = vB;
+    std::tie(uB, vB) = Project(Points[i]);
+    b = {ScreenX(uB), ScreenY(vB)};
+    if constexpr (Receiver::Records)
+      receiver.Segment(
+          {static_cast<std::uint32_t>(i - 1), Points[i - 1], Points[i], uA, vA, uB, vB, a, b});
+    DrawLineTo(a, b, receiver);
   }
+}
+
+void TDrawState::DrawSegment(const TPoint3D& P, const TPoint3D& Q, std::uint8_t R, std::uint8_t G,
+                             std::uint8_t B) {
+  DrawSegmentTo(P, Q, TRasterWriter(image_, R, G, B));
+}
+
+void TDrawState::DrawSegment(const TPoint3D& P, const TPoint3D& Q, std::uint8_t R, std::uint8_t G,
+                             std::uint8_t B, TLineTrace& trace) {
+  DrawSegmentTo(P, Q, TTracingWriter(image_, R, G, B, trace));
+}
+
+void TDrawState::DrawPolyline(std::span<const TPoint3D> Points, std::uint16_t Count, std::uint8_t R,
+                              std::uint8_t G, std::uint8_t B) {
+  DrawPolylineTo(Points, Count, TRasterWriter(image_, R, G, B));
+}
+
+void TDrawState::DrawPolyline(std::span<const TPoint3D> Points, std::uint16_t Count, std::uint8_t R,
+                              std::uint8_t G, std::uint8_t B, TLineTrace& trace) {
+  DrawPolylineTo(Points, Count, TTracingWriter(image_, R, G, B, trace));
 }
 
 }  // namespace kestrune

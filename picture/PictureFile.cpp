@@ -194,7 +194,17 @@ int TPictureFile::PutInPlace() {
 
 void TPictureFile::Commit(const TRasterView& image, TPictureFormat format,
                           const std::optional<TRunEntries>& settings) {
-  std::string reason = WritePicture(image, format, descriptor_, settings);
+  Finish(WritePicture(image, format, descriptor_, settings));
+}
+
+void TPictureFile::Commit(const std::function<void(TFileSink&)>& write) {
+  TFileSink sink(descriptor_);
+  write(sink);
+  sink.Flush();
+  Finish(sink.Error() != 0 ? std::strerror(sink.Error()) : "");
+}
+
+void TPictureFile::Finish(std::string reason) {
   if (reason.empty()) {
     if (const int error = PutInPlace(); error != 0) reason = std::strerror(error);
   }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <sys/types.h>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "picture/FileSink.h"
 #include "picture/PictureWriter.h"
 
 namespace kestrune {
@@ -44,6 +46,8 @@ class TPictureFile {
   // WritePicture). Throws TFileError.
   void Commit(const TRasterView& image, TPictureFormat format,
               const std::optional<TRunEntries>& settings = std::nullopt);
+  // Writes whatever `write` hands the sink, e.g. a run's trace as text. Throws TFileError.
+  void Commit(const std::function<void(TFileSink&)>& write);
 
  private:
   struct TOwner {
@@ -56,6 +60,8 @@ class TPictureFile {
   // Each returns 0, or the errno value of the step that failed.
   int KeepOwnerAndMode() const;
   int PutInPlace();
+  // Puts the file in place unless `reason` says why it could not be written.
+  void Finish(std::string reason);
 
   std::string path_;       // as given, for messages
   std::string target_;     // the file that is replaced: path_, or where a symbolic link points

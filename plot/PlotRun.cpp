@@ -50,7 +50,10 @@ enum class TRunningParameter { Psi, Fi };
 // other parameter held at `fixed`. The buffer's size bounds a curve that would never pass its
 // limit.
 void DrawCurve(TDrawState& state, TRunningParameter which, double& running, double lower,
-               double upper, double step, double fixed, TRunningAngles& angles) {
+               double upper, double step, double fixed, TRunningAngles& angles,
+               TCurveDrawer& drawer) {
+  drawer.CurveBegins(which == TRunningParameter::Psi ? TFamily::ConstantFi : TFamily::ConstantPsi,
+                     fixed);
   running = lower;
   const TSineCosine fixedAngle = SineCosine(TReal48::FromDouble(fixed));
   std::size_t count = 0;
@@ -62,8 +65,7 @@ void DrawCurve(TDrawState& state, TRunningParameter which, double& running, doub
     running = AddReal(running, step);
     ++count;
   } while (!(running > upper) && count < state.Points.size());
-  state.DrawPolyline(state.Points, static_cast<std::uint16_t>(count), state.PenR, state.PenG,
-                     state.PenB);
+  drawer.DrawCurve(state, static_cast<std::uint16_t>(count));
 }
 
 // The end of a curve: the fixed parameter advances, the view is repainted and events run. Returns
@@ -82,7 +84,16 @@ bool NextCurve(double& fixed, double step, const double& upper, TFamily family, 
 
 }  // namespace
 
+void TCurveDrawer::DrawCurve(TDrawState& state, std::uint16_t count) {
+  state.DrawPolyline(state.Points, count, state.PenR, state.PenG, state.PenB);
+}
+
 void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
+  TCurveDrawer drawer;
+  PlotRun(state, Alfa, Beta, host, drawer);
+}
+
+void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TCurveDrawer& drawer) {
   host.ShowView();
   state.ClearImage(255, 255, 255);
   state.SetWindow(state.X1, state.X2, state.Y1, state.Y2);
@@ -97,7 +108,7 @@ void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
   state.Fi = state.Fi1;
   do {
     DrawCurve(state, TRunningParameter::Psi, state.Psi, state.Psi1, state.Psi2, state.DPsi,
-              state.Fi, psiAngles);
+              state.Fi, psiAngles, drawer);
   } while (!NextCurve(state.Fi, state.DFi, state.Fi2, TFamily::ConstantFi, host));
 
   // Curves of constant psi, fi running.
@@ -106,7 +117,7 @@ void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
   state.Psi = state.Psi1;
   do {
     DrawCurve(state, TRunningParameter::Fi, state.Fi, state.Fi1, state.Fi2, state.DFi, state.Psi,
-              fiAngles);
+              fiAngles, drawer);
   } while (!NextCurve(state.Psi, state.DPsi, state.Psi2, TFamily::ConstantPsi, host));
 }
 

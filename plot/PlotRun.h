@@ -8,6 +8,7 @@
 // second run started from inside the first, while it lets events run, works on the same state and
 // the first carries on with whatever it finds.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/DrawState.h"
@@ -52,9 +53,28 @@ class THeadlessHost final : public TPlotHost {
   std::vector<TFamily> StalledFamilies;
 };
 
+// How the run draws a curve once the point buffer holds it. The plain run draws it into the raster
+// in the pen; a traced run (plot/RunTrace.h) records it as well. Called once per curve, so a
+// virtual call costs nothing that shows.
+class TCurveDrawer {
+ public:
+  virtual ~TCurveDrawer() = default;
+
+  // Before the curve's points are worked out. `fixed` is the curve's parameter, Fi for a curve
+  // of constant fi and Psi for one of constant psi, as the run holds it.
+  virtual void CurveBegins(TFamily family, double fixed) {
+    static_cast<void>(family);
+    static_cast<void>(fixed);
+  }
+  // Draws state.Points[0 .. count - 1] as a polyline in the pen.
+  virtual void DrawCurve(TDrawState& state, std::uint16_t count);
+};
+
 // Performs the run with the limits already stored in the drawing state (X1, X2, Y1, Y2, Fi1, Fi2,
 // Psi1, Psi2) and the two viewing angles in degrees. An arithmetic fault stops it where it
 // happens, with what was drawn left in the raster, and propagates as ArithmeticFault.
 void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host);
+// The same run, with each curve drawn by `drawer`.
+void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TCurveDrawer& drawer);
 
 }  // namespace kestrune

@@ -11,13 +11,13 @@ namespace {
 
 constexpr int MostDigits = 36;
 
-constexpr __int128 TenTo(int power) {
-  __int128 value = 1;
+constexpr TWideInteger TenTo(int power) {
+  TWideInteger value = 1;
   for (int i = 0; i < power; ++i) value *= 10;
   return value;
 }
 
-constexpr __int128 Largest = TenTo(MostDigits);
+constexpr TWideInteger Largest = TenTo(MostDigits);
 
 // The number with its mantissa's trailing zeros moved into the exponent.
 TDecimal Normalized(TDecimal number) {
@@ -30,11 +30,11 @@ TDecimal Normalized(TDecimal number) {
 }
 
 // The mantissa scaled to a lower exponent, if it still fits.
-std::optional<__int128> ScaledTo(const TDecimal& number, int exponent) {
+std::optional<TWideInteger> ScaledTo(const TDecimal& number, int exponent) {
   const int shift = number.Exponent - exponent;
-  if (shift > MostDigits) return number.Mantissa == 0 ? std::optional<__int128>(0) : std::nullopt;
-  const __int128 factor = TenTo(shift);
-  const __int128 magnitude = number.Mantissa < 0 ? -number.Mantissa : number.Mantissa;
+  if (shift > MostDigits) return number.Mantissa == 0 ? std::optional<TWideInteger>(0) : std::nullopt;
+  const TWideInteger factor = TenTo(shift);
+  const TWideInteger magnitude = number.Mantissa < 0 ? -number.Mantissa : number.Mantissa;
   if (magnitude != 0 && magnitude > Largest / factor) return std::nullopt;
   return number.Mantissa * factor;
 }
@@ -77,20 +77,20 @@ std::optional<TDecimal> ReadDecimal(std::string_view text) {
 
 std::optional<TDecimal> AddDecimals(const TDecimal& a, const TDecimal& b, long long count) {
   const int exponent = std::min(a.Exponent, b.Exponent);
-  const std::optional<__int128> first = ScaledTo(a, exponent);
-  const std::optional<__int128> second = ScaledTo(b, exponent);
+  const std::optional<TWideInteger> first = ScaledTo(a, exponent);
+  const std::optional<TWideInteger> second = ScaledTo(b, exponent);
   if (!first || !second) return std::nullopt;
-  const __int128 times = count;
-  const __int128 magnitude = *second < 0 ? -*second : *second;
+  const TWideInteger times = count;
+  const TWideInteger magnitude = *second < 0 ? -*second : *second;
   if (times != 0 && magnitude > Largest / (times < 0 ? -times : times)) return std::nullopt;
-  const __int128 sum = *first + *second * times;
+  const TWideInteger sum = *first + *second * times;
   if (sum >= Largest || sum <= -Largest) return std::nullopt;
   return Normalized({sum, exponent});
 }
 
 std::string DecimalText(const TDecimal& number) {
   const TDecimal normal = Normalized(number);
-  __int128 magnitude = normal.Mantissa < 0 ? -normal.Mantissa : normal.Mantissa;
+  TWideInteger magnitude = normal.Mantissa < 0 ? -normal.Mantissa : normal.Mantissa;
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));

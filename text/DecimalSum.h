@@ -13,8 +13,11 @@ namespace kestrune {
 // A decimal number the number reader accepts (spaces, sign, digits, point, exponent) as a whole
 // mantissa times a power of ten. Empty for a text the reader does not accept as a number, or one
 // with more digits than 36.
+// A 128-bit integer, which GCC and Clang give as an extension.
+__extension__ typedef __int128 TWideInteger;
+
 struct TDecimal {
-  __int128 Mantissa = 0;
+  TWideInteger Mantissa = 0;
   int Exponent = 0;
 };
 std::optional<TDecimal> ReadDecimal(std::string_view text);

@@ -20,6 +20,7 @@
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
 #include "ui/PictureActions.h"
+#include "ui/RunExplanation.h"
 #include "ui_ControlPanel.h"
 
 namespace kestrune {
@@ -136,8 +137,21 @@ void TControl_Panel::SetDraw3D() {
 void TControl_Panel::Start() {
   if (reportShown_ || runsInProgress_ == MaxNestedRuns) return;
   TakeFocusToStart();
+  // The view explains the run whose picture it shows, once it has drawn it alone.
+  if (runsInProgress_ == 0) {
+    pictureMixed_ = false;
+    draw3D_->Explanation().Forget();
+  } else {
+    pictureMixed_ = true;
+  }
   ++runsInProgress_;
-  const auto runEnded = qScopeGuard([this] { --runsInProgress_; });
+  const auto runEnded = qScopeGuard([this] {
+    if (--runsInProgress_ > 0) return;
+    if (pictureMixed_)
+      draw3D_->Explanation().SetMixed();
+    else
+      draw3D_->Explanation().SetRun(lastEntries_);
+  });
   Guarded([this] {
     // However the run ends, the view shows the raster as it stands before a fault is reported.
     const auto shown = qScopeGuard([this] { draw3D_->RepaintView(); });
@@ -160,6 +174,7 @@ void TControl_Panel::Plocha() {
   TRunEntries entries;
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
     entries.*RunEntryTable[i].Field = ReadBox(*boxes_[i]);
+  lastEntries_ = entries;
   PlotRun(draw3D_->State(), entries, *draw3D_);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/Image.h"
 #include "ui/PictureActions.h"
 #include "ui/PixelReadout.h"
+#include "ui/RunExplanation.h"
 #include "ui/ZoomArea.h"
 #include "ui_Draw3D.h"
 
@@ -29,13 +30,15 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
 
   zoomArea_ = new TZoomArea(*ui_->ScrollBox, *ui_->Panel, *ui_->Image);
   // The readout floats over a corner of the client area, which keeps its size.
-  readout_ = new TPixelReadout(*ui_->Readout, *ui_->ScrollBox, *ui_->Image, *this, state_);
+  explanation_ = std::make_unique<TRunExplanation>(ui_->Image->Raster());
+  readout_ = new TPixelReadout(*ui_->Readout, *ui_->ScrollBox, *ui_->Image, *this, state_,
+                               *explanation_);
   connect(zoomArea_, &TZoomArea::MouseOverPicture, readout_, &TPixelReadout::Show);
   connect(zoomArea_, &TZoomArea::MouseLeftPicture, readout_, &TPixelReadout::Hide);
   actions_ = new TPictureActions(*this,
                                  {*ui_->ZoomInAction, *ui_->ZoomOutAction, *ui_->ActualPixelsAction,
                                   *ui_->SaveAction, *ui_->CopyAction},
-                                 *zoomArea_, *ui_->Image);
+                                 *zoomArea_, *ui_->Image, *explanation_);
 }
 
 TDraw3D::~TDraw3D() = default;

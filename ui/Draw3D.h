@@ -19,6 +19,7 @@ namespace kestrune {
 class TImage;
 class TPictureActions;
 class TPixelReadout;
+class TRunExplanation;
 class TZoomArea;
 
 // The view window. It holds the drawing state and shows its raster: a panel with a raised one-pixel
@@ -36,7 +37,8 @@ class TZoomArea;
 // The window owns its widgets, the raster the engine draws into, the host of the plot run, the
 // client size the program reads, and its close and minimize policy. The view is also a tool for
 // looking at the picture, in rooms of its own that the window holds: the zoom area (zoom and
-// scrolling), the pixel readout, and the picture actions (zoom keys, save, copy and the menu).
+// scrolling), the pixel readout with the explanation of the run that drew each pixel, and the
+// picture actions (zoom keys, save, copy and the menu).
 // None of them changes the raster, the drawing state or the client area the program reads.
 class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   Q_OBJECT
@@ -51,6 +53,7 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   TZoomArea& ZoomArea() { return *zoomArea_; }
   TPixelReadout& Readout() { return *readout_; }
   TPictureActions& Actions() { return *actions_; }
+  TRunExplanation& Explanation() { return *explanation_; }
 
   // The client area as the program sees it: the part of the window that shows its contents,
   // without the scroll bars, at actual pixels whatever the zoom.
@@ -88,6 +91,7 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
 
   std::unique_ptr<Ui::Draw3D> ui_;
   TDrawState state_{*this};
+  std::unique_ptr<TRunExplanation> explanation_;
   TZoomArea* zoomArea_ = nullptr;
   TPixelReadout* readout_ = nullptr;
   TPictureActions* actions_ = nullptr;

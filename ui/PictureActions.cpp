@@ -22,13 +22,14 @@
 #include "picture/PictureFile.h"
 #include "picture/RasterView.h"
 #include "ui/Image.h"
+#include "ui/RunExplanation.h"
 #include "ui/ZoomArea.h"
 
 namespace kestrune {
 
 TPictureActions::TPictureActions(QWidget& window, TActions actions, TZoomArea& zoomArea,
-                                 const TImage& image)
-    : QObject(&window), window_(window), actions_(actions), image_(image) {
+                                 const TImage& image, const TRunExplanation& run)
+    : QObject(&window), window_(window), actions_(actions), image_(image), run_(run) {
   // Ctrl + = too, where plus needs Shift.
   actions_.zoomIn.setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
@@ -129,7 +130,7 @@ bool TPictureActions::SavePictureAs(const QString& fileName, TPictureFormat chos
       failure = tr("cannot write '%1': its name ends in neither .png nor .ppm").arg(name);
     } else {
       TPictureFile file(path);
-      file.Commit(RasterViewOf(image_.Raster()), *format);
+      file.Commit(RasterViewOf(image_.Raster()), *format, run_.Entries());
     }
   } catch (const TFileError& error) {
     failure = QString::fromLocal8Bit(error.what());

@@ -14,6 +14,7 @@ class QWidget;
 namespace kestrune {
 
 class TImage;
+class TRunExplanation;
 class TZoomArea;
 
 // The actions of the view on its picture: Zoom in, Zoom out, Actual pixels, Save picture… and
@@ -35,7 +36,8 @@ class TPictureActions final : public QObject {
     QAction& copy;
   };
 
-  TPictureActions(QWidget& window, TActions actions, TZoomArea& zoomArea, const TImage& image);
+  TPictureActions(QWidget& window, TActions actions, TZoomArea& zoomArea, const TImage& image,
+                  const TRunExplanation& run);
 
   // Asks for a file name and writes the raster there as PNG or PPM, by the name's ending.
   void SavePicture();
@@ -61,6 +63,8 @@ class TPictureActions final : public QObject {
   QWidget& window_;
   TActions actions_;
   const TImage& image_;
+  // The run whose picture is saved: a saved picture carries its settings.
+  const TRunExplanation& run_;
   std::function<QString()> fileNameQuestion_;
   std::function<void(const QString&)> saveErrorReport_;
 };

@@ -8,17 +8,20 @@
 #include "engine/DrawState.h"
 #include "engine/RasterImage.h"
 #include "ui/Image.h"
+#include "ui/RunExplanation.h"
 
 namespace kestrune {
 
 TPixelReadout::TPixelReadout(QLabel& label, QScrollArea& scrollBox, TImage& image,
-                             const TRasterImage& raster, const TDrawState& state)
+                             const TRasterImage& raster, const TDrawState& state,
+                             TRunExplanation& explanation)
     : QObject(&label),
       label_(label),
       scrollBox_(scrollBox),
       image_(image),
       raster_(raster),
-      state_(state) {
+      state_(state),
+      explanation_(explanation) {
   label_.setAttribute(Qt::WA_TransparentForMouseEvents);
   label_.hide();
 }
@@ -77,6 +80,7 @@ QString TPixelReadout::Text(QPoint pixel) const {
             QStringLiteral("   ") +
             PlaneRange(QStringLiteral("y"), pixel.y(), state_.ScaleY, state_.OffsetY, -1);
   }
+  for (const QString& line : explanation_.Explain(pixel)) text += QLatin1Char('\n') + line;
   return text;
 }
 

@@ -12,11 +12,12 @@ namespace kestrune {
 
 class TImage;
 class TRasterImage;
+class TRunExplanation;
 struct TDrawState;
 
 // The pixel readout: a label over a corner of the view's client area that tells the column, row
 // and colour of the raster pixel under the mouse, and the point of the projection plane it stands
-// for once a run has set its window mapping.
+// for once a run has set its window mapping, and which curve, segment and step of the run wrote it.
 //
 // It owns the label's text and place, and reads the raster, the image's size and the drawing
 // state's window mapping. It never writes any of them, and never moves or resizes anything but
@@ -26,7 +27,7 @@ class TPixelReadout final : public QObject {
 
  public:
   TPixelReadout(QLabel& label, QScrollArea& scrollBox, TImage& image, const TRasterImage& raster,
-                const TDrawState& state);
+                const TDrawState& state, TRunExplanation& explanation);
 
   // What the readout says of a raster pixel (x its column, y its row); empty outside the picture.
   QString Text(QPoint pixel) const;
@@ -47,6 +48,7 @@ class TPixelReadout final : public QObject {
   TImage& image_;
   const TRasterImage& raster_;
   const TDrawState& state_;
+  TRunExplanation& explanation_;
   bool windowSet_ = false;
 };
 

@@ -81,6 +81,62 @@ TEST(KestruneRender, DefaultRunWritesThePictureOfTheInitialEntries) {
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"sphere.png"}));
 }
 
+std::vector<std::string> Split(const std::string& text, const std::string& separator);
+
+// The trace's pixel rows, written in their family's pen into a white raster, give the picture
+// written beside it; a fault is its last row and the exit status says so.
+TEST(KestruneRender, TraceReplaysToThePicture) {
+  struct TTraceCase {
+    std::vector<std::string> options;
+    int exitStatus;
+    const char* lastKind;
+  };
+  const TTraceCase cases[] = {
+      {{"--size", "60x40", "--alfa", "200"}, 0, "pixel"},
+      {{"--size", "60x40", "--x1", "-5", "--x2", "1"}, 0, "pixel"},
+      {{"--size", "60x40", "--fi1", "1.6e38", "--fi2", "1.75e38"}, 1, "fault"},
+  };
+  for (const TTraceCase& c : cases) {
+    const TScratchFolder folder;
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(),
+                     {"-o", folder / "sphere.png", "--trace", folder / "trace.csv"});
+    SCOPED_TRACE(CommandLine(arguments));
+    const TRendererRun run = RunRenderer(arguments);
+    ASSERT_EQ(run.ExitStatus, c.exitStatus);
+    const TPicture picture = Png(folder / "sphere.png");
+    TPicture replayed{picture.Width, picture.Height,
+                      std::vector<std::uint8_t>(picture.Rgb.size(), 255)};
+    const std::vector<std::string> rows = Split(ReadBytes(folder / "trace.csv"), "\n");
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_TRUE(
+        rows[0].starts_with("kind,family,curve,segment,p_column,p_row,q_column,q_row,case,"
+                            "step,column,row,d_before,d_after,tie"));
+    EXPECT_EQ(rows.back(), "");
+    EXPECT_TRUE(rows[rows.size() - 2].starts_with(c.lastKind)) << rows[rows.size() - 2];
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+      const std::vector<std::string> fields = Split(rows[i], ",");
+      ASSERT_EQ(fields.size(), 28u) << rows[i];
+      if (fields[0] != "pixel") continue;
+      const std::size_t at = 3 * (std::stoul(fields[11]) * picture.Width + std::stoul(fields[10]));
+      const bool red = fields[1] == "red";
+      replayed.Rgb[at] = red ? 200 : 0;
+      replayed.Rgb[at + 1] = red ? 0 : 200;
+      replayed.Rgb[at + 2] = 0;
+    }
+    EXPECT_EQ(replayed, picture);
+  }
+}
+
+// Without -o the trace is the only file written.
+TEST(KestruneRender, TraceAlone) {
+  const TScratchFolder folder;
+  const TRendererRun run = RunRenderer({"--size", "20x20", "--trace", folder / "trace.csv"});
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.Errors, "");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"trace.csv"});
+}
+
 TEST(KestruneRender, EveryOptionReachesTheRun) {
   // Each number differs from its initial text, and the window is off centre and not square.
   const TScratchFolder folder;
@@ -531,7 +587,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TUsageCase{"StrayArgument",
                                  {"-o", "{dir}/existing.png", "sphere"},
                                  "unexpected argument 'sphere'"},
-                      TUsageCase{"MissingOutput", {"--alfa", "45"}, "missing -o FILE"},
+                      TUsageCase{"MissingOutput",
+                                 {"--alfa", "45"},
+                                 "missing -o FILE or --trace FILE"},
+                      TUsageCase{"TraceOverThePicture",
+                                 {"-o", "{dir}/a.png", "--trace", "{dir}/a.png"},
+                                 "-o and --trace name the same file '{dir}/a.png'"},
+                      TUsageCase{"TraceInAMissingFolder",
+                                 {"-o", "{dir}/a.png", "--trace", "{dir}/no/t.csv"},
+                                 "cannot write '{dir}/no/t.csv': No such file or directory"},
                       TUsageCase{"OptionWithoutValue",
                                  {"-o", "{dir}/existing.png", "--beta"},
                                  "option '--beta' needs a value"},

@@ -39,10 +39,17 @@ names the frames with one %d, e.g. frame-%03d.png; the first frame is 0. A sweep
 of beta go together frame by frame and must have as many frames, at most )" +
     std::to_string(LargestFrameCount) + R"(.
 
-Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture as it stood is
-written and the fault is the last line on standard error); 2 bad usage or a file that cannot be
-written (nothing is written); 3 some frames of a sweep stopped at a fault (each is written as it
-stood and named on standard error).
+--trace FILE writes what the run did as CSV: a header line, then one row per pixel written and
+one per segment left out, in the order they happened (see kestrune-render(1) for the columns).
+-o, --trace or both must be given; a sweep takes no trace. A trace is recorded up to 5000000
+pixel writes; a run that would write more is stopped there, the trace ends in a row of kind cut,
+and the exit status is 3.
+
+Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture and the trace as
+they stood are written and the fault is the last line on standard error); 2 bad usage or a file
+that cannot be written (nothing is written, except a picture written before its trace failed);
+3 some frames of a sweep stopped at a fault (each is written as it stood and named on standard
+error), or the trace reached its limit (the picture and the trace as they stood are written).
 )";
 
 // The entries in the order the control panel shows them: column by column, left to right.
@@ -80,6 +87,7 @@ std::vector<TOptionLine> OptionLines() {
   lines.push_back({"--settings-from PICTURE", "the entries and size a picture carries", ""});
   lines.push_back({"--sweep NAME=FROM:TO:STEP", "a frame for each value of alfa or beta", ""});
   lines.push_back({"-o FILE", "the picture to write", ""});
+  lines.push_back({"--trace FILE", "the run's trace to write, as CSV", ""});
   lines.push_back({"--help", "show this text", ""});
   lines.push_back({"--version", "show the version", ""});
   return lines;
@@ -186,7 +194,7 @@ std::string UsageText() {
   for (const TRunEntry* entry : ShownEntries())
     words.push_back(std::string("[") + entry->Option + " T]");
   words.insert(words.end(), {"[--size WxH]", "[--settings-from PICTURE]",
-                             "[--sweep NAME=FROM:TO:STEP]...", "-o FILE"});
+                             "[--sweep NAME=FROM:TO:STEP]...", "[-o FILE]", "[--trace FILE]"});
   const std::string command = "Usage: kestrune-render";
   std::string synopsis;
   std::string line = command;
@@ -220,7 +228,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
     }
     const TRunEntry* entry = EntryOfOption(argument);
     if (!entry && argument != "--size" && argument != "-o" && argument != "--settings-from" &&
-        argument != "--sweep") {
+        argument != "--sweep" && argument != "--trace") {
       if (argument.starts_with('-')) throw TUsageError("unknown option " + Quoted(argument));
       throw TUsageError("unexpected argument " + Quoted(argument));
     }
@@ -237,12 +245,21 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       ReadSettingsFrom(value, options);
     } else if (argument == "--sweep") {
       options.Sweeps.push_back(TSweep::Read(value));
+    } else if (argument == "--trace") {
+      if (value.empty()) throw TUsageError("--trace: the file name is empty");
+      options.TraceFile = value;
     } else {
       file = value;
     }
   }
 
-  if (!file) throw TUsageError("missing -o FILE");
+  if (!file && options.TraceFile.empty()) throw TUsageError("missing -o FILE or --trace FILE");
+  if (!options.Sweeps.empty() && !options.TraceFile.empty())
+    throw TUsageError("--trace: a sweep takes no trace");
+  if (!file && !options.Sweeps.empty()) throw TUsageError("--sweep: missing -o FILE");
+  if (!file) return options;
+  if (*file == options.TraceFile)
+    throw TUsageError("-o and --trace name the same file " + Quoted(*file));
   const std::optional<TPictureFormat> format = FormatOfFileName(*file);
   if (!format) throw TUsageError("-o: " + Quoted(*file) + " ends in neither .png nor .ppm");
   options.File = *file;

@@ -26,11 +26,12 @@ struct TRenderOptions {
   TRunEntries Entries;
   int Width = 500;
   int Height = 500;
-  std::string File;
+  std::string File;  // empty when only a trace is asked for
   TPictureFormat Format = TPictureFormat::Png;
   // --sweep: a picture per value, the sweeps taken together frame by frame, File the pattern of
   // their names; empty for a single picture.
   std::vector<TSweep> Sweeps;
+  std::string TraceFile;  // the run's trace as CSV, if asked for
 };
 
 // A command line that cannot be run. The message names the problem and the offending text.

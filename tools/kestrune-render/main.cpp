@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -19,6 +20,8 @@
 #include "picture/PictureFile.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "plot/RunTrace.h"
+#include "plot/RunTraceCsv.h"
 #include "text/NumberReader.h"
 #include "tools/kestrune-render/RenderOptions.h"
 #include "tools/kestrune-render/Sweep.h"
@@ -30,6 +33,7 @@ constexpr int ExitCompleted = 0;
 constexpr int ExitFault = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitFramesFaulted = 3;
+constexpr int ExitTraceCut = 3;
 
 // Writes the text to standard output. A text that cannot be written, e.g. to a full disk or a
 // closed output, is an error like a picture that cannot be written.
@@ -63,11 +67,15 @@ std::ostream& Message(TFrameLabel& label) {
   return std::cerr << "kestrune-render: " << label.Text;
 }
 
-// Draws one picture into `image` and writes it with its settings. Returns the fault's text, or
-// nullptr when the run completed.
+// Draws one picture into `image` and writes it with its settings to `fileName`, if one is given,
+// and the run's trace to the options' trace file, if one is given. Returns the fault's text, or
+// nullptr when the run completed; `cut` tells whether the trace reached its limit.
 const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEntries& entries,
-                 const std::string& fileName, TFrameLabel& label) {
-  TPictureFile file(fileName);
+                 const std::string& fileName, TFrameLabel& label, bool& cut) {
+  // Both files are opened before the run, so that one that cannot be written is found at once.
+  std::optional<TPictureFile> file, traceFile;
+  if (!fileName.empty()) file.emplace(fileName);
+  if (!options.TraceFile.empty()) traceFile.emplace(options.TraceFile);
 
   // The view as start-up leaves it: a white raster of the picture's size.
   TDrawState state(image);
@@ -77,27 +85,44 @@ const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEn
   // A family that does not advance is ended after its first curve, with a note.
   THeadlessHost host;
   const char* fault = nullptr;
-  try {
-    PlotRun(state, entries, host);
-  } catch (const ArithmeticFault& raised) {
-    fault = FaultText(raised.Kind());
+  std::optional<TRunTrace> trace;
+  if (traceFile) {
+    trace = TraceRun(state, entries, host);
+    if (trace->Fault) fault = FaultText(trace->Fault->Kind);
+    cut = trace->Cut;
+  } else {
+    try {
+      PlotRun(state, entries, host);
+    } catch (const ArithmeticFault& raised) {
+      fault = FaultText(raised.Kind());
+    }
   }
   for (const TFamily family : host.StalledFamilies) {
     const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
     Message(label) << "the curves of constant " << parameter << " stopped because their parameter "
                    << parameter << " does not advance" << std::endl;
   }
-  file.Commit(image, options.Format, entries);
+  if (file) file->Commit(image, options.Format, entries);
+  if (traceFile) {
+    traceFile->Commit([&](TFileSink& sink) {
+      WriteTraceCsv(*trace, [&](std::string_view text) { sink.Write(text.data(), text.size()); });
+    });
+  }
   return fault;
 }
 
 int Render(const TRenderOptions& options) {
   TBlockImage image;
   TFrameLabel label;
-  const char* fault = Draw(image, options, options.Entries, options.File, label);
-  if (fault == nullptr) return ExitCompleted;
-  std::cerr << fault << "." << std::endl;
-  return ExitFault;
+  bool cut = false;
+  const char* fault = Draw(image, options, options.Entries, options.File, label, cut);
+  if (fault != nullptr) std::cerr << fault << "." << std::endl;
+  if (cut) {
+    std::cerr << "kestrune-render: the run was stopped when its trace reached "
+              << LargestTracedPixelWrites << " pixel writes" << std::endl;
+    return ExitTraceCut;
+  }
+  return fault == nullptr ? ExitCompleted : ExitFault;
 }
 
 // The frames of a sweep, one after the other in one raster. A frame whose run faults is written
@@ -127,7 +152,8 @@ int RenderSweep(const TRenderOptions& options) {
                 << ")" << std::flush;
       label.ProgressShown = true;
     }
-    if (const char* fault = Draw(image, options, entries, pattern.FileName(frame), label)) {
+    bool cut = false;
+    if (const char* fault = Draw(image, options, entries, pattern.FileName(frame), label, cut)) {
       Message(label) << fault << "." << std::endl;
       ++faulted;
     }

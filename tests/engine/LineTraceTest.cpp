@@ -1,0 +1,252 @@
+// The traced line: cases, steps, decision values and ties, worked by hand from the walks.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "engine/DrawState.h"
+#include "engine/LineTrace.h"
+#include "tests/engine/TestRaster.h"
+
+namespace kestrune {
+namespace {
+
+using testing::TWhiteCanvas;
+
+constexpr std::optional<int> none = std::nullopt;
+
+struct TStep {
+  int column, row;
+  std::optional<int> dBefore, dAfter;
+  bool tie;
+};
+
+struct TTracedLineCase {
+  const char* name;
+  TScreenPoint p, q;
+  TLineCase lineCase;
+  std::vector<TStep> steps;
+};
+
+class TracedLines : public ::testing::TestWithParam<TTracedLineCase> {};
+
+TEST_P(TracedLines, RecordTheWalkStepByStep) {
+  const TTracedLineCase& c = GetParam();
+  TWhiteCanvas canvas(20, 20);
+  TLineTrace trace;
+  canvas.state.DrawLine(c.p, c.q, 200, 0, 0, trace);
+
+  ASSERT_EQ(trace.Segments.size(), 1u);
+  const TSegmentTrace& segment = trace.Segments[0];
+  EXPECT_FALSE(segment.LeftOutBecause);
+  EXPECT_EQ(segment.Case, c.lineCase);
+  EXPECT_EQ(segment.PPixel, c.p);
+  EXPECT_EQ(segment.QPixel, c.q);
+  ASSERT_EQ(trace.Pixels.size(), c.steps.size());
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "step " << i);
+    const TPixelWrite& write = trace.Pixels[i];
+    const TStep& expected = c.steps[i];
+    EXPECT_EQ(write.Step, static_cast<int>(i));
+    EXPECT_EQ(write.Case, c.lineCase);
+    EXPECT_EQ(write.Segment, 0u);
+    EXPECT_EQ(TScreenPoint(write.Column, write.Row), TScreenPoint(expected.column, expected.row));
+    EXPECT_EQ(write.HasDBefore ? std::optional<int>(write.DBefore) : none, expected.dBefore);
+    EXPECT_EQ(write.HasDAfter ? std::optional<int>(write.DAfter) : none, expected.dAfter);
+    EXPECT_EQ(write.Tie, expected.tie);
+  }
+
+  // The traced line draws exactly what the plain one draws.
+  TWhiteCanvas plain(20, 20);
+  plain.state.DrawLine(c.p, c.q, 200, 0, 0);
+  EXPECT_EQ(canvas.image.Bytes(), plain.image.Bytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawLine, TracedLines,
+    ::testing::Values(
+        // d starts at 2*2 - 5 = -1; each step adds 2*2 = 4 or, moving y, 2*(2 - 5) = -6.
+        TTracedLineCase{"ShallowDown",
+                        {0, 0},
+                        {5, 2},
+                        TLineCase::ShallowDown,
+                        {{0, 0, none, -1, false},
+                         {1, 0, -1, 3, false},
+                         {2, 1, 3, -3, false},
+                         {3, 1, -3, 1, false},
+                         {4, 2, 1, -5, false},
+                         {5, 2, -5, -1, false}}},
+        // d starts at 2*2 - 4 = 0: a tie at steps 1 and 3 keeps y.
+        TTracedLineCase{"ShallowDownTies",
+                        {0, 0},
+                        {4, 2},
+                        TLineCase::ShallowDown,
+                        {{0, 0, none, 0, false},
+                         {1, 0, 0, 4, true},
+                         {2, 1, 4, 0, false},
+                         {3, 1, 0, 4, true},
+                         {4, 2, 4, 0, false}}},
+        // d starts at 2*2 - 5 = -1; +4, or moving x, 2*(2 - 5) = -6.
+        TTracedLineCase{"SteepDown",
+                        {0, 0},
+                        {2, 5},
+                        TLineCase::SteepDown,
+                        {{0, 0, none, -1, false},
+                         {0, 1, -1, 3, false},
+                         {1, 2, 3, -3, false},
+                         {1, 3, -3, 1, false},
+                         {2, 4, 1, -5, false},
+                         {2, 5, -5, -1, false}}},
+        TTracedLineCase{"SteepDownTies",
+                        {0, 0},
+                        {2, 4},
+                        TLineCase::SteepDown,
+                        {{0, 0, none, 0, false},
+                         {0, 1, 0, 4, true},
+                         {1, 2, 4, 0, false},
+                         {1, 3, 0, 4, true},
+                         {2, 4, 4, 0, false}}},
+        // M = 5, d starts at 5 - 2*2 = 1; -4, or moving x when d < 0, 2*(5 - 2) = +6.
+        TTracedLineCase{"SteepUp",
+                        {0, 5},
+                        {2, 0},
+                        TLineCase::SteepUp,
+                        {{0, 5, none, 1, false},
+                         {0, 4, 1, -3, false},
+                         {1, 3, -3, 3, false},
+                         {1, 2, 3, -1, false},
+                         {2, 1, -1, 5, false},
+                         {2, 0, 5, 1, false}}},
+        // M = 4, d starts at 0: the mirror of SteepDownTies, ties at the same steps.
+        TTracedLineCase{"SteepUpTies",
+                        {0, 4},
+                        {2, 0},
+                        TLineCase::SteepUp,
+                        {{0, 4, none, 0, false},
+                         {0, 3, 0, -4, true},
+                         {1, 2, -4, 0, false},
+                         {1, 1, 0, -4, true},
+                         {2, 0, -4, 0, false}}},
+        // m = 2, d starts at 2*2 - 5 = -1.
+        TTracedLineCase{"ShallowUp",
+                        {0, 5},
+                        {5, 3},
+                        TLineCase::ShallowUp,
+                        {{0, 5, none, -1, false},
+                         {1, 5, -1, 3, false},
+                         {2, 4, 3, -3, false},
+                         {3, 4, -3, 1, false},
+                         {4, 3, 1, -5, false},
+                         {5, 3, -5, -1, false}}},
+        // Walked from (0,2) after the swap; the segment keeps the ends as given.
+        TTracedLineCase{"EndsSwapped",
+                        {5, 0},
+                        {0, 2},
+                        TLineCase::ShallowUp,
+                        {{0, 2, none, -1, false},
+                         {1, 2, -1, 3, false},
+                         {2, 1, 3, -3, false},
+                         {3, 1, -3, 1, false},
+                         {4, 0, 1, -5, false},
+                         {5, 0, -5, -1, false}}},
+        TTracedLineCase{"Up",
+                        {3, 3},
+                        {3, 0},
+                        TLineCase::Up,
+                        {{3, 3, none, none, false},
+                         {3, 2, none, none, false},
+                         {3, 1, none, none, false},
+                         {3, 0, none, none, false}}},
+        TTracedLineCase{
+            "Down",
+            {3, 0},
+            {3, 2},
+            TLineCase::Down,
+            {{3, 0, none, none, false}, {3, 1, none, none, false}, {3, 2, none, none, false}}},
+        TTracedLineCase{
+            "DiagonalDown",
+            {0, 0},
+            {2, 2},
+            TLineCase::DiagonalDown,
+            {{0, 0, none, none, false}, {1, 1, none, none, false}, {2, 2, none, none, false}}},
+        TTracedLineCase{
+            "DiagonalUp",
+            {4, 0},
+            {2, 2},
+            TLineCase::DiagonalUp,
+            {{2, 2, none, none, false}, {3, 1, none, none, false}, {4, 0, none, none, false}}},
+        TTracedLineCase{"Point", {2, 2}, {2, 2}, TLineCase::Point, {{2, 2, none, none, false}}},
+        TTracedLineCase{"Horizontal",
+                        {3, 1},
+                        {0, 1},
+                        TLineCase::Horizontal,
+                        {{0, 1, none, none, false},
+                         {1, 1, none, none, false},
+                         {2, 1, none, none, false},
+                         {3, 1, none, none, false}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DrawLine, NamesEachCase) {
+  const std::pair<TLineCase, const char*> names[] = {
+      {TLineCase::Point, "point"},
+      {TLineCase::Down, "down"},
+      {TLineCase::Up, "up"},
+      {TLineCase::Horizontal, "horizontal"},
+      {TLineCase::DiagonalDown, "diagonal down"},
+      {TLineCase::DiagonalUp, "diagonal up"},
+      {TLineCase::ShallowDown, "shallow down"},
+      {TLineCase::SteepDown, "steep down"},
+      {TLineCase::ShallowUp, "shallow up"},
+      {TLineCase::SteepUp, "steep up"},
+  };
+  for (const auto& [lineCase, name] : names) EXPECT_EQ(LineCaseName(lineCase), name);
+}
+
+// The first acceptance test that fails is the one recorded, in the rasterizer's order.
+TEST(DrawLine, RecordsTheAcceptanceTestThatLeftALineOut) {
+  struct TLeftOutCase {
+    TScreenPoint p, q;
+    TAcceptanceTest failed;
+  };
+  const TLeftOutCase cases[] = {
+      {{500, -1}, {600, 600}, TAcceptanceTest::PColumn},
+      {{-1, 100}, {250, 250}, TAcceptanceTest::PColumn},
+      {{100, -1}, {600, 250}, TAcceptanceTest::PRow},
+      {{250, 250}, {500, 100}, TAcceptanceTest::QColumn},
+      {{250, 250}, {100, 500}, TAcceptanceTest::QRow},
+  };
+  for (const TLeftOutCase& c : cases) {
+    TWhiteCanvas canvas(500, 500);
+    TLineTrace trace;
+    canvas.state.DrawLine(c.p, c.q, 200, 0, 0, trace);
+    ASSERT_EQ(trace.Segments.size(), 1u);
+    EXPECT_EQ(trace.Segments[0].LeftOutBecause, c.failed);
+    EXPECT_TRUE(trace.Pixels.empty());
+  }
+}
+
+TEST(DrawLine, StopsAtTheTracesLimitBeforeWritingMore) {
+  TWhiteCanvas canvas(20, 20);
+  TLineTrace trace(3);
+  EXPECT_THROW(canvas.state.DrawLine({0, 1}, {6, 1}, 200, 0, 0, trace), TTraceFull);
+  ASSERT_EQ(trace.Pixels.size(), 3u);
+  TWhiteCanvas expected(20, 20);
+  expected.state.DrawLine({0, 1}, {2, 1}, 200, 0, 0);
+  EXPECT_EQ(canvas.image.Bytes(), expected.image.Bytes());
+}
+
+TEST(DrawLine, LastWriteToAPixelIsTheLatest) {
+  TWhiteCanvas canvas(20, 20);
+  TLineTrace trace;
+  canvas.state.DrawLine({0, 0}, {4, 0}, 200, 0, 0, trace);
+  canvas.state.DrawLine({2, 3}, {2, 0}, 0, 200, 0, trace);
+  const TPixelWrite* write = trace.LastWriteTo({2, 0});
+  ASSERT_NE(write, nullptr);
+  EXPECT_EQ(write->Segment, 1u);
+  EXPECT_EQ(write->Step, 3);
+  EXPECT_EQ(trace.LastWriteTo({5, 5}), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrune

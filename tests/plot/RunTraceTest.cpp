@@ -1,0 +1,251 @@
+// The traced run: the trace of a run replays to the run's raster, holds what DrawPolyline
+// computed for each segment, places the fault that stopped a run, and stops a run that would
+// never end at its limit.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/PackedImage.h"
+#include "plot/RunTrace.h"
+#include "tests/engine/TestRaster.h"
+#include "tests/plot/RunCases.h"
+
+namespace kestrune {
+namespace {
+
+using testing::RecordRun;
+using testing::TRunCase;
+using testing::TScriptedHost;
+using testing::TWhiteCanvas;
+
+const auto PlainRun = static_cast<testing::TRunFunction>(&PlotRun);
+
+// The entry sets of the reference tests and of the golden pictures. A second run started while
+// events run is not traced, so the cases that start one are left out.
+std::vector<TRunCase> TracedCases() {
+  std::vector<TRunCase> cases;
+  for (TRunCase& runCase : testing::RunCases())
+    if (runCase.nestedAtEvents == 0) cases.push_back(std::move(runCase));
+  TRunCase& turned = cases.emplace_back();
+  turned.name = "golden turned";
+  turned.width = 320, turned.height = 240;
+  turned.entries.Alfa = 200, turned.entries.Beta = 60;
+  return cases;
+}
+
+// Writes every recorded pixel, in order, in its curve's pen into a white raster.
+std::vector<std::uint8_t> Replay(const TRunTrace& trace, int width, int height) {
+  TWhiteCanvas canvas(width, height);
+  for (const TPixelWrite& write : trace.Lines.Pixels) {
+    const TCurveTrace& curve = trace.CurveOf(trace.Lines.Segments[write.Segment]);
+    std::uint8_t* pixel = canvas.image.ScanLine(write.Row) + 3 * write.Column;
+    pixel[0] = curve.B, pixel[1] = curve.G, pixel[2] = curve.R;
+  }
+  return canvas.image.Bytes();
+}
+
+struct TTracedRun {
+  TMemoryImage image;
+  TDrawState state{image};
+  TRunTrace trace;
+
+  TTracedRun(const TRunCase& runCase, TPlotHost* host = nullptr,
+             std::size_t largest = LargestTracedPixelWrites) {
+    state.SetImageSize(runCase.width, runCase.height);
+    state.ClearImage(255, 255, 255);
+    TScriptedHost scripted(runCase, state, PlainRun);
+    trace = TraceRun(state, runCase.entries, host ? *host : scripted, largest);
+  }
+};
+
+class TracedRuns : public ::testing::TestWithParam<TRunCase> {};
+
+TEST_P(TracedRuns, ReplayToTheRunsRaster) {
+  const TRunCase& c = GetParam();
+  const testing::TRunRecord plain = RecordRun(c, PlainRun);
+  TTracedRun traced(c);
+
+  EXPECT_EQ(traced.image.Bytes(), plain.raster) << "the traced run draws as the plain one";
+  EXPECT_EQ(Replay(traced.trace, c.width, c.height), plain.raster);
+  EXPECT_FALSE(traced.trace.Cut);
+  if (plain.outcome == "done") {
+    EXPECT_FALSE(traced.trace.Fault);
+  } else {
+    ASSERT_TRUE(traced.trace.Fault);
+    EXPECT_EQ(FaultText(traced.trace.Fault->Kind), plain.outcome);
+  }
+}
+
+// Each segment holds what DrawPolyline worked out: its ends projected and mapped as the state
+// does it, and an inner point shared with the next segment of its curve.
+TEST_P(TracedRuns, SegmentsHoldTheirEndsAndPixels) {
+  const TRunCase& c = GetParam();
+  TTracedRun traced(c);
+  const std::vector<TSegmentTrace>& segments = traced.trace.Lines.Segments;
+  const std::vector<TPixelWrite>& pixels = traced.trace.Lines.Pixels;
+  std::size_t pixel = 0;
+  for (std::size_t s = 0; s < segments.size(); ++s) {
+    const TSegmentTrace& segment = segments[s];
+    SCOPED_TRACE(::testing::Message() << "segment " << s);
+    ASSERT_TRUE(segment.InSpace);
+    const auto [pu, pv] = traced.state.Project(segment.P);
+    const auto [qu, qv] = traced.state.Project(segment.Q);
+    ASSERT_EQ(pu, segment.PU);
+    ASSERT_EQ(qv, segment.QV);
+    ASSERT_EQ(TScreenPoint(traced.state.ScreenX(pu), traced.state.ScreenY(pv)), segment.PPixel);
+    ASSERT_EQ(TScreenPoint(traced.state.ScreenX(qu), traced.state.ScreenY(qv)), segment.QPixel);
+    if (s + 1 < segments.size() && segments[s + 1].Curve == segment.Curve) {
+      ASSERT_EQ(segments[s + 1].Index, segment.Index + 1);
+      ASSERT_EQ(segments[s + 1].PPixel, segment.QPixel);
+      ASSERT_EQ(segments[s + 1].PU, segment.QU);
+    }
+    if (segment.LeftOutBecause) continue;
+    ASSERT_EQ(segment.FirstPixel, pixel);
+    // The ends as mapped are the first and last pixel, in either order.
+    std::size_t end = pixel;
+    while (end < pixels.size() && pixels[end].Segment == s) ++end;
+    ASSERT_GT(end, pixel);
+    const TScreenPoint first{pixels[pixel].Column, pixels[pixel].Row};
+    const TScreenPoint last{pixels[end - 1].Column, pixels[end - 1].Row};
+    ASSERT_TRUE((first == segment.PPixel && last == segment.QPixel) ||
+                (first == segment.QPixel && last == segment.PPixel));
+    pixel = end;
+  }
+  EXPECT_EQ(pixel, pixels.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(EntrySets, TracedRuns, ::testing::ValuesIn(TracedCases()),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : info.param.name)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+const TRunCase& CaseNamed(const std::vector<TRunCase>& cases, const std::string& name) {
+  for (const TRunCase& runCase : cases)
+    if (runCase.name == name) return runCase;
+  throw std::runtime_error("no run case " + name);
+}
+
+TEST(TraceRun, PlacesTheFaultThatStoppedTheRun) {
+  struct TFaultCase {
+    const char* name;
+    TFaultPlace place;
+    TFamily family;  // unless BeforeCurves
+  };
+  const TFaultCase faults[] = {
+      {"zero-width window faults", TFaultPlace::BeforeCurves, TFamily::ConstantFi},
+      {"alfa 0 faults", TFaultPlace::BeforeCurves, TFamily::ConstantFi},
+      {"fi overflows at once", TFaultPlace::CurvePoints, TFamily::ConstantFi},
+      {"fi overflows mid-run", TFaultPlace::CurvePoints, TFamily::ConstantFi},
+      {"pixel beyond 32 bits mid-run", TFaultPlace::CurveSegments, TFamily::ConstantFi},
+  };
+  const std::vector<TRunCase> cases = TracedCases();
+  for (const TFaultCase& f : faults) {
+    SCOPED_TRACE(f.name);
+    TTracedRun traced(CaseNamed(cases, f.name));
+    const TRunTrace& trace = traced.trace;
+    ASSERT_TRUE(trace.Fault);
+    EXPECT_EQ(trace.Fault->Place, f.place);
+    if (f.place == TFaultPlace::BeforeCurves) {
+      EXPECT_TRUE(trace.Curves.empty());
+      continue;
+    }
+    ASSERT_EQ(trace.Fault->Curve + 1, trace.Curves.size());
+    EXPECT_EQ(trace.Curves.back().Family, f.family);
+    if (f.place == TFaultPlace::CurveSegments) {
+      // Drawn up to the segment whose ends faulted, none of that segment.
+      std::uint32_t ofLastCurve = 0;
+      for (const TSegmentTrace& segment : trace.Lines.Segments)
+        ofLastCurve += segment.Curve == trace.Fault->Curve;
+      EXPECT_EQ(trace.Fault->Segment, ofLastCurve);
+      EXPECT_GT(trace.Fault->Segment, 0u) << "a fault midway along the curve";
+    }
+  }
+}
+
+TEST(TraceRun, RecordsSegmentsLeftOut) {
+  TTracedRun traced(CaseNamed(TracedCases(), "offset window"));
+  std::size_t leftOut = 0, drawn = 0;
+  for (const TSegmentTrace& segment : traced.trace.Lines.Segments)
+    (segment.LeftOutBecause ? leftOut : drawn) += 1;
+  EXPECT_GT(leftOut, 0u);
+  EXPECT_GT(drawn, 0u);
+}
+
+// Keeps drawing a family that does not advance, as the desktop program does.
+class TEndlessHost final : public TPlotHost {
+ public:
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {}
+  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::KeepDrawing; }
+};
+
+TEST(TraceRun, StopsARunThatWouldNeverEndAtItsLimit) {
+  TRunCase stalled;
+  stalled.entries.Fi1 = stalled.entries.Fi2 = 1;
+  TEndlessHost host;
+  constexpr std::size_t largest = 20000;
+  TTracedRun traced(stalled, &host, largest);
+  EXPECT_TRUE(traced.trace.Cut);
+  EXPECT_FALSE(traced.trace.Fault);
+  EXPECT_EQ(traced.trace.Lines.Pixels.size(), largest);
+  EXPECT_GT(traced.trace.Curves.size(), 10u);
+  for (const TCurveTrace& curve : traced.trace.Curves) {
+    EXPECT_EQ(curve.Family, TFamily::ConstantFi);
+    EXPECT_EQ(curve.Parameter, 1);
+  }
+  EXPECT_EQ(Replay(traced.trace, 500, 500), traced.image.Bytes());
+}
+
+TEST(TraceRun, CutMidLineKeepsRasterAndTraceTogether) {
+  TRunCase defaults;
+  TTracedRun traced(defaults, nullptr, 1000);
+  EXPECT_TRUE(traced.trace.Cut);
+  EXPECT_EQ(traced.trace.Lines.Pixels.size(), 1000u);
+  EXPECT_EQ(Replay(traced.trace, 500, 500), traced.image.Bytes());
+}
+
+// A trace kept from an earlier run is emptied first: it ends as a fresh one would.
+TEST(TraceRun, ReusedTraceHoldsOnlyTheLastRun) {
+  const std::vector<TRunCase> cases = TracedCases();
+  const TRunCase& first = CaseNamed(cases, "fi overflows mid-run");
+  const TRunCase& second = CaseNamed(cases, "band of psi");
+  TTracedRun fresh(second);
+  TWhiteCanvas canvas(500, 500);
+  THeadlessHost host;
+  TRunTrace trace;
+  TraceRun(canvas.state, first.entries, host, trace, 1000);
+  ASSERT_TRUE(trace.Cut || trace.Fault);
+  TraceRun(canvas.state, second.entries, host, trace);
+  EXPECT_FALSE(trace.Cut || trace.Fault);
+  EXPECT_EQ(trace.Curves.size(), fresh.trace.Curves.size());
+  EXPECT_EQ(trace.Lines.Segments.size(), fresh.trace.Lines.Segments.size());
+  ASSERT_EQ(trace.Lines.Pixels.size(), fresh.trace.Lines.Pixels.size());
+  EXPECT_EQ(std::memcmp(trace.Lines.Pixels.data(), fresh.trace.Lines.Pixels.data(),
+                        trace.Lines.Pixels.size() * sizeof(TPixelWrite)),
+            0);
+}
+
+TEST(TraceRun, LastWritesAnswerEachPixel) {
+  TRunCase defaults;
+  TTracedRun traced(defaults);
+  const TLastWrites last(traced.trace, 500, 500);
+  for (const TScreenPoint pixel :
+       {TScreenPoint{250, 250}, TScreenPoint{250, 36}, TScreenPoint{0, 0}, TScreenPoint{-1, 3}}) {
+    EXPECT_EQ(last.At(pixel), traced.trace.Lines.LastWriteTo(pixel));
+  }
+  std::size_t written = 0;
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 500; ++x) written += last.At({x, y}) != nullptr;
+  EXPECT_EQ(written, testing::InkedPixels(traced.image).size());
+}
+
+}  // namespace
+}  // namespace kestrune

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "plot/RunEntries.h"
+
+class QImage;
+
+namespace kestrune {
+
+struct TRunTrace;
+
+// The run whose picture the view shows, explained pixel by pixel: which curve and segment wrote a
+// pixel last, in which case of the line rasterizer, at which step and with which decision value,
+// how many writes came before, and which pixels no line touched.
+//
+// It owns the entries of the last run and, worked out when first asked, that run's trace: the
+// same run performed again, recorded, into a raster of its own. It reads the view's raster to
+// check that the trace is that of the picture shown, and never writes it or the drawing state.
+class TRunExplanation {
+ public:
+  explicit TRunExplanation(const QImage& raster);
+  ~TRunExplanation();
+
+  // A run ended (or faulted) that drew the picture on its own.
+  void SetRun(const TRunEntries& entries);
+  // The picture is not one run's: a Start came while a run was drawing.
+  void SetMixed();
+  // A run is drawing, or none has drawn yet.
+  void Forget();
+
+  // The entries of the run whose picture the view shows; empty where it is not one run's.
+  const std::optional<TRunEntries>& Entries() const { return entries_; }
+
+  // Lines that explain the pixel (x its column, y its row); none where there is nothing to say.
+  QStringList Explain(QPoint pixel);
+
+  // The trace of the picture shown, worked out now if it is not yet; nullptr where the picture is
+  // not one run's or no run has drawn it.
+  const TRunTrace* Trace();
+
+ private:
+  const QImage& raster_;
+  std::optional<TRunEntries> entries_;
+  bool mixed_ = false;
+  std::unique_ptr<TRunTrace> trace_;
+};
+
+}  // namespace kestrune
