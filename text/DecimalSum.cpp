@@ -32,7 +32,8 @@ TDecimal Normalized(TDecimal number) {
 // The mantissa scaled to a lower exponent, if it still fits.
 std::optional<TWideInteger> ScaledTo(const TDecimal& number, int exponent) {
   const int shift = number.Exponent - exponent;
-  if (shift > MostDigits) return number.Mantissa == 0 ? std::optional<TWideInteger>(0) : std::nullopt;
+  if (shift > MostDigits)
+    return number.Mantissa == 0 ? std::optional<TWideInteger>(0) : std::nullopt;
   const TWideInteger factor = TenTo(shift);
   const TWideInteger magnitude = number.Mantissa < 0 ? -number.Mantissa : number.Mantissa;
   if (magnitude != 0 && magnitude > Largest / factor) return std::nullopt;
@@ -93,18 +94,19 @@ std::string DecimalText(const TDecimal& number) {
   TWideInteger magnitude = normal.Mantissa < 0 ? -normal.Mantissa : normal.Mantissa;
   std::string digits;
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
     magnitude /= 10;
   } while (magnitude != 0);
+  std::reverse(digits.begin(), digits.end());
   if (normal.Exponent >= 0) {
     digits.append(static_cast<std::size_t>(normal.Exponent), '0');
   } else {
     const std::size_t decimals = static_cast<std::size_t>(-normal.Exponent);
-    if (digits.size() <= decimals) digits.insert(0, decimals - digits.size() + 1, '0');
-    digits.insert(digits.size() - decimals, ".");
+    if (digits.size() <= decimals) digits = std::string(decimals - digits.size() + 1, '0') + digits;
+    digits =
+        digits.substr(0, digits.size() - decimals) + "." + digits.substr(digits.size() - decimals);
   }
-  if (normal.Mantissa < 0) digits.insert(digits.begin(), '-');
-  return digits;
+  return normal.Mantissa < 0 ? "-" + digits : digits;
 }
 
 }  // namespace kestrune

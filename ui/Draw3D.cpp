@@ -31,8 +31,8 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
   zoomArea_ = new TZoomArea(*ui_->ScrollBox, *ui_->Panel, *ui_->Image);
   // The readout floats over a corner of the client area, which keeps its size.
   explanation_ = std::make_unique<TRunExplanation>(ui_->Image->Raster());
-  readout_ = new TPixelReadout(*ui_->Readout, *ui_->ScrollBox, *ui_->Image, *this, state_,
-                               *explanation_);
+  readout_ =
+      new TPixelReadout(*ui_->Readout, *ui_->ScrollBox, *ui_->Image, *this, state_, *explanation_);
   connect(zoomArea_, &TZoomArea::MouseOverPicture, readout_, &TPixelReadout::Show);
   connect(zoomArea_, &TZoomArea::MouseLeftPicture, readout_, &TPixelReadout::Hide);
   actions_ = new TPictureActions(*this,

@@ -106,7 +106,8 @@ void TPixelReadout::Show(QPointF imagePoint) {
   const QRect area = image.AreaOf(QRect(pixel, QSize(1, 1)));
   const QRect shown(image.mapTo(window, area.topLeft()), area.size());
   const bool upperHalf = shown.center().y() < client.center().y();
-  for (const QString& candidate : {text, text.section(QLatin1Char('\n'), 0, 0)}) {
+  for (const QString& candidate :
+       {text, text.section(QLatin1Char('\n'), 0, 1), text.section(QLatin1Char('\n'), 0, 0)}) {
     label_.setText(candidate);
     label_.adjustSize();
     const QSize size = label_.size();

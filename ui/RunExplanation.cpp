@@ -110,8 +110,9 @@ const TRunTrace* TRunExplanation::Trace() {
 QStringList TRunExplanation::Explain(QPoint pixel) {
   const TRunTrace* trace = Trace();
   if (mixed_)
-    return {QStringLiteral("this picture is not one run's: Start was pressed while a run was "
-                           "drawing")};
+    return {
+        QStringLiteral("this picture is not one run's: Start was pressed while a run was "
+                       "drawing")};
   if (trace == nullptr) return {};
   const TPixelWrite* first = nullptr;
   const TPixelWrite* last = nullptr;
@@ -126,16 +127,17 @@ QStringList TRunExplanation::Explain(QPoint pixel) {
   if (last == nullptr) {
     lines << QStringLiteral("no line touched this pixel");
   } else {
+    // A write takes two lines, short enough for the readout beside a 500-pixel picture.
     const TSegmentTrace& segment = trace->Lines.Segments[last->Segment];
-    lines << QStringLiteral("written last by %1, %2")
-                 .arg(SegmentName(*trace, segment), WriteName(*trace, *last));
+    lines << QStringLiteral("written last by %1,").arg(SegmentName(*trace, segment))
+          << WriteName(*trace, *last);
     if (writes == 1) {
       lines << QStringLiteral("written once");
     } else {
-      lines << QStringLiteral("written %1 times, first by %2, %3")
+      lines << QStringLiteral("written %1 times, first by %2,")
                    .arg(writes)
-                   .arg(SegmentName(*trace, trace->Lines.Segments[first->Segment]),
-                        WriteName(*trace, *first));
+                   .arg(SegmentName(*trace, trace->Lines.Segments[first->Segment]))
+            << WriteName(*trace, *first);
     }
   }
   if (trace->Cut) lines << QStringLiteral("the trace was cut short: the run never ends");

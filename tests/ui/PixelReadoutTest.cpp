@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 #include "ViewTestSupport.h"
@@ -61,7 +62,7 @@ class PixelReadoutTest : public TViewTest {
     const QColor colour = raster.pixelColor(pixel);
     Hover(pixel);
     const QStringList lines = View().Readout().Shown().split('\n');
-    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.size() >= 3);
     QCOMPARE(lines[0], QStringLiteral("column %1, row %2   red %3, green %4, blue %5")
                            .arg(pixel.x())
                            .arg(pixel.y())
@@ -74,6 +75,53 @@ class PixelReadoutTest : public TViewTest {
     QCOMPARE(View().ClientHeight(), 500);
     Hover(QPoint(250, 250));
     QVERIFY(View().Readout().Shown().startsWith("column 250, row 250"));
+  }
+
+  void explainsPixel_data() {
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QStringList>("explanation");
+    // Worked by hand from the walks: green curve 33 (psi = -1.57 + 32 x 0.0628) has the segment
+    // (95,124)-(111,118), shallow up with dx = 16 and m = 6: d starts at 2 x 6 - 16 = -4 and goes
+    // 8, then -12 as y moves, then 0, then 12 on a tie that keeps the row, and at step 5, x = 100,
+    // it tests 12 > 0, moves to row 122 and leaves 12 - 20 = -8. Before it, red curve 20 drew the
+    // diagonal (98,124)-(107,115) through the same pixel at its step 2.
+    QTest::newRow("where a red and a green curve cross")
+        << QPoint(100, 122)
+        << QStringList{
+               "written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,",
+               "shallow up, step 5 of 16, d = 12 then -8",
+               "written 2 times, first by red curve 20 of 50, fi = 2.3864, segment 38 of 50,",
+               "diagonal up, step 2 of 9"};
+    QTest::newRow("no line") << QPoint(5, 5) << QStringList{"no line touched this pixel"};
+  }
+
+  // Who wrote a pixel, in which case and step, with which decision value; and how often.
+  void explainsPixel() {
+    QFETCH(QPoint, pixel);
+    QFETCH(QStringList, explanation);
+    Start();
+    Hover(pixel);
+    QCOMPARE(View().Readout().Shown().split('\n').mid(2), explanation);
+  }
+
+  // A Start while a run draws leaves a picture of two runs, which the readout will not explain
+  // as one.
+  void picturesOfTwoRunsAreNotExplained() {
+    bool innerClicked = false;
+    QTimer::singleShot(0, this, [&] {
+      Start();
+      innerClicked = true;
+    });
+    Start();
+    QVERIFY(innerClicked);
+    Hover(QPoint(100, 122));
+    QCOMPARE(View().Readout().Shown().split('\n').mid(2),
+             QStringList{"this picture is not one run's: Start was pressed while a run was "
+                         "drawing"});
+    Start();
+    Hover(QPoint(5, 5));
+    QCOMPARE(View().Readout().Shown().split('\n').mid(2),
+             QStringList{"no line touched this pixel"});
   }
 
   // Neighbouring pixels never read the same plane point, however narrow the window: here a
