@@ -7,6 +7,7 @@ install(FILES data/kestrune.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applica
 install(FILES data/kestrune.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/kestrune.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
 install(FILES data/kestrune-render.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kestrune-render)
 
