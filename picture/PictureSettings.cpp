@@ -203,19 +203,14 @@ TPictureSettings ReadSettingsText(std::string_view text) {
       throw TSettingsError("the setting " + Quoted(item) + " is not NAME=VALUE");
     const std::string_view key = item.substr(0, equals), value = item.substr(equals + 1);
     if (key == "size") {
-      const std::size_t cross = value.find('x');
-      std::optional<int> width, height;
-      if (cross != std::string_view::npos) {
-        width = ReadSide(value.substr(0, cross));
-        height = ReadSide(value.substr(cross + 1));
-      }
-      if (!width || !height)
+      const std::optional<TPictureSize> size = ReadPictureSize(value);
+      if (!size)
         throw TSettingsError("size: " + Quoted(value) + " is not WxH with each side from 1 to " +
                              std::to_string(LargestPictureSide));
       if (sizeGiven) throw TSettingsError("the setting 'size' is given twice");
       sizeGiven = true;
-      settings.Width = *width;
-      settings.Height = *height;
+      settings.Width = size->Width;
+      settings.Height = size->Height;
       continue;
     }
     const TRunEntry* entry = FindRunEntry(key);
@@ -257,6 +252,15 @@ TPictureSettings ReadPictureSettings(const std::string& path) {
   } catch (const TSettingsError& error) {
     throw TSettingsError(Quoted(path) + ": " + error.what());
   }
+}
+
+std::optional<TPictureSize> ReadPictureSize(std::string_view text) {
+  const std::size_t cross = text.find_first_of("xX");
+  if (cross == std::string_view::npos) return std::nullopt;
+  const std::optional<int> width = ReadSide(text.substr(0, cross));
+  const std::optional<int> height = ReadSide(text.substr(cross + 1));
+  if (!width || !height) return std::nullopt;
+  return TPictureSize{*width, *height};
 }
 
 }  // namespace kestrune

@@ -44,6 +44,13 @@ std::string SettingsText(const TPictureSettings& settings);
 // Reads such a text: every entry and the size exactly once, nothing else. Throws TSettingsError.
 TPictureSettings ReadSettingsText(std::string_view text);
 
+// A picture's size as WxH (or WXH), each side plain decimal digits from 1 to LargestPictureSide;
+// empty for anything else.
+struct TPictureSize {
+  int Width = 0, Height = 0;
+};
+std::optional<TPictureSize> ReadPictureSize(std::string_view text);
+
 // Reads the settings of a PNG or PPM picture from its start. Reads only the PNG's chunk headers
 // and the settings chunk, or the PPM's header, never the pixels into memory. Throws
 // TSettingsError.

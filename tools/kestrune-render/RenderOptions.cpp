@@ -110,28 +110,13 @@ Extended ReadEntry(std::string_view option, std::string_view text) {
   return reading.Value;
 }
 
-// One side of WxH (or WXH): plain decimal digits, 1 to LargestSide.
-std::optional<int> ReadSide(std::string_view digits) {
-  int side = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), side);
-  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size())
-    return std::nullopt;
-  if (side < 1 || side > LargestSide) return std::nullopt;
-  return side;
-}
-
 void ReadSize(std::string_view text, TRenderOptions& options) {
-  const std::size_t cross = text.find_first_of("xX");
-  std::optional<int> width, height;
-  if (cross != std::string_view::npos) {
-    width = ReadSide(text.substr(0, cross));
-    height = ReadSide(text.substr(cross + 1));
-  }
-  if (!width || !height)
+  const std::optional<TPictureSize> size = ReadPictureSize(text);
+  if (!size)
     throw TUsageError("--size: " + Quoted(text) + " is not WxH with each side from 1 to " +
                       std::to_string(LargestSide));
-  options.Width = *width;
-  options.Height = *height;
+  options.Width = size->Width;
+  options.Height = size->Height;
 }
 
 // The settings a picture carries replace the entries and the size given so far.
