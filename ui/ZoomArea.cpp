@@ -116,11 +116,14 @@ void TZoomArea::ActualPixels() { ZoomTo(1, Anchor()); }
 
 // Ctrl + wheel zooms over the picture about the mouse, and over a scroll bar, which would
 // otherwise turn it into a page step, about the middle of the client area.
+// Only a wheel event asks the scroll area anything: while the window is taken down its children
+// still send events here after the scroll area itself is gone.
 bool TZoomArea::eventFilter(QObject* watched, QEvent* event) {
-  QWidget* viewport = scrollBox_.viewport();
-  const bool overBar =
-      watched == scrollBox_.horizontalScrollBar() || watched == scrollBox_.verticalScrollBar();
-  if ((watched == viewport || overBar) && event->type() == QEvent::Wheel) {
+  if (event->type() == QEvent::Wheel) {
+    QWidget* viewport = scrollBox_.viewport();
+    const bool overBar =
+        watched == scrollBox_.horizontalScrollBar() || watched == scrollBox_.verticalScrollBar();
+    if (watched != viewport && !overBar) return QObject::eventFilter(watched, event);
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (!wheel->modifiers().testFlag(Qt::ControlModifier)) return false;
     wheelAngle_ += wheel->angleDelta().y();
