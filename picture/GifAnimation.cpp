@@ -116,7 +116,9 @@ bool TGifAnimation::AddFrame(const TRasterView& image, const TRunEntries& entrie
     indexing.IndexRow(image, y, row_.data(), 8);
     if (EGifPutLine(gif_, row_.data(), width_) == GIF_ERROR) return Failed();
   }
-  return sink_.Error() == 0;
+  // Each frame goes to the file once encoded, so that the sink's buffer holds at most one frame
+  // (up to its block) whether the animation has ten frames or a thousand.
+  return sink_.Flush();
 }
 
 bool TGifAnimation::Finish() {

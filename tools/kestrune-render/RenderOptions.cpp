@@ -93,7 +93,7 @@ std::vector<TOptionLine> OptionLines() {
   lines.push_back({"--sweep NAME=FROM:TO:STEP", "a frame for each value of alfa or beta", ""});
   lines.push_back({"--frame-delay N", "hundredths of a second each frame of a GIF shows",
                    std::to_string(DefaultFrameDelay)});
-  lines.push_back({"-o FILE", "the picture to write", ""});
+  lines.push_back({"-o FILE", "the picture, frames or animated GIF to write", ""});
   lines.push_back({"--trace FILE", "the run's trace to write, as CSV", ""});
   lines.push_back({"--help", "show this text", ""});
   lines.push_back({"--version", "show the version", ""});
