@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <cerrno>
 #include <cmath>
@@ -157,6 +158,31 @@ class OpenSettingsTest : public TViewTest {
       const QString same = Difference(RasterOf(View()), QImage(picture));
       QVERIFY2(same.isEmpty(), qPrintable(same));
     }
+  }
+
+  // The notice is the program's own message box, with an information icon and the program's
+  // name as its caption, which screen readers read out as it opens.
+  void noticeIsAMessageBox() {
+    const QString picture = Render({"--size", "640x480"}, "wide.png");
+    QVERIFY(!picture.isEmpty());
+    Panel().SetNoticeReport(ShowNotice);
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      text = box->text();
+      caption = box->windowTitle();
+      icon = box->icon();
+      box->accept();
+    });
+    poll.start(50);
+    QVERIFY(Panel().OpenSettingsFrom(picture));
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(caption, QCoreApplication::applicationName());
+    QCOMPARE(text, QStringLiteral("The picture is 640 × 480 pixels; Start draws 500 × 500 in the "
+                                  "view."));
   }
 
   // The exact texts for a few values, and Ctrl+O from the control panel.
