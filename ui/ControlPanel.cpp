@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
 #include <charconv>
@@ -158,7 +159,14 @@ void TControl_Panel::OpenSettings() {
   if (!fileName.isEmpty()) OpenSettingsFrom(fileName);
 }
 
+// A named pipe or a device would keep the program waiting for bytes that may never come.
 bool TControl_Panel::OpenSettingsFrom(const QString& fileName) {
+  const QFileInfo file(fileName);
+  if (file.exists() && !file.isFile() && !file.isDir()) {
+    Report(tr("cannot open the settings of '%1': it is not a picture file but a pipe or a device.")
+               .arg(fileName));
+    return false;
+  }
   std::optional<TPictureSettings> settings;
   try {
     settings = ReadPictureSettings(QFile::encodeName(fileName).toStdString());

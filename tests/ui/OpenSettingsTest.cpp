@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "ViewTestSupport.h"
@@ -185,6 +188,30 @@ class OpenSettingsTest : public TViewTest {
                                   "view."));
   }
 
+  // Through Qt's own file dialog: the name typed and Enter pressed.
+  void openThroughTheDialog() {
+    const QString picture = Render({"--beta", "33"}, "dialog.png");
+    QVERIFY(!picture.isEmpty());
+    Panel().SetSettingsFileQuestion(nullptr);
+    bool seen = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || seen) return;
+      seen = true;
+      dialog->setDirectory(folder_->path());
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      name->setText("dialog.png");
+      QTest::keyClick(name, Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    poll.start(50);
+    Panel().OpenSettings();
+    QVERIFY(seen);
+    QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join('\n')));
+    QCOMPARE(Edit("EditBeta")->text(), QStringLiteral("33"));
+  }
+
   // The exact texts for a few values, and Ctrl+O from the control panel.
   void boxesShowWhatAUserWouldType() {
     const QString picture = Render(
@@ -250,6 +277,8 @@ class OpenSettingsTest : public TViewTest {
     QTest::newRow("missing") << "missing.png" << QString::fromLocal8Bit(std::strerror(ENOENT));
     QTest::newRow("a folder") << "folder.png"
                               << "it is a folder";
+    QTest::newRow("a pipe") << "pipe.png"
+                            << "not a picture file but a pipe";
   }
 
   // The report names the file and what is wrong with it; the boxes, their marks, the picture and
@@ -279,6 +308,8 @@ class OpenSettingsTest : public TViewTest {
       WriteContents(path, good.left(good.indexOf("alfa=40") + 3));
     } else if (name == "folder.png") {
       QVERIFY(QDir(folder_->path()).mkdir(name));
+    } else if (name == "pipe.png") {
+      QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     }
     TypeInto(Edit("EditAlfa"), "12,5");
     ClickStart();
