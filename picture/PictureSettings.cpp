@@ -16,19 +16,11 @@
 
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
+#include "text/ShellWord.h"
 
 namespace kestrune {
 
 namespace {
-
-// The entries in the order the control panel shows them: column by column, left to right.
-std::array<const TRunEntry*, RunEntryTable.size()> ShownEntries() {
-  std::array<const TRunEntry*, RunEntryTable.size()> shown{};
-  for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = &RunEntryTable[i];
-  std::stable_sort(shown.begin(), shown.end(),
-                   [](const TRunEntry* a, const TRunEntry* b) { return a->Column < b->Column; });
-  return shown;
-}
 
 // The shortest text that std::from_chars, and so the number reader, reads back to exactly this
 // extended value: "30", "0.1", "1.189731495357231765e+4932"; an infinite value (text beyond the
@@ -177,13 +169,29 @@ TPictureSettings ReadPpmSettings(std::istream& in) {
 
 std::string SettingsText(const TPictureSettings& settings) {
   std::string text;
-  for (const TRunEntry* entry : ShownEntries()) {
+  for (const TRunEntry* entry : ShownRunEntries()) {
     text += entry->Key();
     text += '=';
     text += NumberText(settings.Entries.*entry->Field);
     text += ' ';
   }
   return text + "size=" + std::to_string(settings.Width) + "x" + std::to_string(settings.Height);
+}
+
+std::string EntryText(Extended value) {
+  if (std::isinf(value)) return value < 0 ? "-1e9999" : "1e9999";
+  return NumberText(value);
+}
+
+std::string RenderCommand(const TPictureSettings& settings, std::string_view output) {
+  std::string command = "kestrune-render";
+  for (const TRunEntry* entry : ShownRunEntries()) {
+    command += ' ';
+    command += entry->Option;
+    command += ' ' + ShellWord(EntryText(settings.Entries.*entry->Field));
+  }
+  command += " --size " + std::to_string(settings.Width) + "x" + std::to_string(settings.Height);
+  return command + " -o " + ShellWord(output);
 }
 
 TPictureSettings ReadSettingsText(std::string_view text) {
@@ -223,7 +231,7 @@ TPictureSettings ReadSettingsText(std::string_view text) {
     seen = true;
     settings.Entries.*entry->Field = *number;
   }
-  for (const TRunEntry* entry : ShownEntries())
+  for (const TRunEntry* entry : ShownRunEntries())
     if (!given[static_cast<std::size_t>(entry - RunEntryTable.data())])
       throw TSettingsError("the settings give no value for " + Quoted(entry->Key()));
   if (!sizeGiven) throw TSettingsError("the settings give no value for 'size'");

@@ -41,6 +41,17 @@ class TSettingsError : public std::runtime_error {
 // size=500x500": the entries in the order the control panel shows them, then the size.
 std::string SettingsText(const TPictureSettings& settings);
 
+// The text of one entry that a user could type into its box, or give the renderer's option, and
+// that the number reader reads back to exactly this value: the shortest one, "30", "-3.5",
+// "1e+400". A value beyond the extended range, which the reader gives for a number too large, is
+// "1e9999" or "-1e9999".
+std::string EntryText(Extended value);
+
+// The renderer's command line that draws the picture of these settings again, into `output`:
+// "kestrune-render --alfa 30 --beta 20 ... --psi2 1.57 --size 500x500 -o kestrune.png", each
+// word quoted for a POSIX shell where it needs it (text/ShellWord.h).
+std::string RenderCommand(const TPictureSettings& settings, std::string_view output);
+
 // Reads such a text: every entry and the size exactly once, nothing else. Throws TSettingsError.
 TPictureSettings ReadSettingsText(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "plot/RunEntries.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "text/NumberReader.h"
@@ -16,6 +17,14 @@ const TRunEntry* FindRunEntry(std::string_view key) {
   for (const TRunEntry& entry : RunEntryTable)
     if (entry.Key() == key) return &entry;
   return nullptr;
+}
+
+std::array<const TRunEntry*, RunEntryTable.size()> ShownRunEntries() {
+  std::array<const TRunEntry*, RunEntryTable.size()> shown{};
+  for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = &RunEntryTable[i];
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const TRunEntry* a, const TRunEntry* b) { return a->Column < b->Column; });
+  return shown;
 }
 
 TViewingAngles StoreRunEntries(TDrawState& state, const TRunEntries& entries) {

@@ -135,6 +135,11 @@ static_assert(sizeof(TRunEntries) == RunEntryTable.size() * sizeof(Extended),
 // The entry that `key` names ("alfa"), or nullptr.
 const TRunEntry* FindRunEntry(std::string_view key);
 
+// The entries in the order the control panel shows them, column by column, left to right: alfa,
+// beta, x1, x2, y1, y2, fi1, fi2, psi1, psi2. A picture's settings, the renderer's usage text and
+// the command line that draws a picture again list them so.
+std::array<const TRunEntry*, RunEntryTable.size()> ShownRunEntries();
+
 struct TViewingAngles {
   double Alfa, Beta;
 };

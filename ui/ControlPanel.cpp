@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
 #include <charconv>
@@ -13,12 +16,14 @@
 #include <string_view>
 
 #include "engine/Extended.h"
+#include "picture/PictureSettings.h"
 #include "plot/RunEntries.h"
 #include "text/DecimalSum.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
+#include "ui/Image.h"
 #include "ui/PictureActions.h"
 #include "ui/RunExplanation.h"
 #include "ui_ControlPanel.h"
@@ -32,10 +37,14 @@ void TControl_Panel::Guarded(Handler handler) {
   try {
     handler();
   } catch (const std::exception& fault) {
-    reportShown_ = true;
-    const auto reportDismissed = qScopeGuard([this] { reportShown_ = false; });
-    errorReport_(QString::fromUtf8(fault.what()) + QLatin1Char('.'));
+    Report(QString::fromUtf8(fault.what()) + QLatin1Char('.'));
   }
+}
+
+void TControl_Panel::Report(const QString& text) {
+  reportShown_ = true;
+  const auto reportDismissed = qScopeGuard([this] { reportShown_ = false; });
+  errorReport_(text);
 }
 
 TControl_Panel::TControl_Panel(QWidget* parent)
@@ -58,8 +67,13 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     connect(box, &TEdit::Exited, this, [this] { Guarded([this] { SetY2(); }); });
 
   SetDraw3D();
-  // The view's picture can be saved from this window too.
+  // The view's picture can be saved, and its settings copied, from this window too; Open
+  // settings… works in both windows and in the view's menu.
   addAction(&draw3D_->Actions().SaveAction());
+  addAction(&draw3D_->Actions().CopyCommandAction());
+  addAction(&draw3D_->Actions().OpenSettingsAction());
+  connect(&draw3D_->Actions().OpenSettingsAction(), &QAction::triggered, this,
+          &TControl_Panel::OpenSettings);
   AddTurnKeys();
 }
 
@@ -122,6 +136,95 @@ TControl_Panel::~TControl_Panel() {
 
 void TControl_Panel::SetErrorReport(TErrorReport report) { errorReport_ = std::move(report); }
 
+void TControl_Panel::SetNoticeReport(TErrorReport report) { noticeReport_ = std::move(report); }
+
+void TControl_Panel::SetSettingsFileQuestion(std::function<QString()> question) {
+  settingsFileQuestion_ = std::move(question);
+}
+
+void TControl_Panel::OpenSettings() {
+  if (reportShown_) return;
+  QString fileName;
+  if (settingsFileQuestion_) {
+    fileName = settingsFileQuestion_();
+  } else {
+    QWidget* window = QApplication::activeWindow();
+    QFileDialog dialog(window != nullptr ? window : this, tr("Open settings"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({tr("Kestrune picture (*.png *.ppm *.PNG *.PPM)"), tr("Any file (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    fileName = dialog.selectedFiles().constFirst();
+  }
+  if (!fileName.isEmpty()) OpenSettingsFrom(fileName);
+}
+
+// A named pipe or a device would keep the program waiting for bytes that may never come.
+bool TControl_Panel::OpenSettingsFrom(const QString& fileName) {
+  const QFileInfo file(fileName);
+  if (file.exists() && !file.isFile() && !file.isDir()) {
+    Report(tr("cannot open the settings of '%1': it is not a picture file but a pipe or a device.")
+               .arg(fileName));
+    return false;
+  }
+  std::optional<TPictureSettings> settings;
+  try {
+    settings = ReadPictureSettings(QFile::encodeName(fileName).toStdString());
+  } catch (const TSettingsError& error) {
+    Report(tr("cannot open the settings of %1.").arg(QString::fromUtf8(error.what())));
+    return false;
+  }
+  ShowSettings(*settings);
+  const QString notice = SettingsNotice(*settings);
+  if (!notice.isEmpty()) {
+    reportShown_ = true;
+    const auto noticeDismissed = qScopeGuard([this] { reportShown_ = false; });
+    noticeReport_(notice);
+  }
+  return true;
+}
+
+// EditY2 takes no typing: it is written as SetY2 writes it.
+void TControl_Panel::ShowSettings(const TPictureSettings& settings) {
+  for (std::size_t i = 0; i < RunEntryTable.size(); ++i) {
+    const QString text =
+        QString::fromStdString(EntryText(settings.Entries.*RunEntryTable[i].Field));
+    if (boxes_[i] == ui_->EditY2)
+      boxes_[i]->SetComputedText(text);
+    else
+      boxes_[i]->setText(text);
+  }
+}
+
+// Start draws into the view's raster, whatever size the picture had; and leaving EditX1, EditX2
+// or EditY1 puts into EditY2 what SetY2 works out for the view's shape, which Start then reads
+// as the box's two-decimal text.
+QString TControl_Panel::SettingsNotice(const TPictureSettings& settings) const {
+  QStringList notes;
+  const QSize raster = draw3D_->Image().Raster().size();
+  if (settings.Width != raster.width() || settings.Height != raster.height())
+    notes << tr("The picture is %1 × %2 pixels; Start draws %3 × %4 in the view.")
+                 .arg(settings.Width)
+                 .arg(settings.Height)
+                 .arg(raster.width())
+                 .arg(raster.height());
+  const TRunEntries& entries = settings.Entries;
+  const QString pictureY2 = QString::fromStdString(EntryText(entries.Y2));
+  try {
+    const double y2 =
+        ViewShapeY2(StoreReal(entries.X1), StoreReal(entries.X2), StoreReal(entries.Y1));
+    const std::string text = FixedPointText(y2);
+    if (ReadNumber(text).Value != entries.Y2)
+      notes << tr("Its upper y limit is %1; leaving x from, x to or y from sets it to %2 for the "
+                  "view's shape.")
+                   .arg(pictureY2, QString::fromStdString(text));
+  } catch (const std::exception& fault) {
+    notes << tr("Its upper y limit is %1; leaving x from, x to or y from works it out for the "
+                "view's shape and stops at a fault: %2.")
+                 .arg(pictureY2, QString::fromUtf8(fault.what()));
+  }
+  return notes.join(QLatin1Char(' '));
+}
 void TControl_Panel::SetDraw3D() {
   draw3D_ = std::make_unique<TDraw3D>();
   draw3D_->setWindowTitle(QStringLiteral("Kestrune"));
@@ -184,12 +287,16 @@ void TControl_Panel::SetY2() {
   state.X1 = StoreReal(ReadBox(*ui_->EditX1));
   state.X2 = StoreReal(ReadBox(*ui_->EditX2));
   state.Y1 = StoreReal(ReadBox(*ui_->EditY1));
-  // Carried at extended precision and rounded once, when Y2 is stored. A client area of width 0
-  // divides by zero.
+  state.Y2 = ViewShapeY2(state.X1, state.X2, state.Y1);
+  ui_->EditY2->SetComputedText(QString::fromStdString(FixedPointText(state.Y2)));
+}
+
+// Y2 = (Hc · (X2 − X1)) / Wc + Y1 for the client area Wc × Hc, carried at extended precision and
+// rounded once, when it is stored. A client area of width 0 divides by zero.
+double TControl_Panel::ViewShapeY2(double x1, double x2, double y1) const {
   const Extended height = draw3D_->ClientHeight();
   const Extended width = draw3D_->ClientWidth();
-  state.Y2 = StoreReal(Divide(height * (Extended(state.X2) - state.X1), width) + state.Y1);
-  ui_->EditY2->SetComputedText(QString::fromStdString(FixedPointText(state.Y2)));
+  return StoreReal(Divide(height * (Extended(x2) - x1), width) + y1);
 }
 
 // Ends the program at once, in the middle of a run too: nothing after this is handled, and no

@@ -7,10 +7,12 @@
 // SetDraw3D creates and prepares the view window TDraw3D, which holds the drawing state. Start
 // reads the ten boxes and performs the plot run; leaving EditX1, EditX2 or EditY1 keeps EditY2 in
 // step with the x range; Exit ends the program. Alt + arrows, in either window, turn the sphere:
-// they step Alfa or Beta and press Start.
+// they step Alfa or Beta and press Start. Open settings…, in either window, fills the boxes from
+// the settings a picture carries, and says where the view would not draw that picture.
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/Extended.h"
@@ -25,6 +27,7 @@ namespace kestrune {
 
 class TDraw3D;
 class TEdit;
+struct TPictureSettings;
 
 class TControl_Panel final : public QWidget {
   Q_OBJECT
@@ -39,8 +42,21 @@ class TControl_Panel final : public QWidget {
   // another.
   static constexpr const char* DefaultTurnStep = "5";
 
-  // Replaces the report of a fault that ends Plocha or SetY2 (ShowErrorReport by default).
+  // Replaces the report of a fault that ends Plocha or SetY2, or of settings that cannot be
+  // opened (ShowErrorReport by default).
   void SetErrorReport(TErrorReport report);
+  // Replaces the notice that the view would not draw the picture whose settings were opened
+  // (ShowNotice by default).
+  void SetNoticeReport(TErrorReport report);
+  // Stands in for the file dialog of Open settings…, for tests.
+  void SetSettingsFileQuestion(std::function<QString()> question);
+
+  // Asks for a picture and fills the boxes from its settings.
+  void OpenSettings();
+  // Fills the boxes from the settings of the picture in the file, each with the text a user could
+  // have typed for the value the picture's run used, and starts no run. Returns false, after
+  // reporting why, when the file holds no settings that can be read; nothing is changed then.
+  bool OpenSettingsFrom(const QString& fileName);
 
  private:
   void SetDraw3D();
@@ -52,6 +68,13 @@ class TControl_Panel final : public QWidget {
   // presses Start as a click would.
   void Turn(TEdit& box, int steps);
   void AddTurnKeys();
+  void ShowSettings(const TPictureSettings& settings);
+  // What the view would draw otherwise than the picture of these settings; empty when nothing.
+  QString SettingsNotice(const TPictureSettings& settings) const;
+  // The upper y limit that SetY2 works out from the x range, Y1 and the view's client area.
+  double ViewShapeY2(double x1, double x2, double y1) const;
+  // Shows the error report; the windows take no input until it is dismissed.
+  void Report(const QString& text);
 
   // Reads a box with the number reader, at extended precision: storing the value is where one
   // beyond the double range overflows. Text that is not a number gives the reader's value and
@@ -86,6 +109,8 @@ class TControl_Panel final : public QWidget {
   std::array<TEdit*, RunEntryTable.size()> boxes_{};
   std::unique_ptr<TDraw3D> draw3D_;
   TErrorReport errorReport_ = ShowErrorReport;
+  TErrorReport noticeReport_ = ShowNotice;
+  std::function<QString()> settingsFileQuestion_;
 };
 
 }  // namespace kestrune

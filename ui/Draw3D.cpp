@@ -35,10 +35,11 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
       new TPixelReadout(*ui_->Readout, *ui_->ScrollBox, *ui_->Image, *this, state_, *explanation_);
   connect(zoomArea_, &TZoomArea::MouseOverPicture, readout_, &TPixelReadout::Show);
   connect(zoomArea_, &TZoomArea::MouseLeftPicture, readout_, &TPixelReadout::Hide);
-  actions_ = new TPictureActions(*this,
-                                 {*ui_->ZoomInAction, *ui_->ZoomOutAction, *ui_->ActualPixelsAction,
-                                  *ui_->SaveAction, *ui_->CopyAction},
-                                 *zoomArea_, *ui_->Image, *explanation_);
+  actions_ = new TPictureActions(
+      *this,
+      {*ui_->ZoomInAction, *ui_->ZoomOutAction, *ui_->ActualPixelsAction, *ui_->SaveAction,
+       *ui_->CopyAction, *ui_->OpenSettingsAction, *ui_->CopyCommandAction},
+      *zoomArea_, *ui_->Image, *explanation_);
 }
 
 TDraw3D::~TDraw3D() = default;

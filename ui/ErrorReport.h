@@ -14,4 +14,7 @@ using TErrorReport = std::function<void(const QString& text)>;
 // dismissed; the program's windows take no input until then.
 void ShowErrorReport(const QString& text);
 
+// The same for a notice that is no fault: a message box with an information icon.
+void ShowNotice(const QString& text);
+
 }  // namespace kestrune

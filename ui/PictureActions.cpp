@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "picture/PictureFile.h"
+#include "picture/PictureSettings.h"
 #include "picture/RasterView.h"
 #include "ui/Image.h"
 #include "ui/RunExplanation.h"
@@ -33,14 +34,17 @@ TPictureActions::TPictureActions(QWidget& window, TActions actions, TZoomArea& z
   // Ctrl + = too, where plus needs Shift.
   actions_.zoomIn.setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  for (QAction* action : {&actions_.zoomIn, &actions_.zoomOut, &actions_.actualPixels,
-                          &actions_.save, &actions_.copy})
+  for (QAction* action :
+       {&actions_.zoomIn, &actions_.zoomOut, &actions_.actualPixels, &actions_.save, &actions_.copy,
+        &actions_.openSettings, &actions_.copyCommand})
     action->setShortcutContext(Qt::WindowShortcut);
   connect(&actions_.zoomIn, &QAction::triggered, &zoomArea, &TZoomArea::ZoomIn);
   connect(&actions_.zoomOut, &QAction::triggered, &zoomArea, &TZoomArea::ZoomOut);
   connect(&actions_.actualPixels, &QAction::triggered, &zoomArea, &TZoomArea::ActualPixels);
   connect(&actions_.save, &QAction::triggered, this, &TPictureActions::SavePicture);
   connect(&actions_.copy, &QAction::triggered, this, &TPictureActions::CopyPicture);
+  connect(&actions_.copyCommand, &QAction::triggered, this,
+          &TPictureActions::CopySettingsAsCommand);
 }
 
 void TPictureActions::SetFileNameQuestion(std::function<QString()> question) {
@@ -150,12 +154,30 @@ void TPictureActions::CopyPicture() {
   QGuiApplication::clipboard()->setImage(image_.Raster().copy());
 }
 
+void TPictureActions::CopySettingsAsCommand() {
+  const std::optional<TRunEntries>& entries = run_.Entries();
+  if (!entries) {
+    const QString why =
+        tr("There are no settings to copy: the picture shown is not the picture of one run");
+    if (saveErrorReport_)
+      saveErrorReport_(why);
+    else
+      QMessageBox::critical(&window_, window_.windowTitle(), why);
+    return;
+  }
+  const TPictureSettings settings{*entries, image_.Raster().width(), image_.Raster().height()};
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdString(RenderCommand(settings, "kestrune.png")));
+}
+
 void TPictureActions::ShowMenu(QPoint at) {
   QMenu menu(&window_);
   menu.setObjectName(QStringLiteral("PictureMenu"));
   menu.addActions({&actions_.zoomIn, &actions_.zoomOut, &actions_.actualPixels});
   menu.addSeparator();
   menu.addActions({&actions_.save, &actions_.copy});
+  menu.addSeparator();
+  menu.addActions({&actions_.openSettings, &actions_.copyCommand});
   menu.exec(at);
 }
 

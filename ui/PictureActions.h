@@ -17,9 +17,10 @@ class TImage;
 class TRunExplanation;
 class TZoomArea;
 
-// The actions of the view on its picture: Zoom in, Zoom out, Actual pixels, Save picture… and
-// Copy picture, with their keys and the view's context menu; the file dialog, the picture file
-// and the report of a failed save.
+// The actions of the view on its picture: Zoom in, Zoom out, Actual pixels, Save picture…, Copy
+// picture and Copy settings as command, with their keys and the view's context menu; the file
+// dialog, the picture file and the report of a failed save. The menu offers Open settings… too,
+// which the control panel carries out, as it fills the panel's boxes.
 //
 // It owns what the actions do and the menu that offers them. It reads the raster, and zooms
 // through the zoom area; it never writes the raster or the drawing state. The actions themselves
@@ -34,6 +35,8 @@ class TPictureActions final : public QObject {
     QAction& actualPixels;
     QAction& save;
     QAction& copy;
+    QAction& openSettings;
+    QAction& copyCommand;
   };
 
   TPictureActions(QWidget& window, TActions actions, TZoomArea& zoomArea, const TImage& image,
@@ -46,6 +49,9 @@ class TPictureActions final : public QObject {
   bool SavePictureAs(const QString& fileName, TPictureFormat chosen = TPictureFormat::Png);
   // Puts the raster on the clipboard, at actual pixels whatever the zoom.
   void CopyPicture();
+  // Puts on the clipboard the renderer's command line that draws the picture shown again, from
+  // the settings of the run that drew it, at the raster's size, into kestrune.png.
+  void CopySettingsAsCommand();
   // Opens the context menu at a point of the screen.
   void ShowMenu(QPoint at);
 
@@ -58,12 +64,15 @@ class TPictureActions final : public QObject {
   QAction& ActualPixelsAction() { return actions_.actualPixels; }
   QAction& SaveAction() { return actions_.save; }
   QAction& CopyAction() { return actions_.copy; }
+  QAction& OpenSettingsAction() { return actions_.openSettings; }
+  QAction& CopyCommandAction() { return actions_.copyCommand; }
 
  private:
   QWidget& window_;
   TActions actions_;
   const TImage& image_;
-  // The run whose picture is saved: a saved picture carries its settings.
+  // The run whose picture is saved: a saved picture carries its settings, and a copied command
+  // draws them.
   const TRunExplanation& run_;
   std::function<QString()> fileNameQuestion_;
   std::function<void(const QString&)> saveErrorReport_;

@@ -22,6 +22,7 @@
 #include "picture/PictureSettings.h"
 #include "picture/PictureWriter.h"
 #include "tests/render/RendererProcess.h"
+#include "text/NumberReader.h"
 
 namespace kestrune {
 namespace {
@@ -100,6 +101,19 @@ TEST_P(SettingsRoundTrip, ReadBackToTheSameValuesInEveryFormatAndLocale) {
     ExpectSameEntries(ReadPictureSettings(path).Entries, GetParam().entries);
     std::locale::global(previousGlobal);
     std::setlocale(LC_ALL, previous.c_str());
+  }
+}
+
+// The text that Open settings puts in a box, and a copied command gives the renderer, is one a user
+// could have typed, and it reads back to the very value.
+TEST_P(SettingsRoundTrip, EachEntryTextReadsBackAsTyped) {
+  for (const TRunEntry& entry : RunEntryTable) {
+    const Extended value = GetParam().entries.*entry.Field;
+    const std::string text = EntryText(value);
+    const TNumberReading reading = ReadNumber(text);
+    EXPECT_TRUE(reading.Valid) << entry.Key() << ": " << text;
+    EXPECT_TRUE(reading.Value == value && std::signbit(reading.Value) == std::signbit(value))
+        << entry.Key() << ": " << text;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -59,6 +60,25 @@ TEST_P(SettingsFrom, ARendererPictureGivesTheIdenticalFile) {
   const TRendererRun run = RunRenderer({"--settings-from", first, "-o", again});
   EXPECT_EQ(run.ExitStatus, picture.exitStatus) << run.Errors;
   EXPECT_EQ(ReadBytes(again), ReadBytes(first));
+}
+
+// The command that Copy settings as command puts on the clipboard, pasted into a shell, draws the
+// same file again, its output named with characters that a shell would otherwise act on.
+TEST_P(SettingsFrom, ItsCommandLineInAShellGivesTheIdenticalFile) {
+  const TPictureCase& picture = GetParam();
+  const TScratchFolder folder;
+  const std::string first = folder / (std::string("first") + picture.file);
+  ASSERT_EQ(RunRenderer(With(picture.options, {"-o", first})).ExitStatus, picture.exitStatus);
+  const std::string output = std::string("it's $(touch ran) `touch ran`; a&b") + picture.file;
+  const std::string command = RenderCommand(ReadPictureSettings(first), output);
+  const std::string shell = "cd '" + folder.Path().string() + "' && PATH='" +
+                            std::filesystem::path(testing::RendererPath()).parent_path().string() +
+                            "':\"$PATH\" " + command + " 2>/dev/null";
+  const int status = std::system(shell.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << command;
+  EXPECT_EQ(WEXITSTATUS(status), picture.exitStatus) << command;
+  EXPECT_EQ(ReadBytes(folder / output), ReadBytes(first)) << command;
+  EXPECT_FALSE(std::filesystem::exists(folder / "ran")) << command;
 }
 
 INSTANTIATE_TEST_SUITE_P(

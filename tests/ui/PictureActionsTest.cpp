@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -205,10 +205,15 @@ class PictureActionsTest : public TViewTest {
              RasterOf(View()).convertToFormat(QImage::Format_RGB32));
   }
 
-  // The context menu holds the five actions, by their names, and opens from the keyboard.
+  // The context menu holds the view's actions, by their names, and opens from the keyboard.
   void contextMenu() {
-    const QStringList names{"Zoom in", "Zoom out", "Actual pixels", "Save picture\u2026",
-                            "Copy picture"};
+    const QStringList names{"Zoom in",
+                            "Zoom out",
+                            "Actual pixels",
+                            "Save picture\u2026",
+                            "Copy picture",
+                            "Open settings\u2026",
+                            "Copy settings as command"};
     QStringList seen;
     bool opened = false;
     QTimer::singleShot(200, [&] {

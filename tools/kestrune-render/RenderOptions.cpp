@@ -57,15 +57,6 @@ that cannot be written (nothing is written, except a picture written before its 
 and named on standard error), or the trace reached its limit (the picture and the trace as they stood are written).
 )";
 
-// The entries in the order the control panel shows them: column by column, left to right.
-std::vector<const TRunEntry*> ShownEntries() {
-  std::vector<const TRunEntry*> shown;
-  for (const TRunEntry& entry : RunEntryTable) shown.push_back(&entry);
-  std::stable_sort(shown.begin(), shown.end(),
-                   [](const TRunEntry* a, const TRunEntry* b) { return a->Column < b->Column; });
-  return shown;
-}
-
 // One line of the option list: "--x1 T, --x2 T", what they set, and their defaults if they have
 // any.
 struct TOptionLine {
@@ -76,7 +67,7 @@ struct TOptionLine {
 
 std::vector<TOptionLine> OptionLines() {
   std::vector<TOptionLine> lines;
-  for (const TRunEntry* entry : ShownEntries()) {
+  for (const TRunEntry* entry : ShownRunEntries()) {
     const std::string option = std::string(entry->Option) + " T";
     if (entry->Help == nullptr && !lines.empty()) {
       lines.back().Options += ", " + option;
@@ -196,7 +187,7 @@ std::string UsageText() {
   // The synopsis, wrapped to the width of the option list; a further line starts below the first
   // option.
   std::vector<std::string> words;
-  for (const TRunEntry* entry : ShownEntries())
+  for (const TRunEntry* entry : ShownRunEntries())
     words.push_back(std::string("[") + entry->Option + " T]");
   words.insert(words.end(),
                {"[--size WxH]", "[--settings-from PICTURE]", "[--sweep NAME=FROM:TO:STEP]...",
