@@ -105,6 +105,14 @@ bool TGifAnimation::AddFrame(const TRasterView& image, const TRunEntries& entrie
   GifByteType controlBytes[4];
   const std::size_t controlSize = EGifGCBToExtension(&control, controlBytes);
   ColorMapObject* table = own ? ColourTable(*palette) : nullptr;
+  // giflib 5.2 keeps a copy of the last frame's own table and, given none for the next frame,
+  // forgets it without freeing it: a frame on the global table after one with its own would leak
+  // the copy (LeakSanitizer found it). It is freed here, and the field left empty as giflib leaves
+  // it.
+  if (table == nullptr && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   const bool described =
       EGifPutComment(gif_, comment.c_str()) != GIF_ERROR &&
       EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlSize), controlBytes) !=
