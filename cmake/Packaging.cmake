@@ -34,7 +34,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Kestrune draws a wire-frame sphere in parallel projection, curve by curve, from a viewing\
  direction, a window of the projection plane and two parameter ranges typed into a control panel.\
  It is made for learning and teaching how projection and line rasterizing work. The package also\
- holds kestrune-render, which draws the same picture into a PNG or PPM file without windows.")
+ holds kestrune-render, which draws the same picture into a PNG or PPM file without windows, and\
+ a turning sphere as numbered frames or one animated GIF.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY kestrune)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

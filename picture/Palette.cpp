@@ -74,8 +74,13 @@ int TPalette::BitDepth() const {
   return size <= 2 ? 1 : size <= 4 ? 2 : size <= 16 ? 4 : 8;
 }
 
-void TPalette::IndexRow(const TRasterView& image, int y, std::uint8_t* row) const {
-  const int depth = BitDepth();
+bool TPalette::Holds(const TPalette& other) const {
+  for (const std::uint32_t key : other.colours_)
+    if (Find(key) < 0) return false;
+  return true;
+}
+
+void TPalette::IndexRow(const TRasterView& image, int y, std::uint8_t* row, int depth) const {
   const int perByte = 8 / depth;
   // An index repeated across a whole byte: 0b11 at two bits a pixel gives 0b11111111.
   const unsigned repeat = depth == 1 ? 0xff : depth == 2 ? 0x55 : depth == 4 ? 0x11 : 0x01;

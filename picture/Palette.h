@@ -23,11 +23,18 @@ class TPalette {
   std::array<std::uint8_t, 3> Colour(int i) const;
   // The fewest bits of 1, 2, 4 and 8 that hold every index.
   int BitDepth() const;
+  // Whether every colour of `other` is one of this palette's.
+  bool Holds(const TPalette& other) const;
 
   // Row y of the raster as indices of `BitDepth()` bits, leftmost pixel in the highest bits of the
   // first byte, the last byte padded with zero bits. `row` holds (width * BitDepth() + 7) / 8
   // bytes.
-  void IndexRow(const TRasterView& image, int y, std::uint8_t* row) const;
+  void IndexRow(const TRasterView& image, int y, std::uint8_t* row) const {
+    IndexRow(image, y, row, BitDepth());
+  }
+  // The same at `depth` bits a pixel, at least BitDepth(): 8 gives a byte a pixel. Every pixel's
+  // colour must be one of the palette's.
+  void IndexRow(const TRasterView& image, int y, std::uint8_t* row, int depth) const;
 
  private:
   // A pixel's three bytes as one key; 0 marks a free slot, so every key has bit 24 set.

@@ -1,5 +1,6 @@
 #include "tests/render/Picture.h"
 
+#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -92,6 +93,65 @@ TPicture Difference(const TPicture& expected, const TPicture& actual, int& diffe
     differing += same ? 0 : 1;
   }
   return difference;
+}
+
+std::optional<std::vector<TGifFrame>> ReadGif(const std::string& path, std::string& error) {
+  int code = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+  if (gif == nullptr) {
+    error = GifErrorString(code);
+    return std::nullopt;
+  }
+  if (DGifSlurp(gif) == GIF_ERROR) {
+    error = GifErrorString(gif->Error);
+    DGifCloseFile(gif, nullptr);
+    return std::nullopt;
+  }
+  std::vector<TGifFrame> frames;
+  TPicture canvas{gif->SWidth, gif->SHeight,
+                  std::vector<std::uint8_t>(std::size_t(gif->SWidth) * gif->SHeight * 3)};
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    const GifImageDesc& place = image.ImageDesc;
+    const ColorMapObject* table = place.ColorMap != nullptr ? place.ColorMap : gif->SColorMap;
+    TGifFrame frame;
+    GraphicsControlBlock control{};
+    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.Delay = control.DelayTime;
+    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = image.ExtensionBlocks[e];
+      if (block.Function == COMMENT_EXT_FUNC_CODE ||
+          (block.Function == CONTINUE_EXT_FUNC_CODE && e > 0 &&
+           image.ExtensionBlocks[e - 1].Function == COMMENT_EXT_FUNC_CODE))
+        frame.Comment.append(reinterpret_cast<const char*>(block.Bytes), block.ByteCount);
+    }
+    if (table == nullptr || place.Left < 0 || place.Top < 0 ||
+        place.Left + place.Width > canvas.Width || place.Top + place.Height > canvas.Height) {
+      error = "frame " + std::to_string(i) + " has no colour table or lies outside the screen";
+      DGifCloseFile(gif, nullptr);
+      return std::nullopt;
+    }
+    for (int y = 0; y < place.Height; ++y) {
+      for (int x = 0; x < place.Width; ++x) {
+        const int index = image.RasterBits[std::size_t(y) * place.Width + x];
+        if (index == control.TransparentColor) continue;
+        if (index >= table->ColorCount) {
+          error = "frame " + std::to_string(i) + " has an index beyond its colour table";
+          DGifCloseFile(gif, nullptr);
+          return std::nullopt;
+        }
+        const GifColorType colour = table->Colors[index];
+        std::uint8_t* pixel =
+            &canvas.Rgb[(std::size_t(place.Top + y) * canvas.Width + place.Left + x) * 3];
+        pixel[0] = colour.Red;
+        pixel[1] = colour.Green;
+        pixel[2] = colour.Blue;
+      }
+    }
+    frame.Picture = canvas;
+    frames.push_back(std::move(frame));
+  }
+  DGifCloseFile(gif, nullptr);
+  return frames;
 }
 
 }  // namespace kestrune::testing

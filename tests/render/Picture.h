@@ -27,6 +27,16 @@ std::optional<TPicture> ReadPng(const std::string& path, std::string& error);
 std::optional<TPicture> ReadPpm(const std::string& path, std::string& error);
 bool WritePng(const TPicture& picture, const std::string& path);
 
+// One frame of an animated GIF as it shows: the image drawn over the frames before it.
+struct TGifFrame {
+  TPicture Picture;
+  int Delay = -1;       // hundredths of a second; -1 without a graphic control extension
+  std::string Comment;  // the comments before the frame, joined
+};
+
+// Reads every frame of a GIF through giflib's decoder.
+std::optional<std::vector<TGifFrame>> ReadGif(const std::string& path, std::string& error);
+
 // Differing pixels in black, equal ones as a faint copy of `expected`.
 TPicture Difference(const TPicture& expected, const TPicture& actual, int& differing);
 

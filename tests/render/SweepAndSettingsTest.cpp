@@ -1,5 +1,6 @@
 // kestrune-render drawing again from a picture's settings, and drawing sweeps of frames: each
-// frame is the picture a single run with its angle's decimal text draws, byte for byte.
+// frame is the picture a single run with its angle's decimal text draws, byte for byte, or, in an
+// animated GIF, pixel for pixel.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "picture/PictureSettings.h"
+#include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"
 #include "text/NumberReader.h"
 
@@ -262,6 +264,105 @@ TEST(Sweep, AFrameThatCannotBeWrittenEndsTheSweep) {
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"f0.png", "f1.png", "f2.png"}));
 }
 
+class GifSweeps : public ::testing::TestWithParam<TFrameCase> {};
+
+// The GIF's frames show exactly the pixels of the single runs of their decimal angles, each for the
+// delay asked for, after a comment with the settings that single run's picture carries. A first
+// frame that faults at once is all white: the frames after it bring colours its table lacks.
+TEST_P(GifSweeps, FrameKShowsTheSingleRunOfItsDecimalAngle) {
+  const TFrameCase& sweep = GetParam();
+  const TScratchFolder folder;
+  std::vector<std::string> arguments{"--size", "30x20", "--frame-delay",
+                                     "7",      "-o",    folder / "spin.gif"};
+  for (const std::string& text : sweep.sweeps) arguments.insert(arguments.end(), {"--sweep", text});
+  const TRendererRun run = RunRenderer(arguments);
+  EXPECT_TRUE(run.ExitStatus == 0 || run.ExitStatus == 3) << run.Errors;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"spin.gif"});
+  std::string error;
+  const std::optional<std::vector<testing::TGifFrame>> frames =
+      testing::ReadGif(folder / "spin.gif", error);
+  ASSERT_TRUE(frames) << error;
+  ASSERT_EQ(frames->size(), static_cast<std::size_t>(sweep.frames));
+
+  int faulted = 0;
+  for (const auto& [frame, angles] : sweep.singles) {
+    const std::string single = folder / ("single-" + std::to_string(frame) + ".png");
+    faulted += RunRenderer(With(angles, {"--size", "30x20", "-o", single})).ExitStatus == 1;
+    const std::optional<testing::TPicture> expected = testing::ReadPng(single, error);
+    ASSERT_TRUE(expected) << error;
+    const testing::TGifFrame& shown = (*frames)[static_cast<std::size_t>(frame)];
+    EXPECT_TRUE(shown.Picture == *expected) << "frame " << frame;
+    EXPECT_EQ(shown.Delay, 7) << "frame " << frame;
+    EXPECT_EQ(shown.Comment,
+              std::string(SettingsKeyword) + ": " + SettingsText(ReadPictureSettings(single)))
+        << "frame " << frame;
+  }
+  EXPECT_EQ(run.ExitStatus, faulted > 0 ? 3 : 0) << run.Errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, GifSweeps,
+                         ::testing::Values(TFrameCase{"FaultingFirstFrame",
+                                                      {"alfa=0:0.3:0.1"},
+                                                      4,
+                                                      {{0, {"--alfa", "0"}},
+                                                       {1, {"--alfa", "0.1"}},
+                                                       {2, {"--alfa", "0.2"}},
+                                                       {3, {"--alfa", "0.3"}}}},
+                                           // White, then a frame with a table of its own,
+                                           // then the global table again.
+                                           TFrameCase{"BackToTheGlobalTable",
+                                                      {"alfa=0:10:5", "beta=10:0:-5"},
+                                                      3,
+                                                      {{0, {"--alfa", "0", "--beta", "10"}},
+                                                       {1, {"--alfa", "5", "--beta", "5"}},
+                                                       {2, {"--alfa", "10", "--beta", "0"}}}},
+                                           TFrameCase{"BothTogether",
+                                                      {"alfa=10:130:40", "beta=-60:60:40"},
+                                                      4,
+                                                      {{0, {"--alfa", "10", "--beta", "-60"}},
+                                                       {1, {"--alfa", "50", "--beta", "-20"}},
+                                                       {2, {"--alfa", "90", "--beta", "20"}},
+                                                       {3, {"--alfa", "130", "--beta", "60"}}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GifSweep, FaultedFramesAreNamedAndTheDefaultDelayIsATenthOfASecond) {
+  const TScratchFolder folder;
+  const TRendererRun run =
+      RunRenderer({"--sweep", "alfa=0:10:5", "--size", "16x16", "-o", folder / "spin.GIF"});
+  EXPECT_EQ(run.ExitStatus, 3);
+  EXPECT_EQ(run.Errors,
+            "kestrune-render: frame 0 (alfa=0): Floating point division by zero.\n"
+            "kestrune-render: 1 of 3 frames stopped at an arithmetic fault\n");
+  std::string error;
+  const auto frames = testing::ReadGif(folder / "spin.GIF", error);
+  ASSERT_TRUE(frames) << error;
+  ASSERT_EQ(frames->size(), 3u);
+  EXPECT_EQ(frames->front().Delay, 10);
+}
+
+// A GIF that cannot be written whole leaves nothing under its name, nor a temporary file, and a
+// file it would have replaced keeps its contents.
+TEST(GifSweep, AGifThatCannotBeWrittenWholeLeavesNothing) {
+  const TScratchFolder folder;
+  std::ofstream(folder / "kept.gif") << "keep me";
+  testing::TRunSetup setup;
+  setup.FileSizeLimit = 4 * 512;  // ulimit -f 4: the first frames fit, the later do not
+  for (const char* name : {"new.gif", "kept.gif"}) {
+    const TRendererRun run =
+        RunRenderer({"--sweep", "alfa=5:360:5", "--size", "200x200", "-o", folder / name}, setup);
+    EXPECT_EQ(run.ExitStatus, 2);
+    EXPECT_EQ(run.Errors,
+              "kestrune-render: cannot write '" + (folder / name) + "': File too large\n");
+  }
+  const TRendererRun missing =
+      RunRenderer({"--sweep", "alfa=5:10:5", "-o", folder / "no/such/folder.gif"});
+  EXPECT_EQ(missing.ExitStatus, 2);
+  EXPECT_EQ(missing.Errors, "kestrune-render: cannot write '" + (folder / "no/such/folder.gif") +
+                                "': No such file or directory\n");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.gif"});
+  EXPECT_EQ(ReadBytes(folder / "kept.gif"), "keep me");
+}
+
 struct TUsageCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -342,7 +443,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "--sweep: alfa is swept twice"},
         TUsageCase{"AlsoGiven",
                    {"--alfa", "3", "--sweep", "alfa=1:3:1", "-o", "DIR/f%d.png"},
-                   "--alfa and --sweep alfa=... both set alfa"}),
+                   "--alfa and --sweep alfa=... both set alfa"},
+        TUsageCase{"GifWithoutSweep",
+                   {"-o", "DIR/spin.gif"},
+                   "-o: 'DIR/spin.gif' would be an animated GIF, which only a sweep (--sweep) "
+                   "writes"},
+        TUsageCase{"SweepOfNoKnownKind",
+                   {"--sweep", "alfa=1:2:1", "-o", "DIR/f%d.jpg"},
+                   "-o: 'DIR/f%d.jpg' ends in neither .png, .ppm nor .gif"},
+        TUsageCase{"DelayWithoutGif",
+                   {"--sweep", "alfa=1:2:1", "--frame-delay", "5", "-o", "DIR/f%d.png"},
+                   "--frame-delay: only an animated GIF (-o FILE.gif) has a frame delay"},
+        TUsageCase{"DelayNegative",
+                   {"--sweep", "alfa=1:2:1", "--frame-delay", "-1", "-o", "DIR/spin.gif"},
+                   "--frame-delay: '-1' is not a whole number of hundredths of a second from 0 "
+                   "to 65535"},
+        TUsageCase{"DelayTooLong",
+                   {"--sweep", "alfa=1:2:1", "--frame-delay", "65536", "-o", "DIR/spin.gif"},
+                   "--frame-delay: '65536' is not a whole number of hundredths of a second from "
+                   "0 to 65535"},
+        TUsageCase{"DelayFraction",
+                   {"--sweep", "alfa=1:2:1", "--frame-delay", "2.5", "-o", "DIR/spin.gif"},
+                   "--frame-delay: '2.5' is not a whole number of hundredths of a second from 0 "
+                   "to 65535"},
+        TUsageCase{"DelayEmpty",
+                   {"--sweep", "alfa=1:2:1", "--frame-delay", "", "-o", "DIR/spin.gif"},
+                   "--frame-delay: '' is not a whole number of hundredths of a second from 0 to "
+                   "65535"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

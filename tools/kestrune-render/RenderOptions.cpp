@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picture/GifAnimation.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 
@@ -38,6 +39,10 @@ text of FROM + k * STEP. FROM, TO and STEP are written as T is, and worked exact
 names the frames with one %d, e.g. frame-%03d.png; the first frame is 0. A sweep of alfa and one
 of beta go together frame by frame and must have as many frames, at most )" +
     std::to_string(LargestFrameCount) + R"(.
+A FILE ending in .gif gets all frames as one animated GIF instead, looping for ever, each frame
+shown for --frame-delay hundredths of a second (0 to )" +
+    std::to_string(TGifAnimation::LargestFrameDelay) + R"(). Each frame decodes to the
+picture's pixels exactly, and a comment before it holds its settings as a PNG's text chunk does.
 
 --trace FILE writes what the run did as CSV: a header line, then one row per pixel written and
 one per segment left out, in the order they happened (see kestrune-render(1) for the columns).
@@ -48,8 +53,8 @@ and the exit status is 3.
 Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture and the trace as
 they stood are written and the fault is the last line on standard error); 2 bad usage or a file
 that cannot be written (nothing is written, except a picture written before its trace failed);
-3 some frames of a sweep stopped at a fault (each is written as it stood and named on standard
-error), or the trace reached its limit (the picture and the trace as they stood are written).
+3 some frames of a sweep stopped at a fault (each is written, or put in the GIF, as it stood
+and named on standard error), or the trace reached its limit (the picture and the trace as they stood are written).
 )";
 
 // One line of the option list: "--x1 T, --x2 T", what they set, and their defaults if they have
@@ -77,7 +82,9 @@ std::vector<TOptionLine> OptionLines() {
                    std::to_string(defaults.Width) + "x" + std::to_string(defaults.Height)});
   lines.push_back({"--settings-from PICTURE", "the entries and size a picture carries", ""});
   lines.push_back({"--sweep NAME=FROM:TO:STEP", "a frame for each value of alfa or beta", ""});
-  lines.push_back({"-o FILE", "the picture to write", ""});
+  lines.push_back({"--frame-delay N", "hundredths of a second each frame of a GIF shows",
+                   std::to_string(DefaultFrameDelay)});
+  lines.push_back({"-o FILE", "the picture, frames or animated GIF to write", ""});
   lines.push_back({"--trace FILE", "the run's trace to write, as CSV", ""});
   lines.push_back({"--help", "show this text", ""});
   lines.push_back({"--version", "show the version", ""});
@@ -122,10 +129,23 @@ void ReadSettingsFrom(std::string_view path, TRenderOptions& options) {
   }
 }
 
+// A whole number of hundredths of a second, plain digits, as the GIF stores it.
+int ReadFrameDelay(std::string_view text) {
+  int delay = -1;
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, delay);
+  if (text.empty() || text.front() == '-' || error != std::errc() || end != last ||
+      delay > TGifAnimation::LargestFrameDelay)
+    throw TUsageError("--frame-delay: " + Quoted(text) +
+                      " is not a whole number of hundredths of a second from 0 to " +
+                      std::to_string(TGifAnimation::LargestFrameDelay));
+  return delay;
+}
+
 // Sweeps of alfa and beta go together, frame by frame, so they must have as many frames.
 void CheckSweeps(const TRenderOptions& options, const std::vector<const TRunEntry*>& given) {
   if (options.Sweeps.empty()) return;
-  TFramePattern::Read(options.File);
+  if (options.SweepOutput == TSweepOutput::NumberedFrames) TFramePattern::Read(options.File);
   for (const TSweep& sweep : options.Sweeps) {
     for (const TSweep& other : options.Sweeps) {
       if (&other == &sweep) break;
@@ -169,8 +189,9 @@ std::string UsageText() {
   std::vector<std::string> words;
   for (const TRunEntry* entry : ShownRunEntries())
     words.push_back(std::string("[") + entry->Option + " T]");
-  words.insert(words.end(), {"[--size WxH]", "[--settings-from PICTURE]",
-                             "[--sweep NAME=FROM:TO:STEP]...", "[-o FILE]", "[--trace FILE]"});
+  words.insert(words.end(),
+               {"[--size WxH]", "[--settings-from PICTURE]", "[--sweep NAME=FROM:TO:STEP]...",
+                "[--frame-delay N]", "[-o FILE]", "[--trace FILE]"});
   const std::string command = "Usage: kestrune-render";
   std::string synopsis;
   std::string line = command;
@@ -191,6 +212,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   TRenderOptions options;
   std::optional<std::string_view> file;
   std::vector<const TRunEntry*> given;  // by their own options
+  bool delayGiven = false;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -204,7 +226,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
     }
     const TRunEntry* entry = EntryOfOption(argument);
     if (!entry && argument != "--size" && argument != "-o" && argument != "--settings-from" &&
-        argument != "--sweep" && argument != "--trace") {
+        argument != "--sweep" && argument != "--frame-delay" && argument != "--trace") {
       if (argument.starts_with('-')) throw TUsageError("unknown option " + Quoted(argument));
       throw TUsageError("unexpected argument " + Quoted(argument));
     }
@@ -221,6 +243,9 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       ReadSettingsFrom(value, options);
     } else if (argument == "--sweep") {
       options.Sweeps.push_back(TSweep::Read(value));
+    } else if (argument == "--frame-delay") {
+      options.FrameDelay = ReadFrameDelay(value);
+      delayGiven = true;
     } else if (argument == "--trace") {
       if (value.empty()) throw TUsageError("--trace: the file name is empty");
       options.TraceFile = value;
@@ -233,13 +258,25 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   if (!options.Sweeps.empty() && !options.TraceFile.empty())
     throw TUsageError("--trace: a sweep takes no trace");
   if (!file && !options.Sweeps.empty()) throw TUsageError("--sweep: missing -o FILE");
+  if (delayGiven && !(file && IsGifFileName(*file)))
+    throw TUsageError("--frame-delay: only an animated GIF (-o FILE.gif) has a frame delay");
   if (!file) return options;
   if (*file == options.TraceFile)
     throw TUsageError("-o and --trace name the same file " + Quoted(*file));
-  const std::optional<TPictureFormat> format = FormatOfFileName(*file);
-  if (!format) throw TUsageError("-o: " + Quoted(*file) + " ends in neither .png nor .ppm");
   options.File = *file;
-  options.Format = *format;
+  if (IsGifFileName(*file)) {
+    if (options.Sweeps.empty())
+      throw TUsageError("-o: " + Quoted(*file) +
+                        " would be an animated GIF, which only a sweep (--sweep) writes");
+    options.SweepOutput = TSweepOutput::Animation;
+  } else {
+    const std::optional<TPictureFormat> format = FormatOfFileName(*file);
+    if (!format)
+      throw TUsageError("-o: " + Quoted(*file) +
+                        (options.Sweeps.empty() ? " ends in neither .png nor .ppm"
+                                                : " ends in neither .png, .ppm nor .gif"));
+    options.Format = *format;
+  }
   CheckSweeps(options, given);
   return options;
 }

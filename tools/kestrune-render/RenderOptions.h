@@ -1,7 +1,8 @@
 #pragma once
 
 // The headless renderer: command line -> the ten numbers as the control panel would read them ->
-// plot run into a memory raster -> PNG or PPM file.
+// plot run into a memory raster -> PNG or PPM file; for a sweep, one file a frame or one animated
+// GIF.
 
 #include <span>
 #include <stdexcept>
@@ -20,6 +21,12 @@ inline constexpr int LargestSide = LargestPictureSide;
 
 enum class TRequest { Render, ShowHelp, ShowVersion };
 
+// Where the frames of a sweep go: each to a numbered picture file, or all into one animated GIF.
+enum class TSweepOutput { NumberedFrames, Animation };
+
+// How long each frame of an animated GIF shows, in hundredths of a second, when not given.
+inline constexpr int DefaultFrameDelay = 10;
+
 struct TRenderOptions {
   TRequest Request = TRequest::Render;
   // Each number as read, at extended precision; storing it into a double can still overflow.
@@ -31,7 +38,9 @@ struct TRenderOptions {
   // --sweep: a picture per value, the sweeps taken together frame by frame, File the pattern of
   // their names; empty for a single picture.
   std::vector<TSweep> Sweeps;
-  std::string TraceFile;  // the run's trace as CSV, if asked for
+  TSweepOutput SweepOutput = TSweepOutput::NumberedFrames;
+  int FrameDelay = DefaultFrameDelay;  // hundredths of a second, for an animation
+  std::string TraceFile;               // the run's trace as CSV, if asked for
 };
 
 // A command line that cannot be run. The message names the problem and the offending text.

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -17,12 +18,14 @@
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
 #include "engine/HugePageBytes.h"
+#include "picture/GifAnimation.h"
 #include "picture/PictureFile.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 #include "plot/RunTrace.h"
 #include "plot/RunTraceCsv.h"
 #include "text/NumberReader.h"
+#include "text/Quoted.h"
 #include "tools/kestrune-render/RenderOptions.h"
 #include "tools/kestrune-render/Sweep.h"
 
@@ -125,10 +128,13 @@ int Render(const TRenderOptions& options) {
   return fault == nullptr ? ExitCompleted : ExitFault;
 }
 
-// The frames of a sweep, one after the other in one raster. A frame whose run faults is written
-// as it stood and named on standard error; the others go on.
-int RenderSweep(const TRenderOptions& options) {
-  const TFramePattern pattern = TFramePattern::Read(options.File);
+// The frames of a sweep, one after the other in one raster, each written to the file `fileName`
+// gives it as it is drawn, or, with no file name, handed to `animation`. A frame whose run faults
+// is written as it stood and named on standard error; the others go on. Returns how many
+// frames faulted, or nothing when the animation could not be written.
+std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
+                                       const std::function<std::string(std::int64_t)>& fileName,
+                                       TGifAnimation* animation) {
   const std::int64_t frames = options.Sweeps.front().Frames();
   const bool showProgress = isatty(STDERR_FILENO) == 1;
   TBlockImage image;
@@ -153,14 +159,43 @@ int RenderSweep(const TRenderOptions& options) {
       label.ProgressShown = true;
     }
     bool cut = false;
-    if (const char* fault = Draw(image, options, entries, pattern.FileName(frame), label, cut)) {
+    if (const char* fault = Draw(image, options, entries, fileName(frame), label, cut)) {
       Message(label) << fault << "." << std::endl;
       ++faulted;
     }
-    if (label.ProgressShown && frame + 1 == frames) std::cerr << "\r\x1b[K" << std::flush;
+    const bool added = animation == nullptr || animation->AddFrame(image, entries);
+    if (label.ProgressShown && (frame + 1 == frames || !added))
+      std::cerr << "\r\x1b[K" << std::flush;
+    if (!added) return std::nullopt;
   }
-  if (faulted == 0) return ExitCompleted;
-  std::cerr << "kestrune-render: " << faulted << " of " << frames
+  return faulted;
+}
+
+// A sweep's frames, each in a numbered file or all in one animated GIF, which appears only once
+// its last frame is in it.
+int RenderSweep(const TRenderOptions& options) {
+  std::optional<std::int64_t> faulted;
+  if (options.SweepOutput == TSweepOutput::NumberedFrames) {
+    const TFramePattern pattern = TFramePattern::Read(options.File);
+    faulted = DrawFrames(
+        options, [&](std::int64_t frame) { return pattern.FileName(frame); }, nullptr);
+  } else {
+    TPictureFile file(options.File);
+    file.Commit([&](TFileSink& sink) {
+      try {
+        TGifAnimation animation(sink, options.Width, options.Height, options.FrameDelay);
+        faulted = DrawFrames(
+            options, [](std::int64_t) { return std::string(); }, &animation);
+        // A write that failed is reported by the file, with the system's reason.
+        if (faulted) animation.Finish();
+      } catch (const TGifError& error) {
+        throw TFileError("cannot write " + Quoted(options.File) + ": " + error.what());
+      }
+    });
+  }
+  const std::int64_t frames = options.Sweeps.front().Frames();
+  if (*faulted == 0) return ExitCompleted;
+  std::cerr << "kestrune-render: " << *faulted << " of " << frames
             << " frames stopped at an arithmetic fault" << std::endl;
   return ExitFramesFaulted;
 }
