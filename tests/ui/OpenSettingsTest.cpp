@@ -33,11 +33,6 @@ using namespace kestrune::testing;
 
 namespace {
 
-QByteArray Contents(const QString& fileName) {
-  QFile file(fileName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void WriteContents(const QString& fileName, const QByteArray& bytes) {
   QFile file(fileName);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);

@@ -25,11 +25,6 @@ using namespace kestrune::testing;
 
 namespace {
 
-QByteArray Contents(const QString& fileName) {
-  QFile file(fileName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The file kestrune-render writes for the default entries; empty where it is not built.
 QByteArray RendererFile(const QString& fileName) {
 #ifdef KESTRUNE_RENDER

@@ -4,6 +4,8 @@
 // view active, and the ways a user looks at the picture (hovering, the wheel, the screen).
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -21,6 +23,12 @@
 #include "ui/ZoomArea.h"
 
 namespace kestrune::testing {
+
+// The bytes of a file; empty where it cannot be read.
+inline QByteArray Contents(const QString& fileName) {
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class TViewTest : public TPanelTest {
   Q_OBJECT
