@@ -41,6 +41,15 @@ const TSegmentTrace* TRunReplay::CurrentSegment() const {
   return step == nullptr ? nullptr : &trace_.Lines.Segments[step->Segment];
 }
 
+// Steps are in the order of the writes: the first step with `write + 1` writes done is the one
+// that made it, as a segment left out after it has the same count.
+std::size_t TRunReplay::PositionAfterWrite(std::size_t write) const {
+  const auto step = std::lower_bound(
+      steps_.begin(), steps_.end(), write + 1,
+      [](const TReplayStep& s, std::size_t writes) { return s.WritesAfter < writes; });
+  return step == steps_.end() ? steps_.size() : static_cast<std::size_t>(step - steps_.begin()) + 1;
+}
+
 void TRunReplay::Seek(std::size_t position) {
   position = std::min(position, steps_.size());
   const std::size_t before = position_ == 0 ? 0 : steps_[position_ - 1].WritesAfter;

@@ -42,6 +42,10 @@ class TRunReplay {
   // The segment of the current step; nullptr at 0.
   const TSegmentTrace* CurrentSegment() const;
 
+  // The position just after the step that made pixel write `write` (an index into the trace's
+  // writes); Steps() for one beyond them.
+  std::size_t PositionAfterWrite(std::size_t write) const;
+
   // Takes the raster to where it stood after `position` steps (clamped to Steps()). Forward from
   // the present position it writes only the steps in between; backward it starts from white.
   void Seek(std::size_t position);

@@ -165,6 +165,9 @@ TEST(RunReplay, StepsBySegmentAndCurve) {
   EXPECT_EQ(replay.SegmentBack(), 5u);
   EXPECT_EQ(replay.CurveForward(), 9u);
   EXPECT_EQ(replay.CurveBack(), 0u);
+  EXPECT_EQ(replay.PositionAfterWrite(4), 5u);
+  EXPECT_EQ(replay.PositionAfterWrite(5), 7u);
+  EXPECT_EQ(replay.PositionAfterWrite(8), 9u);
   replay.Seek(9);
   EXPECT_EQ(replay.SegmentForward(), 9u);
   EXPECT_EQ(replay.CurveBack(), 6u);
