@@ -26,7 +26,7 @@ TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TRunExplanation& expl
     : QWidget(&view, Qt::Window),
       ui_(std::make_unique<Ui::ReplayWindow>()),
       view_(view),
-      image_(image),
+      image_(&image),
       explanation_(explanation),
       overlay_(new TReplayOverlay(image)) {
   ui_->setupUi(this);
@@ -86,9 +86,9 @@ void TReplayWindow::Open() {
 void TReplayWindow::Load() {
   if (replay_) return;
   const TRunTrace* trace = explanation_.Trace();
-  if (trace != nullptr) {
+  if (trace != nullptr && image_) {
     try {
-      const QImage& raster = image_.Raster();
+      const QImage& raster = image_->Raster();
       replay_ = std::make_unique<TRunReplay>(*trace, raster.width(), raster.height());
       shown_ =
           QImage(replay_->Raster().ScanLine(0), replay_->Raster().Width(),
@@ -129,7 +129,7 @@ void TReplayWindow::Load() {
 
 void TReplayWindow::Unload() {
   Pause();
-  image_.ShowRaster();
+  if (image_) image_->ShowRaster();
   if (overlay_) overlay_->SetMark(std::nullopt);
   shown_ = QImage();
   replay_.reset();
@@ -156,12 +156,11 @@ void TReplayWindow::SeekTo(std::size_t position) {
 }
 
 void TReplayWindow::ShowStep() {
-  if (!replay_) {
+  if (!replay_ || !image_) {
     ui_->StepText->clear();
     return;
   }
-  image_.ShowInstead(shown_);
-  image_.update();
+  image_->ShowInstead(shown_);
   {
     const QSignalBlocker blocker(ui_->StepSlider);
     ui_->StepSlider->setValue(static_cast<int>(replay_->Position()));

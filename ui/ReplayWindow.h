@@ -65,7 +65,8 @@ class TReplayWindow final : public QWidget {
 
   std::unique_ptr<Ui::ReplayWindow> ui_;
   QWidget& view_;
-  TImage& image_;
+  // The image and its overlay are the view's, taken down before this window.
+  QPointer<TImage> image_;
   TRunExplanation& explanation_;
   QPointer<TReplayOverlay> overlay_;
   std::unique_ptr<TRunReplay> replay_;

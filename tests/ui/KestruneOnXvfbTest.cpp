@@ -381,9 +381,9 @@ class KestruneOnXvfbTest : public QObject {
     QVERIFY(write != nullptr);
     QCOMPARE(QPoint(write->Column, write->Row), QPoint(100, 122));
     QCOMPARE(write->Step, 5);
-    QVERIFY(!RunClient("xdotool",
-                       QStringList{"windowfocus", "--sync", *replayWindow, "key", "--delay", "5"} +
-                           keys)
+    QVERIFY(!RunClient(
+                 "xdotool",
+                 QStringList{"windowfocus", "--sync", *replayWindow, "key", "--delay", "5"} + keys)
                  .isNull());
 
     QImage expected(500, 500, QImage::Format_RGB32);
@@ -434,9 +434,9 @@ class KestruneOnXvfbTest : public QObject {
         },
         20000, 200);
     QVERIFY2(settled.isEmpty(), qPrintable(settled));
-    const QRect both = client.united(QRect(replayAt->x, replayAt->y, replayAt->width,
-                                           replayAt->height))
-                           .adjusted(-8, -8, 8, 8);
+    const QRect both =
+        client.united(QRect(replayAt->x, replayAt->y, replayAt->width, replayAt->height))
+            .adjusted(-8, -8, 8, 8);
     QVERIFY(Screenshot().copy(both).save("kestrune-replay.png"));
   }
 };
