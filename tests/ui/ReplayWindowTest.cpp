@@ -74,6 +74,30 @@ class ReplayWindowTest : public TViewTest {
     qFatal("no such write");
   }
 
+  // Whether the view on the screen has a pixel of this colour.
+  bool Shows(QRgb colour) {
+    const QImage shown = Shown();
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) == colour) return true;
+    return false;
+  }
+
+  // The pixels of the client area on the screen that are grey: the grid over white, which
+  // neither the curves nor the background are.
+  int GreyPixels() {
+    const QImage shown = Shown();
+    const QRect client(Viewport().mapTo(&View(), QPoint(0, 0)), Viewport().size());
+    int grey = 0;
+    for (int y = client.top(); y <= client.bottom(); ++y)
+      for (int x = client.left(); x <= client.right(); ++x) {
+        const QRgb pixel = shown.pixel(x, y);
+        grey += qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) &&
+                qRed(pixel) > 150 && qRed(pixel) < 250;
+      }
+    return grey;
+  }
+
   // The view paints what the replay stands at, the picture it keeps unchanged.
   QString ViewShowsReplay() {
     const QImage expected = PictureOf(*Replay().Replay());
@@ -226,13 +250,19 @@ class ReplayWindowTest : public TViewTest {
   void overlayNeverReachesSaveOrCopy() {
     OpenReplay();
     const QImage picture = RasterOf(View());
-    View().ZoomArea().ZoomTo(8, Viewport().rect().center());
+    // About pixel 100, 122, which keeps its place in the client area.
+    View().ZoomArea().ZoomTo(8, View().Image().mapTo(&Viewport(), QPointF(100.5, 122.5)));
     Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 5)));
     QVERIFY(Replay().Overlay().isVisible());
     QVERIFY(Replay().Overlay().Mark().has_value());
     QCOMPARE(Replay().Overlay().Mark()->Written.size(), std::size_t(6));
-    // The overlay is on the screen: the view differs from the blocks of the step's raster.
-    QVERIFY(!BlocksDiffer().isEmpty());
+    // The overlay is on the screen: the current pixel's outline, the ideal line and the grid.
+    QVERIFY(Shows(qRgb(255, 140, 0)));
+    QVERIFY(Shows(qRgb(0, 90, 255)));
+    QVERIFY(GreyPixels() > 1000);
+    Control<QCheckBox>("GridCheck").click();
+    QCOMPARE(GreyPixels(), 0);
+    QVERIFY(Shows(qRgb(255, 140, 0)));
 
     const QString file = folder_->filePath("replayed.png");
     QVERIFY(View().Actions().SavePictureAs(file));
