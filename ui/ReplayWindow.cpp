@@ -44,6 +44,8 @@ TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TRunExplanation& expl
     connect(button, &QAbstractButton::clicked, this, go);
     connect(action, &QAction::triggered, this, go);
     action->setShortcutContext(Qt::WindowShortcut);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(
+        action->text(), action->shortcut().toString(QKeySequence::NativeText)));
   };
   step(ui_->PixelBack, ui_->PixelBackAction,
        [](const TRunReplay& r) { return r.Position() == 0 ? 0 : r.Position() - 1; });
@@ -60,6 +62,8 @@ TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TRunExplanation& expl
   step(ui_->EndButton, ui_->EndAction, [](const TRunReplay& r) { return r.Steps(); });
   connect(ui_->PlayButton, &QAbstractButton::clicked, this, &TReplayWindow::PlayOrPause);
   connect(ui_->PlayAction, &QAction::triggered, this, &TReplayWindow::PlayOrPause);
+  ui_->PlayButton->setToolTip(
+      tr("Play or pause (%1)").arg(ui_->PlayAction->shortcut().toString(QKeySequence::NativeText)));
   connect(ui_->CloseAction, &QAction::triggered, this, &QWidget::close);
   connect(ui_->GridCheck, &QCheckBox::toggled, this, [this](bool shown) {
     if (overlay_) overlay_->SetGridShown(shown);

@@ -127,8 +127,9 @@ class ReplayWindowTest : public TViewTest {
         QStringLiteral("step 0 of %1\nnothing drawn yet").arg(replay.Steps())));
     QTest::keyClick(&Replay(), Qt::Key_End);
     QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
-    // Closed, the view shows its raster again.
-    Replay().close();
+    // Closed with Esc, the view shows its raster again.
+    QTest::keyClick(&Replay(), Qt::Key_Escape);
+    QVERIFY(!Replay().isVisible());
     QVERIFY(View().Image().ShowsRaster());
     QVERIFY(!Replay().Overlay().isVisible());
   }
