@@ -186,9 +186,9 @@ void TReplayWindow::ShowStep() {
         mark->IdealP = ideal(segment->PU, segment->PV);
         mark->IdealQ = ideal(segment->QU, segment->QV);
       }
-      if (const TPixelWrite* write = replay_->CurrentWrite()) {
+      if (!replay_->Current()->LeftOut) {
         const std::vector<TPixelWrite>& pixels = replay_->Trace().Lines.Pixels;
-        for (std::size_t i = segment->FirstPixel; &pixels[i] <= write; ++i)
+        for (std::size_t i = segment->FirstPixel; i < replay_->Current()->WritesAfter; ++i)
           mark->Written.push_back({pixels[i].Column, pixels[i].Row});
       }
     }
