@@ -56,7 +56,9 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   TPixelReadout& Readout() { return *readout_; }
   TPictureActions& Actions() { return *actions_; }
   TRunExplanation& Explanation() { return *explanation_; }
-  TReplayWindow& Replay() { return *replay_; }
+  // The replay window, made when it is first asked for: a program that never replays never
+  // builds it.
+  TReplayWindow& Replay();
 
   // The client area as the program sees it: the part of the window that shows its contents,
   // without the scroll bars, at actual pixels whatever the zoom.

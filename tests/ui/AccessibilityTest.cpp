@@ -107,6 +107,7 @@ class AccessibilityTest : public TPanelTest {
     QFETCH(QString, name);
     QFETCH(QAccessible::Role, role);
     QFETCH(QString, label);
+    View().Replay();  // made when first opened
     QWidget* widget = Find(object);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr);
