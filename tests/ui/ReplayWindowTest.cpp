@@ -192,6 +192,45 @@ class ReplayWindowTest : public TViewTest {
             .arg(replay.CurrentSegment()->PPixel.y));
   }
 
+  // After the last step the text names the fault that stopped the run. Worked by hand: at
+  // alfa 90 and beta 14 the projection's square root is of a negative number; with fi from
+  // 1.6e38 to 1.75e38 the step is 3e35, and the 35th red curve, fi = 1.6e38 + 34 x 3e35 = 1.702e38,
+  // is the first beyond the largest 6-byte real, about 1.7014e38.
+  void faultNamedAfterTheLastStep_data() {
+    QTest::addColumn<QString>("alfa");
+    QTest::addColumn<QString>("fi1");
+    QTest::addColumn<QString>("fi2");
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("in the projection")
+        << "90"
+        << "0"
+        << "6.28"
+        << "the run stopped before its first curve: Invalid floating point operation.";
+    QTest::newRow("in the points of a curve")
+        << "30"
+        << "1.6e38"
+        << "1.75e38"
+        << "then the run stopped working out the points of red curve 35: Floating point overflow.";
+  }
+
+  void faultNamedAfterTheLastStep() {
+    QFETCH(QString, alfa);
+    QFETCH(QString, fi1);
+    QFETCH(QString, fi2);
+    QFETCH(QString, stop);
+    TypeInto(Box(*panel_, "EditAlfa"), alfa);
+    TypeInto(Box(*panel_, "EditBeta"), "14");
+    TypeInto(Box(*panel_, "EditFi1"), fi1);
+    TypeInto(Box(*panel_, "EditFi2"), fi2);
+    OpenReplay();
+    QCOMPARE(reports_.size(), 1);
+    QCOMPARE(Replay().StepText().split('\n').last(), stop);
+    QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
+    if (Replay().Replay()->Steps() == 0) return;
+    QTest::keyClick(&Replay(), Qt::Key_Left);
+    QVERIFY(!Replay().StepText().contains(stop));
+  }
+
   // Right and Left step by one write, Ctrl with them by a segment, Ctrl+Shift by a curve; the
   // slider with the focus steps by one, and the view follows each.
   void keyboardSteps() {
