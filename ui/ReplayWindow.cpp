@@ -3,6 +3,7 @@
 #include <QHideEvent>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 #include <optional>
 
@@ -114,21 +115,24 @@ void TReplayWindow::Load() {
           tr("No finished run to replay: once Start has drawn the picture, the replay "
              "shows it.");
   }
-  ui_->Notice->setText(notice);
-  ui_->Notice->setVisible(!notice.isEmpty());
-  for (QWidget* control :
-       {static_cast<QWidget*>(ui_->StepSlider), static_cast<QWidget*>(ui_->PixelBack),
-        static_cast<QWidget*>(ui_->PixelForward), static_cast<QWidget*>(ui_->SegmentBack),
-        static_cast<QWidget*>(ui_->SegmentForward), static_cast<QWidget*>(ui_->CurveBack),
-        static_cast<QWidget*>(ui_->CurveForward), static_cast<QWidget*>(ui_->HomeButton),
-        static_cast<QWidget*>(ui_->PlayButton), static_cast<QWidget*>(ui_->EndButton)})
-    control->setEnabled(replay_ != nullptr);
+  SayWhy(notice);
   {
     const QSignalBlocker blocker(ui_->StepSlider);
     ui_->StepSlider->setRange(0, replay_ ? static_cast<int>(replay_->Steps()) : 0);
     ui_->StepSlider->setPageStep(replay_ ? std::max<int>(1, int(replay_->Steps() / 20)) : 1);
   }
   ShowStep();
+}
+
+// The moves work only on a replay; without one the notice says why.
+void TReplayWindow::SayWhy(const QString& notice) {
+  ui_->Notice->setText(notice);
+  ui_->Notice->setVisible(!notice.isEmpty());
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           ui_->StepSlider, ui_->PixelBack, ui_->PixelForward, ui_->SegmentBack,
+           ui_->SegmentForward, ui_->CurveBack, ui_->CurveForward, ui_->HomeButton, ui_->PlayButton,
+           ui_->EndButton})
+    control->setEnabled(replay_ != nullptr);
 }
 
 void TReplayWindow::Unload() {
@@ -145,8 +149,7 @@ void TReplayWindow::Follow() {
   Unload();
   if (!isVisible()) return;
   if (!explanation_.Entries() && !explanation_.Mixed()) {
-    ui_->Notice->setText(tr("A run is drawing: the replay follows it once it ends."));
-    ui_->Notice->show();
+    SayWhy(tr("A run is drawing: the replay follows it once it ends."));
     ui_->StepText->clear();
     return;
   }

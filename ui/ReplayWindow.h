@@ -56,6 +56,7 @@ class TReplayWindow final : public QWidget {
  private:
   void Load();
   void Unload();
+  void SayWhy(const QString& notice);
   void Follow();
   void ShowStep();
   void PlayOrPause();

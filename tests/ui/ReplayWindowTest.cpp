@@ -337,6 +337,29 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
   }
 
+  // While a run draws, the view shows the run's own raster and the replay waits, its moves
+  // disabled; once the run ends it stands at the new run's last step.
+  void waitsForARunThatDraws() {
+    OpenReplay();
+    Replay().SeekTo(10);
+    TypeInto(Box(*panel_, "EditAlfa"), "60");
+    QString notice;
+    bool showsRaster = false, movesEnabled = true;
+    QTimer::singleShot(0, this, [&] {
+      notice = Replay().Notice();
+      showsRaster = View().Image().ShowsRaster();
+      movesEnabled = Control<QPushButton>("PixelForward").isEnabled();
+    });
+    Start();
+    QCOMPARE(notice, QStringLiteral("A run is drawing: the replay follows it once it ends."));
+    QVERIFY(showsRaster);
+    QVERIFY(!movesEnabled);
+    QVERIFY(Control<QPushButton>("PixelForward").isEnabled());
+    QCOMPARE(Replay().Replay()->Position(), Replay().Replay()->Steps());
+    QCOMPARE(Difference(View().Image().Painted(), RenderedPicture(TEntries{.Alfa = "60"})),
+             QString());
+  }
+
   // The view's menu offers the replay.
   void openedFromTheMenu() {
     Start();
