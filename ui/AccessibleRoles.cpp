@@ -5,6 +5,7 @@
 #include "ui/ControlPanel.h"
 #include "ui/Draw3D.h"
 #include "ui/Image.h"
+#include "ui/ReplayWindow.h"
 
 namespace kestrune {
 
@@ -17,6 +18,8 @@ QAccessibleInterface* AccessibleRole(const QString&, QObject* object) {
     return new QAccessibleWidget(panel, QAccessible::Window);
   if (auto* view = qobject_cast<TDraw3D*>(object))
     return new QAccessibleWidget(view, QAccessible::Window);
+  if (auto* replay = qobject_cast<TReplayWindow*>(object))
+    return new QAccessibleWidget(replay, QAccessible::Window);
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/Image.h"
 #include "ui/PictureActions.h"
 #include "ui/PixelReadout.h"
+#include "ui/ReplayWindow.h"
 #include "ui/RunExplanation.h"
 #include "ui/ZoomArea.h"
 #include "ui_Draw3D.h"
@@ -38,11 +39,17 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
   actions_ = new TPictureActions(
       *this,
       {*ui_->ZoomInAction, *ui_->ZoomOutAction, *ui_->ActualPixelsAction, *ui_->SaveAction,
-       *ui_->CopyAction, *ui_->OpenSettingsAction, *ui_->CopyCommandAction},
+       *ui_->CopyAction, *ui_->OpenSettingsAction, *ui_->CopyCommandAction, *ui_->ReplayAction},
       *zoomArea_, *ui_->Image, *explanation_);
+  connect(ui_->ReplayAction, &QAction::triggered, this, [this] { Replay().Open(); });
 }
 
 TDraw3D::~TDraw3D() = default;
+
+TReplayWindow& TDraw3D::Replay() {
+  if (replay_ == nullptr) replay_ = new TReplayWindow(*this, *ui_->Image, *explanation_);
+  return *replay_;
+}
 
 TImage& TDraw3D::Image() { return *ui_->Image; }
 

@@ -19,6 +19,7 @@ namespace kestrune {
 class TImage;
 class TPictureActions;
 class TPixelReadout;
+class TReplayWindow;
 class TRunExplanation;
 class TZoomArea;
 
@@ -37,8 +38,9 @@ class TZoomArea;
 // The window owns its widgets, the raster the engine draws into, the host of the plot run, the
 // client size the program reads, and its close and minimize policy. The view is also a tool for
 // looking at the picture, in rooms of its own that the window holds: the zoom area (zoom and
-// scrolling), the pixel readout with the explanation of the run that drew each pixel, and the
-// picture actions (zoom keys, save, copy and the menu).
+// scrolling), the pixel readout with the explanation of the run that drew each pixel, the
+// picture actions (zoom keys, save, copy and the menu), and the step-through replay of the run,
+// in a small window of its own beside this one.
 // None of them changes the raster, the drawing state or the client area the program reads.
 class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   Q_OBJECT
@@ -54,6 +56,9 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   TPixelReadout& Readout() { return *readout_; }
   TPictureActions& Actions() { return *actions_; }
   TRunExplanation& Explanation() { return *explanation_; }
+  // The replay window, made when it is first asked for: a program that never replays never
+  // builds it.
+  TReplayWindow& Replay();
 
   // The client area as the program sees it: the part of the window that shows its contents,
   // without the scroll bars, at actual pixels whatever the zoom.
@@ -95,6 +100,7 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   TZoomArea* zoomArea_ = nullptr;
   TPixelReadout* readout_ = nullptr;
   TPictureActions* actions_ = nullptr;
+  TReplayWindow* replay_ = nullptr;
   QList<QPointer<QWidget>> minimizedWithMe_;
   // Set once closing the window has asked the program to end.
   bool closeRequested_ = false;

@@ -59,7 +59,20 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::SetRaster(QImage raster) {
   raster_ = std::move(raster);
+  instead_ = QImage();
   written_ = raster_.rect();
+}
+
+void TImage::ShowInstead(const QImage& picture) {
+  if (picture.size() != raster_.size() || picture.format() != raster_.format()) return ShowRaster();
+  instead_ = picture;
+  update();
+}
+
+void TImage::ShowRaster() {
+  if (instead_.isNull()) return;
+  instead_ = QImage();
+  update();
 }
 
 void TImage::RepaintWritten() {
@@ -110,17 +123,22 @@ QPoint TImage::PixelAt(QPointF point) const {
 
 QRect TImage::AreaOf(const QRect& pixels) const {
   if (zoom_ == 1) return pixels;
+  return QRectF(PointOf(pixels.topLeft()), QSizeF(pixels.size()) * zoom_ / devicePixelRatioF())
+      .toAlignedRect();
+}
+
+QPointF TImage::PointOf(QPointF rasterPoint) const {
+  if (zoom_ == 1) return rasterPoint;
   const double ratio = devicePixelRatioF();
   const QPointF corner = ScreenCorner();
   const QPointF first = FirstWholePixel(corner);
-  const QPointF topLeft = (first + QPointF(pixels.topLeft()) * zoom_ - corner) / ratio;
-  return QRectF(topLeft, QSizeF(pixels.size()) * zoom_ / ratio).toAlignedRect();
+  return (first + rasterPoint * zoom_ - corner) / ratio;
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (zoom_ == 1) {
-    const QRegion drawn = event->region() & raster_.rect();
+    const QRegion drawn = event->region() & Painted().rect();
     for (const QRect& part : drawn) Draw(painter, part);
     return;
   }
@@ -140,24 +158,25 @@ void TImage::paintEvent(QPaintEvent* event) {
                                       FloorDivide(screen.top() - first.y(), zoom_)),
                                QPoint(FloorDivide(screen.right() - first.x(), zoom_),
                                       FloorDivide(screen.bottom() - first.y(), zoom_))) &
-                         raster_.rect();
+                         Painted().rect();
     if (!pixels.isEmpty()) DrawZoomed(painter, pixels, QPointF(first) - corner);
   }
 }
 
 void TImage::Draw(QPainter& painter, const QRect& part) {
-  if (band_.width() != raster_.width()) {
-    const qsizetype rows = std::max<qsizetype>(1, BandBytes / (4 * qsizetype(raster_.width())));
-    band_ = QImage(raster_.width(), static_cast<int>(rows), QImage::Format_RGB32);
+  const QImage& raster = Painted();
+  if (band_.width() != raster.width()) {
+    const qsizetype rows = std::max<qsizetype>(1, BandBytes / (4 * qsizetype(raster.width())));
+    band_ = QImage(raster.width(), static_cast<int>(rows), QImage::Format_RGB32);
   }
   if (band_.isNull()) {
-    painter.drawImage(part.topLeft(), raster_, part);
+    painter.drawImage(part.topLeft(), raster, part);
     return;
   }
   for (int top = part.top(); top <= part.bottom(); top += band_.height()) {
     const int rows = std::min(band_.height(), part.bottom() + 1 - top);
     for (int row = 0; row < rows; ++row)
-      CopyAsRgb32(raster_.constScanLine(top + row) + 3 * static_cast<std::size_t>(part.left()),
+      CopyAsRgb32(raster.constScanLine(top + row) + 3 * static_cast<std::size_t>(part.left()),
                   reinterpret_cast<quint32*>(band_.scanLine(row)), part.width());
     painter.drawImage(QPoint(part.left(), top), band_, QRect(0, 0, part.width(), rows));
   }
@@ -168,13 +187,14 @@ void TImage::Draw(QPainter& painter, const QRect& part) {
 // painter counts in screen pixels from the first whole one, `shift` away from its origin, so Qt
 // puts the blocks on the screen one to one.
 void TImage::DrawZoomed(QPainter& painter, const QRect& pixels, QPointF shift) {
+  const QImage& raster = Painted();
   const int zoom = zoom_;
   QImage blocks(pixels.width() * zoom, pixels.height() * zoom, QImage::Format_RGB32);
   if (blocks.isNull()) return;
   std::vector<quint32> row(static_cast<std::size_t>(pixels.width()));
   for (int y = 0; y < pixels.height(); ++y) {
     CopyAsRgb32(
-        raster_.constScanLine(pixels.top() + y) + 3 * static_cast<std::size_t>(pixels.left()),
+        raster.constScanLine(pixels.top() + y) + 3 * static_cast<std::size_t>(pixels.left()),
         row.data(), pixels.width());
     auto* first = reinterpret_cast<quint32*>(blocks.scanLine(y * zoom));
     for (int x = 0; x < pixels.width(); ++x) std::fill_n(first + x * zoom, zoom, row[x]);

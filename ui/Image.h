@@ -9,7 +9,9 @@ class QPainter;
 namespace kestrune {
 
 // The image control of the view window: it shows its raster, a 24-bit bitmap kept as blue, green,
-// red bytes per pixel, at its top left corner and paints nothing else.
+// red bytes per pixel, at its top left corner and paints nothing else. While the replay shows a
+// step of the run, it paints that picture in the raster's place, in the same way; the raster
+// itself, which is saved and copied, stays as the run left it.
 //
 // The drawing code tells the image which pixels it writes (Written), and a repaint puts just the
 // rectangle around them on the screen: a curve of the plot run touches a small part of the
@@ -27,6 +29,14 @@ class TImage : public QWidget {
 
   // Takes a new raster, of any size or none, to be painted whole at the next repaint.
   void SetRaster(QImage raster);
+
+  // Paints `picture`, of the raster's size and format, in place of the raster until ShowRaster.
+  // It is painted from the memory it holds, which its owner keeps until then.
+  void ShowInstead(const QImage& picture);
+  void ShowRaster();
+  bool ShowsRaster() const { return instead_.isNull(); }
+  // What is painted: the raster, or the picture shown instead.
+  const QImage& Painted() const { return instead_.isNull() ? raster_ : instead_; }
 
   // Notes pixels of the raster that were written since the last repaint.
   void Written(const QRect& area) { written_ |= area; }
@@ -52,6 +62,9 @@ class TImage : public QWidget {
   QPoint PixelAt(QPointF point) const;
   // The part of the widget that shows these raster pixels.
   QRect AreaOf(const QRect& pixels) const;
+  // A point of the raster, counted in pixels from its top left corner (pixel c, r covers c to
+  // c + 1 and r to r + 1), as a point of the widget: where its block is painted.
+  QPointF PointOf(QPointF rasterPoint) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -62,6 +75,8 @@ class TImage : public QWidget {
   QPointF ScreenCorner() const;
 
   QImage raster_;
+  // The picture painted in the raster's place, or null.
+  QImage instead_;
   // The bounding rectangle of the pixels written since the last repaint.
   QRect written_;
   // A band of the raster's rows converted to 32 bits for drawing.

@@ -36,7 +36,7 @@ TPictureActions::TPictureActions(QWidget& window, TActions actions, TZoomArea& z
       {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   for (QAction* action :
        {&actions_.zoomIn, &actions_.zoomOut, &actions_.actualPixels, &actions_.save, &actions_.copy,
-        &actions_.openSettings, &actions_.copyCommand})
+        &actions_.openSettings, &actions_.copyCommand, &actions_.replay})
     action->setShortcutContext(Qt::WindowShortcut);
   connect(&actions_.zoomIn, &QAction::triggered, &zoomArea, &TZoomArea::ZoomIn);
   connect(&actions_.zoomOut, &QAction::triggered, &zoomArea, &TZoomArea::ZoomOut);
@@ -178,6 +178,8 @@ void TPictureActions::ShowMenu(QPoint at) {
   menu.addActions({&actions_.save, &actions_.copy});
   menu.addSeparator();
   menu.addActions({&actions_.openSettings, &actions_.copyCommand});
+  menu.addSeparator();
+  menu.addAction(&actions_.replay);
   menu.exec(at);
 }
 

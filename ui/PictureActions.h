@@ -20,7 +20,8 @@ class TZoomArea;
 // The actions of the view on its picture: Zoom in, Zoom out, Actual pixels, Save picture…, Copy
 // picture and Copy settings as command, with their keys and the view's context menu; the file
 // dialog, the picture file and the report of a failed save. The menu offers Open settings… too,
-// which the control panel carries out, as it fills the panel's boxes.
+// which the control panel carries out, as it fills the panel's boxes, and Replay the run…, which
+// the replay window does.
 //
 // It owns what the actions do and the menu that offers them. It reads the raster, and zooms
 // through the zoom area; it never writes the raster or the drawing state. The actions themselves
@@ -37,6 +38,7 @@ class TPictureActions final : public QObject {
     QAction& copy;
     QAction& openSettings;
     QAction& copyCommand;
+    QAction& replay;  // offered in the menu; the replay window does it
   };
 
   TPictureActions(QWidget& window, TActions actions, TZoomArea& zoomArea, const TImage& image,

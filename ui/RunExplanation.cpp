@@ -13,13 +13,14 @@ namespace kestrune {
 
 namespace {
 
-QString Number(double value) { return QString::number(value, 'g', 6); }
-
 QString FamilyName(TFamily family) {
   return family == TFamily::ConstantFi ? QStringLiteral("red") : QStringLiteral("green");
 }
 
-// "green curve 12 of 51, psi = 0.2512, segment 7 of 50": curves and segments counted from 1.
+}  // namespace
+
+QString ExplanationNumber(double value) { return QString::number(value, 'g', 6); }
+
 QString SegmentName(const TRunTrace& trace, const TSegmentTrace& segment) {
   const TCurveTrace& curve = trace.CurveOf(segment);
   int curves = 0;
@@ -31,10 +32,12 @@ QString SegmentName(const TRunTrace& trace, const TSegmentTrace& segment) {
       .arg(curve.Index + 1)
       .arg(curves)
       .arg(curve.Family == TFamily::ConstantFi ? QStringLiteral("fi") : QStringLiteral("psi"))
-      .arg(Number(curve.Parameter))
+      .arg(ExplanationNumber(curve.Parameter))
       .arg(segment.Index + 1)
       .arg(segments);
 }
+
+namespace {
 
 // "shallow down, step 3 of 8, d = -4 then 2, a tie": steps counted from 0 at the first end, as
 // the trace counts them.
@@ -66,18 +69,24 @@ void TRunExplanation::SetRun(const TRunEntries& entries) {
   entries_ = entries;
   mixed_ = false;
   trace_.reset();
+  mapping_.reset();
+  emit Changed();
 }
 
 void TRunExplanation::SetMixed() {
   entries_.reset();
   mixed_ = true;
   trace_.reset();
+  mapping_.reset();
+  emit Changed();
 }
 
 void TRunExplanation::Forget() {
   entries_.reset();
   mixed_ = false;
   trace_.reset();
+  mapping_.reset();
+  emit Changed();
 }
 
 // The run again, recorded, on a white raster of the view's size. Where its picture is not the
@@ -98,6 +107,7 @@ const TRunTrace* TRunExplanation::Trace() {
                          3 * static_cast<std::size_t>(raster_.width())) == 0;
     if (same) {
       trace_ = std::move(trace);
+      mapping_ = TWindowMapping{state.ScaleX, state.OffsetX, state.ScaleY, state.OffsetY};
     } else {
       SetMixed();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,18 @@ class QImage;
 namespace kestrune {
 
 struct TRunTrace;
+struct TSegmentTrace;
+
+// "green curve 12 of 51, psi = 0.2512, segment 7 of 50": curves and segments counted from 1.
+QString SegmentName(const TRunTrace& trace, const TSegmentTrace& segment);
+// A number of the run as the explanations write it: six digits, with a point in any locale.
+QString ExplanationNumber(double value);
+
+// The window mapping of a run, as SetWindow left it: column = ScaleX u + OffsetX and
+// row = OffsetY - ScaleY v, before they are rounded.
+struct TWindowMapping {
+  double ScaleX = 0, OffsetX = 0, ScaleY = 0, OffsetY = 0;
+};
 
 // The run whose picture the view shows, explained pixel by pixel: which curve and segment wrote a
 // pixel last, in which case of the line rasterizer, at which step and with which decision value,
@@ -21,10 +34,13 @@ struct TRunTrace;
 // It owns the entries of the last run and, worked out when first asked, that run's trace: the
 // same run performed again, recorded, into a raster of its own. It reads the view's raster to
 // check that the trace is that of the picture shown, and never writes it or the drawing state.
-class TRunExplanation {
+// It says when the run it explains changes, so that what shows the trace can follow.
+class TRunExplanation final : public QObject {
+  Q_OBJECT
+
  public:
   explicit TRunExplanation(const QImage& raster);
-  ~TRunExplanation();
+  ~TRunExplanation() override;
 
   // A run ended (or faulted) that drew the picture on its own.
   void SetRun(const TRunEntries& entries);
@@ -35,6 +51,8 @@ class TRunExplanation {
 
   // The entries of the run whose picture the view shows; empty where it is not one run's.
   const std::optional<TRunEntries>& Entries() const { return entries_; }
+  // Whether the picture is not one run's.
+  bool Mixed() const { return mixed_; }
 
   // Lines that explain the pixel (x its column, y its row); none where there is nothing to say.
   QStringList Explain(QPoint pixel);
@@ -42,12 +60,19 @@ class TRunExplanation {
   // The trace of the picture shown, worked out now if it is not yet; nullptr where the picture is
   // not one run's or no run has drawn it.
   const TRunTrace* Trace();
+  // The window mapping of the traced run, once Trace() has a trace whose run set one.
+  const std::optional<TWindowMapping>& Mapping() const { return mapping_; }
+
+ signals:
+  // SetRun, SetMixed or Forget: the trace there was is gone.
+  void Changed();
 
  private:
   const QImage& raster_;
   std::optional<TRunEntries> entries_;
   bool mixed_ = false;
   std::unique_ptr<TRunTrace> trace_;
+  std::optional<TWindowMapping> mapping_;
 };
 
 }  // namespace kestrune

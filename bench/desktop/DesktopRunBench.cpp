@@ -1,6 +1,8 @@
 // The desktop run through the real windows: the time from a click on Start until the last curve
 // of the default picture is on the screen, against the time of 101 full repaints of the view's
-// 500 x 500 image (one for each curve of the default picture) in the same process.
+// 500 x 500 image (one for each curve of the default picture) in the same process. And the
+// replay's dearest jump of the slider, from the end to the step before it, until the view shows
+// that step.
 //
 //   DesktopRunBench [--platform=offscreen|xcb] [Google Benchmark options]
 //
@@ -29,11 +31,13 @@
 
 #include "engine/PackedImage.h"
 #include "plot/RunEntries.h"
+#include "plot/RunReplay.h"
 #include "tests/support/XvfbServer.h"
 #include "ui/ControlPanel.h"
 #include "ui/Draw3D.h"
 #include "ui/FontSubstitute.h"
 #include "ui/Image.h"
+#include "ui/ReplayWindow.h"
 
 namespace {
 
@@ -67,6 +71,30 @@ void FullRepaints(benchmark::State& state) {
     for (int curve = 0; curve < DefaultCurves; ++curve) view.Image().repaint();
     WaitUntilShown(view);
   }
+}
+
+// A jump back from the end to the step before it: the raster rebuilt from white through nearly
+// every write, the step's text and marks, and the whole image painted and on the screen.
+void ReplayJump(benchmark::State& state) {
+  TDraw3D& view = panel->Draw3D();
+  kestrune::TReplayWindow& replay = view.Replay();
+  replay.Open();
+  if (replay.Replay() == nullptr) {
+    state.SkipWithError("no replay");
+    return;
+  }
+  const std::size_t steps = replay.Replay()->Steps();
+  for (auto _ : state) {
+    state.PauseTiming();
+    replay.SeekTo(steps);
+    view.Image().repaint();
+    WaitUntilShown(view);
+    state.ResumeTiming();
+    replay.SeekTo(steps - 1);
+    view.Image().repaint();
+    WaitUntilShown(view);
+  }
+  replay.close();
 }
 
 // The same run on a memory raster with no window: what the drawing alone costs.
@@ -202,6 +230,7 @@ int main(int argc, char* argv[]) {
   withStatistics(benchmark::RegisterBenchmark("DesktopRun", DesktopRun));
   withStatistics(benchmark::RegisterBenchmark("FullRepaints", FullRepaints));
   withStatistics(benchmark::RegisterBenchmark("PlotRunWithoutView", PlotRunWithoutView));
+  withStatistics(benchmark::RegisterBenchmark("ReplayJump", ReplayJump));
 
   int benchmarkArgc = static_cast<int>(arguments.size());
   benchmark::Initialize(&benchmarkArgc, arguments.data());

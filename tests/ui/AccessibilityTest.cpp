@@ -1,6 +1,6 @@
 // The desktop program as assistive technology and keyboard users meet it: the names, roles and
-// descriptions of the controls, the tab order, Start and Exit pressed from the keyboard, and the
-// marking of a box whose text is not a number.
+// descriptions of the controls (the replay window's too), the tab order, Start and Exit pressed
+// from the keyboard, and the marking of a box whose text is not a number.
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -82,9 +82,24 @@ class AccessibilityTest : public TPanelTest {
     row("Start_Button", "Start", QAccessible::Button);
     row("Exit_Button", "Exit", QAccessible::Button);
     row("Image", "Sphere picture", QAccessible::Graphic);
+    // The replay window's controls.
+    row("StepSlider", "Step of the run", QAccessible::Slider);
+    row("PixelBack", "Back one pixel", QAccessible::Button);
+    row("PixelForward", "Forward one pixel", QAccessible::Button);
+    row("SegmentBack", "Back one segment", QAccessible::Button);
+    row("SegmentForward", "Forward one segment", QAccessible::Button);
+    row("CurveBack", "Back one curve", QAccessible::Button);
+    row("CurveForward", "Forward one curve", QAccessible::Button);
+    row("HomeButton", "Home: before the first step", QAccessible::Button);
+    row("PlayButton", "Play", QAccessible::Button);
+    row("EndButton", "End: the whole picture", QAccessible::Button);
+    row("Speed", "Speed", QAccessible::SpinBox, "Speed");
+    row("GridCheck", "Pixel grid and ideal line", QAccessible::CheckBox);
+    row("StepText", "Step description", QAccessible::EditableText);
     // The windows are named by their captions.
     row("Control_Panel", "Control Panel", QAccessible::Window);
     row("Draw3D", "Kestrune", QAccessible::Window);
+    row("ReplayWindow", "Replay", QAccessible::Window);
   }
 
   void namesAndRoles() {
@@ -92,6 +107,7 @@ class AccessibilityTest : public TPanelTest {
     QFETCH(QString, name);
     QFETCH(QAccessible::Role, role);
     QFETCH(QString, label);
+    View().Replay();  // made when first opened
     QWidget* widget = Find(object);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr);

@@ -2,7 +2,8 @@
 // kestrune is started on it, xdotool clicks Start, the view window is read back with xwd and
 // compared pixel by pixel with the picture of the same entries; then Exit is clicked and the
 // program must end with status 0. A screenshot of both windows is kept as kestrune-windows.png in
-// the working folder (docs/kestrune-windows.png is a copy of one).
+// the working folder (docs/kestrune-windows.png is a copy of one), and one of the replay beside
+// the zoomed view as kestrune-replay.png (docs/kestrune-replay.png).
 //
 // Needs no display of its own: CI runs it like any other test.
 
@@ -19,6 +20,8 @@
 #include <optional>
 
 #include "UiTestSupport.h"
+#include "plot/RunReplay.h"
+#include "plot/RunTrace.h"
 
 using namespace kestrune::testing;
 
@@ -320,6 +323,121 @@ class KestruneOnXvfbTest : public QObject {
     QVERIFY2(!copied.isNull(), "no PNG image on the clipboard after Ctrl+C");
     const QString copyDifference = Difference(copied, picture);
     QVERIFY2(copyDifference.isEmpty(), qPrintable(copyDifference));
+  }
+  // The replay opened with Ctrl+R and stepped from the keyboard to pixel 100, 122 of the initial
+  // picture (green curve 33, segment 27, step 5, a step after a tie): the view shows exactly the
+  // raster the trace's writes up to that step make, apart from the marks over the current
+  // segment. Zoomed in at that pixel, the replay window beside the view is kept as
+  // kestrune-replay.png.
+  void replayToAPixel() {
+    QProcess kestrune;
+    kestrune.setProcessEnvironment(environment_);
+    EndWithTest(kestrune);
+    kestrune.setProcessChannelMode(QProcess::ForwardedChannels);
+    kestrune.start(KESTRUNE_PROGRAM, {});
+    QVERIFY(kestrune.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] {
+      kestrune.kill();
+      kestrune.waitForFinished(5000);
+    });
+    const std::optional<QString> view = WaitForWindow("Kestrune");
+    const std::optional<QString> panel = WaitForWindow("Control Panel");
+    QVERIFY2(view && panel, "the windows did not appear");
+    const std::optional<TWindowGeometry> at = Geometry(*view);
+    const std::optional<TWindowGeometry> panelAt = Geometry(*panel);
+    QVERIFY(at && panelAt);
+    QVERIFY(Click(panelAt->x + 301 + 19, panelAt->y + 85 + 10));  // Start
+    const QImage picture = RenderedPicture(TEntries());
+    const QRect client(at->x, at->y, 500, 500);
+    const QString drawn = WaitForNoDifference(
+        [&] {
+          return Difference(Screenshot().copy(client).copy(1, 1, 499, 499),
+                            picture.copy(0, 0, 499, 499));
+        },
+        60000, 200);
+    QVERIFY2(drawn.isEmpty(), "the picture was not drawn");
+
+    QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+r"}).isNull());
+    const std::optional<QString> replayWindow = WaitForWindow("Replay");
+    QVERIFY2(replayWindow, "the replay window did not appear");
+    const std::optional<TWindowGeometry> replayAt = Geometry(*replayWindow);
+    QVERIFY(replayAt);
+    QVERIFY2(replayAt->x >= client.right(), "the replay window covers the view");
+
+    // The same moves on a replay of the same run made here: from the end, 18 curves back to the
+    // end of green curve 33, 22 segments back to the end of its segment 27, 11 pixels back.
+    kestrune::TMemoryImage image;
+    kestrune::TDrawState state(image);
+    state.SetImageSize(500, 500);
+    state.ClearImage(255, 255, 255);
+    kestrune::THeadlessHost host;
+    const kestrune::TRunTrace trace = kestrune::TraceRun(state, kestrune::TRunEntries{}, host);
+    kestrune::TRunReplay replay(trace, 500, 500);
+    QStringList keys{"End"};
+    for (int i = 0; i < 18; ++i) replay.Seek(replay.CurveBack()), keys << "ctrl+shift+Left";
+    for (int i = 0; i < 22; ++i) replay.Seek(replay.SegmentBack()), keys << "ctrl+Left";
+    for (int i = 0; i < 11; ++i) replay.Seek(replay.Position() - 1), keys << "Left";
+    const kestrune::TPixelWrite* write = replay.CurrentWrite();
+    QVERIFY(write != nullptr);
+    QCOMPARE(QPoint(write->Column, write->Row), QPoint(100, 122));
+    QCOMPARE(write->Step, 5);
+    QVERIFY(!RunClient(
+                 "xdotool",
+                 QStringList{"windowfocus", "--sync", *replayWindow, "key", "--delay", "5"} + keys)
+                 .isNull());
+
+    QImage expected(500, 500, QImage::Format_RGB32);
+    for (int y = 0; y < 500; ++y)
+      for (int x = 0; x < 500; ++x) {
+        const std::uint8_t* pixel = replay.Raster().ScanLine(y) + 3 * x;
+        expected.setPixel(x, y, qRgb(pixel[2], pixel[1], pixel[0]));
+      }
+    // The marks: the box of the segment's ends, a pixel out and the width of its pen beyond.
+    const kestrune::TSegmentTrace& segment = *replay.CurrentSegment();
+    const QRect marks = QRect(QPoint(segment.PPixel.x, segment.PPixel.y),
+                              QPoint(segment.QPixel.x, segment.QPixel.y))
+                            .normalized()
+                            .adjusted(-3, -3, 3, 3);
+    QImage shown;
+    const QString difference = WaitForNoDifference(
+        [&] {
+          shown = Screenshot().copy(client.adjusted(1, 1, 0, 0));
+          QImage unmarked = expected.copy(0, 0, 499, 499);
+          for (int y = marks.top(); y <= marks.bottom(); ++y)
+            for (int x = marks.left(); x <= marks.right(); ++x)
+              if (unmarked.rect().contains(x, y)) unmarked.setPixel(x, y, shown.pixel(x, y));
+          return Difference(shown, unmarked);
+        },
+        20000, 200);
+    if (!difference.isEmpty()) {
+      shown.save("KestruneOnXvfb-replay-actual.png");
+      expected.save("KestruneOnXvfb-replay-expected.png");
+      QFAIL(qPrintable(difference + "; see KestruneOnXvfb-replay-*.png"));
+    }
+    QVERIFY2(shown.copy(marks) != expected.copy(marks), "the current segment is not marked");
+
+    // Zoomed in seven wheel steps at the pixel, to 8 x, where the grid and the ideal line show;
+    // the picture is taken once the screen has settled.
+    const QString x = QString::number(client.x() + 1 + 100);
+    const QString y = QString::number(client.y() + 1 + 122);
+    QVERIFY(!RunClient("xdotool", {"mousemove", "--sync", x, y}).isNull());
+    for (int step = 0; step < 7; ++step)
+      QVERIFY(!RunClient("xdotool", {"keydown", "ctrl", "click", "4", "keyup", "ctrl"}).isNull());
+    QVERIFY(!RunClient("xdotool", {"mousemove", "--sync", "5", "760"}).isNull());
+    QImage last;
+    const QString settled = WaitForNoDifference(
+        [&] {
+          const QImage now = Screenshot().copy(client.adjusted(1, 1, 0, 0));
+          const bool same = now == last && now != shown;
+          last = now;
+          return same ? QString() : QStringLiteral("the zoomed view did not settle");
+        },
+        20000, 200);
+    QVERIFY2(settled.isEmpty(), qPrintable(settled));
+    const QRect both =
+        client.united(QRect(replayAt->x, replayAt->y, replayAt->width, replayAt->height))
+            .adjusted(-8, -8, 8, 8);
+    QVERIFY(Screenshot().copy(both).save("kestrune-replay.png"));
   }
 };
 

@@ -200,7 +200,8 @@ class PictureActionsTest : public TViewTest {
              RasterOf(View()).convertToFormat(QImage::Format_RGB32));
   }
 
-  // The context menu holds the view's actions, by their names, and opens from the keyboard.
+  // The context menu holds the view's actions and the replay, by their names, and opens from the
+  // keyboard.
   void contextMenu() {
     const QStringList names{"Zoom in",
                             "Zoom out",
@@ -208,7 +209,8 @@ class PictureActionsTest : public TViewTest {
                             "Save picture\u2026",
                             "Copy picture",
                             "Open settings\u2026",
-                            "Copy settings as command"};
+                            "Copy settings as command",
+                            "Replay the run\u2026"};
     QStringList seen;
     bool opened = false;
     QTimer::singleShot(200, [&] {

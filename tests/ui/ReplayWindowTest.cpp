@@ -1,0 +1,424 @@
+// The step-through replay beside the view: it opens from the view's menu and key beside the
+// view, whose client area keeps its size; the view shows exactly the raster after each step; the
+// step is written out as worked by hand; the keys and the slider step it; the overlay never
+// reaches a saved or copied picture; a picture of two runs is not replayed, and a new run is
+// followed once it ends.
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "ViewTestSupport.h"
+#include "plot/RunReplay.h"
+#include "plot/RunTrace.h"
+#include "ui/ReplayOverlay.h"
+#include "ui/ReplayWindow.h"
+#include "ui/RunExplanation.h"
+
+using namespace kestrune;
+using namespace kestrune::testing;
+
+namespace {
+
+// The raster a replay stands at, as a picture of the view's format.
+QImage PictureOf(const TRunReplay& replay) {
+  const TMemoryImage& raster = replay.Raster();
+  QImage picture(raster.Width(), raster.Height(), QImage::Format_BGR888);
+  for (int y = 0; y < raster.Height(); ++y)
+    std::memcpy(picture.scanLine(y), raster.ScanLine(y), 3 * std::size_t(raster.Width()));
+  return picture;
+}
+
+}  // namespace
+
+class ReplayWindowTest : public TViewTest {
+  Q_OBJECT
+
+ private:
+  TReplayWindow& Replay() { return View().Replay(); }
+
+  template <typename Widget>
+  Widget& Control(const char* name) {
+    auto* widget = Replay().findChild<Widget*>(QLatin1String(name));
+    if (widget == nullptr) qFatal("no control %s", name);
+    return *widget;
+  }
+
+  // Start, then Ctrl+R in the view.
+  void OpenReplay() {
+    Start();
+    Activate(View());
+    QTest::keyClick(&View(), Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowExposed(&Replay()));
+    QVERIFY(Replay().Replay() != nullptr);
+  }
+
+  // The index of the trace's write of `step` in segment `segment` (from 1) of the green curve
+  // `curve` (from 1).
+  std::size_t GreenWrite(int curve, int segment, int step) {
+    const TRunTrace& trace = Replay().Replay()->Trace();
+    for (std::size_t i = 0; i < trace.Lines.Pixels.size(); ++i) {
+      const TPixelWrite& write = trace.Lines.Pixels[i];
+      const TSegmentTrace& of = trace.Lines.Segments[write.Segment];
+      const TCurveTrace& in = trace.CurveOf(of);
+      if (in.Family == TFamily::ConstantPsi && int(in.Index) + 1 == curve &&
+          int(of.Index) + 1 == segment && write.Step == step)
+        return i;
+    }
+    qFatal("no such write");
+  }
+
+  // Whether the view on the screen has a pixel of this colour.
+  bool Shows(QRgb colour) {
+    const QImage shown = Shown();
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) == colour) return true;
+    return false;
+  }
+
+  // The pixels of the client area on the screen that are grey: the grid over white, which
+  // neither the curves nor the background are.
+  int GreyPixels() {
+    const QImage shown = Shown();
+    const QRect client(Viewport().mapTo(&View(), QPoint(0, 0)), Viewport().size());
+    int grey = 0;
+    for (int y = client.top(); y <= client.bottom(); ++y)
+      for (int x = client.left(); x <= client.right(); ++x) {
+        const QRgb pixel = shown.pixel(x, y);
+        grey += qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) &&
+                qRed(pixel) > 150 && qRed(pixel) < 250;
+      }
+    return grey;
+  }
+
+  // The view paints what the replay stands at, the picture it keeps unchanged.
+  QString ViewShowsReplay() {
+    const QImage expected = PictureOf(*Replay().Replay());
+    if (View().Image().Painted() != expected)
+      return QStringLiteral("the image paints another raster");
+    return Difference(View().Image().Painted(), expected);
+  }
+
+ private slots:
+  void init() { OpenView(); }
+
+  void cleanup() { ClosePanel(); }
+
+  // Opened with Ctrl+R it stands beside the view at the last step, the whole picture; the view's
+  // client area keeps its 500 x 500; Home shows white and End the picture again.
+  void opensBesideTheViewAtTheEnd() {
+    OpenReplay();
+    QCOMPARE(View().ClientSize(), QSize(500, 500));
+    QVERIFY(Replay().frameGeometry().left() > View().frameGeometry().right());
+    const TRunReplay& replay = *Replay().Replay();
+    QCOMPARE(replay.Position(), replay.Steps());
+    QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
+    QTest::keyClick(&Replay(), Qt::Key_Home);
+    QCOMPARE(replay.Position(), std::size_t(0));
+    QVERIFY(AllWhite(View().Image().Painted()));
+    QVERIFY(Replay().StepText().startsWith(
+        QStringLiteral("step 0 of %1\nnothing drawn yet").arg(replay.Steps())));
+    QTest::keyClick(&Replay(), Qt::Key_End);
+    QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
+    // Closed with Esc, the view shows its raster again.
+    QTest::keyClick(&Replay(), Qt::Key_Escape);
+    QVERIFY(!Replay().isVisible());
+    QVERIFY(View().Image().ShowsRaster());
+    QVERIFY(!Replay().Overlay().isVisible());
+  }
+
+  // Worked by hand: green curve 33 has psi = -1.57 + 32 x 0.0628 = 0.4396, and its segment 27 runs
+  // from fi = 26 x 0.1256 = 3.2656 to 3.3912: P = 3 (sin fi cos psi, cos fi cos psi, sin psi) =
+  // (-0.335789, -2.69392, 1.27673), projected at alfa 30, beta 20 (u = -x/2 + y cos 30,
+  // v = -x cos 30 sin 20 - y sin 30 sin 20 + z cos 20) to (-2.16511, 1.75988), which maps to
+  // column 250 + 500/7 u = 95.3494 and row 250 - 500/7 v = 124.294; Q likewise. The line
+  // (95,124)-(111,118) is shallow up with dx = 16, dy = -6, so m = 6 and d starts at 12 - 16 = -4:
+  // step 1 keeps the row (d -4, then -4 + 12 = 8), step 2 moves it (8 - 20 = -12), step 3 keeps
+  // it (0), step 4 is a tie (0 + 12 = 12), step 5 moves it to row 122 (12 - 20 = -8).
+  void stepWrittenOutAsWorkedByHand_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("walk");
+    QTest::newRow("first end") << 0 << "step 0 of 16, the first end (95, 124): d starts at -4";
+    QTest::newRow("row stays") << 1
+                               << "step 1 of 16 to (96, 124): d = -4, the row stays; d becomes 8";
+    QTest::newRow("tie") << 4
+                         << "step 4 of 16 to (99, 123): d = 0, a tie: the row stays; d becomes 12";
+    QTest::newRow("row moves") << 5
+                               << "step 5 of 16 to (100, 122): d = 12, the row moves; d becomes -8";
+  }
+
+  void stepWrittenOutAsWorkedByHand() {
+    QFETCH(int, step);
+    QFETCH(QString, walk);
+    OpenReplay();
+    const std::size_t position = Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, step));
+    Replay().SeekTo(position);
+    const QStringList lines = Replay().StepText().split('\n');
+    QCOMPARE(lines.value(0),
+             QStringLiteral("step %1 of %2").arg(position).arg(Replay().Replay()->Steps()));
+    QCOMPARE(lines.mid(1),
+             QStringList({"green curve 33 of 51, psi = 0.4396, segment 27 of 49",
+                          "P = (-0.335789, -2.69392, 1.27673), (u, v) = (-2.16511, 1.75988), pixel "
+                          "(95, 124) from (95.3494, 124.294)",
+                          "Q = (-0.670611, -2.63063, 1.27673), (u, v) = (-1.94289, 1.84823), pixel "
+                          "(111, 118) from (111.222, 117.983)",
+                          "shallow up: dx = 16, dy = -6", walk}));
+    QCOMPARE(ViewShowsReplay(), QString());
+  }
+
+  // The offset window leaves out the first segment of the first curve: its P, at the south pole,
+  // maps below the raster (worked by hand below).
+  void segmentLeftOutIsAStep() {
+    TypeInto(Box(*panel_, "EditX1"), "-1");
+    TypeInto(Box(*panel_, "EditX2"), "5");
+    TypeInto(Box(*panel_, "EditY1"), "-2");
+    OpenReplay();
+    Replay().SeekTo(1);
+    const TRunReplay& replay = *Replay().Replay();
+    QVERIFY(replay.Current()->LeftOut);
+    QVERIFY(AllWhite(View().Image().Painted()));
+    const QStringList lines = Replay().StepText().split('\n');
+    QCOMPARE(lines.value(1), QStringLiteral("red curve 1 of 50, fi = 0, segment 1 of 50"));
+    QCOMPARE(
+        lines.value(4),
+        QStringLiteral("left out whole: P.y = %1 fails 0 <= P.y < 500; lines are never clipped")
+            .arg(replay.CurrentSegment()->PPixel.y));
+  }
+
+  // After the last step the text names the fault that stopped the run. Worked by hand: at
+  // alfa 90 and beta 14 the projection's square root is of a negative number; with fi from
+  // 1.6e38 to 1.75e38 the step is 3e35, and the 35th red curve, fi = 1.6e38 + 34 x 3e35 = 1.702e38,
+  // is the first beyond the largest 6-byte real, about 1.7014e38.
+  void faultNamedAfterTheLastStep_data() {
+    QTest::addColumn<QString>("alfa");
+    QTest::addColumn<QString>("fi1");
+    QTest::addColumn<QString>("fi2");
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("in the projection")
+        << "90"
+        << "0"
+        << "6.28"
+        << "the run stopped before its first curve: Invalid floating point operation.";
+    QTest::newRow("in the points of a curve")
+        << "30"
+        << "1.6e38"
+        << "1.75e38"
+        << "then the run stopped working out the points of red curve 35: Floating point overflow.";
+  }
+
+  void faultNamedAfterTheLastStep() {
+    QFETCH(QString, alfa);
+    QFETCH(QString, fi1);
+    QFETCH(QString, fi2);
+    QFETCH(QString, stop);
+    TypeInto(Box(*panel_, "EditAlfa"), alfa);
+    TypeInto(Box(*panel_, "EditBeta"), "14");
+    TypeInto(Box(*panel_, "EditFi1"), fi1);
+    TypeInto(Box(*panel_, "EditFi2"), fi2);
+    OpenReplay();
+    QCOMPARE(reports_.size(), 1);
+    QCOMPARE(Replay().StepText().split('\n').last(), stop);
+    QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
+    if (Replay().Replay()->Steps() == 0) return;
+    QTest::keyClick(&Replay(), Qt::Key_Left);
+    QVERIFY(!Replay().StepText().contains(stop));
+  }
+
+  // Right and Left step by one write, Ctrl with them by a segment, Ctrl+Shift by a curve; the
+  // slider with the focus steps by one, and the view follows each.
+  void keyboardSteps() {
+    OpenReplay();
+    const TRunReplay& replay = *Replay().Replay();
+    Activate(Replay());
+    QTest::keyClick(&Replay(), Qt::Key_Home);
+    QTest::keyClick(&Replay(), Qt::Key_Right);
+    QCOMPARE(replay.Position(), std::size_t(1));
+    QTest::keyClick(&Replay(), Qt::Key_Right, Qt::ControlModifier);
+    const std::size_t segmentEnd = replay.Position();
+    QVERIFY(segmentEnd > 1);
+    QCOMPARE(replay.SegmentBack(), std::size_t(0));
+    QTest::keyClick(&Replay(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    const std::size_t curveEnd = replay.Position();
+    QVERIFY(curveEnd > segmentEnd);
+    QCOMPARE(replay.CurrentSegment()->Index, 49u);  // the first curve's last segment
+    QCOMPARE(ViewShowsReplay(), QString());
+    QTest::keyClick(&Replay(), Qt::Key_Left);
+    QCOMPARE(replay.Position(), curveEnd - 1);
+    QTest::keyClick(&Replay(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(replay.Position(), std::size_t(0));
+
+    auto& slider = Control<QSlider>("StepSlider");
+    slider.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&slider, Qt::Key_Right);
+    QTest::keyClick(&slider, Qt::Key_Right);
+    QCOMPARE(replay.Position(), std::size_t(2));
+    QCOMPARE(slider.value(), 2);
+    QTest::keyClick(&slider, Qt::Key_End);
+    QCOMPARE(replay.Position(), replay.Steps());
+    // A page back is a twentieth of the run.
+    QTest::keyClick(&slider, Qt::Key_PageDown);
+    QCOMPARE(replay.Position(), replay.Steps() - replay.Steps() / 20);
+    QCOMPARE(std::size_t(slider.value()), replay.Position());
+    QCOMPARE(ViewShowsReplay(), QString());
+  }
+
+  // Play runs on by itself at the chosen speed and pauses; P does the same.
+  void playAndPause() {
+    OpenReplay();
+    Activate(Replay());
+    Control<QSpinBox>("Speed").setValue(5000);
+    QTest::keyClick(&Replay(), Qt::Key_P);  // at the end, play starts from white
+    QVERIFY(Replay().Playing());
+    QTRY_VERIFY(Replay().Replay()->Position() > 200);
+    QTest::keyClick(&Replay(), Qt::Key_P);
+    QVERIFY(!Replay().Playing());
+    const std::size_t paused = Replay().Replay()->Position();
+    QTest::qWait(100);
+    QCOMPARE(Replay().Replay()->Position(), paused);
+    QCOMPARE(ViewShowsReplay(), QString());
+  }
+
+  // Zoomed, the grid and the ideal line are drawn over the view; Save and Copy give the picture
+  // alone, byte for byte as the renderer draws it, and the view's raster is unchanged.
+  void overlayNeverReachesSaveOrCopy() {
+    OpenReplay();
+    const QImage picture = RasterOf(View());
+    // About pixel 100, 122, which keeps its place in the client area.
+    View().ZoomArea().ZoomTo(8, View().Image().mapTo(&Viewport(), QPointF(100.5, 122.5)));
+    Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 5)));
+    QVERIFY(Replay().Overlay().isVisible());
+    QVERIFY(Replay().Overlay().Mark().has_value());
+    QCOMPARE(Replay().Overlay().Mark()->Written.size(), std::size_t(6));
+    // The overlay is on the screen: the current pixel's outline, the ideal line and the grid.
+    QVERIFY(Shows(qRgb(255, 140, 0)));
+    QVERIFY(Shows(qRgb(0, 90, 255)));
+    QVERIFY(GreyPixels() > 1000);
+    Control<QCheckBox>("GridCheck").click();
+    QCOMPARE(GreyPixels(), 0);
+    QVERIFY(Shows(qRgb(255, 140, 0)));
+
+    const QString file = folder_->filePath("replayed.png");
+    QVERIFY(View().Actions().SavePictureAs(file));
+    QCOMPARE(Difference(QImage(file), RenderedPicture(TEntries())), QString());
+    View().Actions().CopyPicture();
+    QTRY_VERIFY(!QGuiApplication::clipboard()->image().isNull());
+    QCOMPARE(Difference(QGuiApplication::clipboard()->image(), picture), QString());
+    QCOMPARE(Difference(RasterOf(View()), picture), QString());
+  }
+
+  // A Start while a run draws leaves a picture of two runs: the replay says so and replays
+  // nothing. A Start alone draws one that it follows, at its end.
+  void picturesOfTwoRunsAreNotReplayed() {
+    OpenReplay();
+    bool innerClicked = false;
+    QTimer::singleShot(0, this, [&] {
+      Start();
+      innerClicked = true;
+    });
+    Start();
+    QVERIFY(innerClicked);
+    QVERIFY(Replay().Replay() == nullptr);
+    QVERIFY(View().Image().ShowsRaster());
+    QVERIFY2(Replay().Notice().contains("not one run's"), qPrintable(Replay().Notice()));
+    QVERIFY(!Control<QPushButton>("PixelForward").isEnabled());
+
+    TypeInto(Box(*panel_, "EditAlfa"), "45");
+    Start();
+    QVERIFY(Replay().Replay() != nullptr);
+    QCOMPARE(Replay().Replay()->Position(), Replay().Replay()->Steps());
+    QCOMPARE(Replay().Notice(), QString());
+    QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
+  }
+
+  // While a run draws, the view shows the run's own raster and the replay waits, its moves
+  // disabled; once the run ends it stands at the new run's last step.
+  void waitsForARunThatDraws() {
+    OpenReplay();
+    Replay().SeekTo(10);
+    TypeInto(Box(*panel_, "EditAlfa"), "60");
+    QString notice;
+    bool showsRaster = false, movesEnabled = true;
+    QTimer::singleShot(0, this, [&] {
+      notice = Replay().Notice();
+      showsRaster = View().Image().ShowsRaster();
+      movesEnabled = Control<QPushButton>("PixelForward").isEnabled();
+    });
+    Start();
+    QCOMPARE(notice, QStringLiteral("A run is drawing: the replay follows it once it ends."));
+    QVERIFY(showsRaster);
+    QVERIFY(!movesEnabled);
+    QVERIFY(Control<QPushButton>("PixelForward").isEnabled());
+    QCOMPARE(Replay().Replay()->Position(), Replay().Replay()->Steps());
+    QCOMPARE(Difference(View().Image().Painted(), RenderedPicture(TEntries{.Alfa = "60"})),
+             QString());
+  }
+
+  // The view's menu offers the replay.
+  void openedFromTheMenu() {
+    Start();
+    QTimer::singleShot(200, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Replay the run\u2026")) action->trigger();
+      menu->close();
+    });
+    QWidget* focus = View().focusWidget() != nullptr ? View().focusWidget() : &View();
+    QTest::keyClick(focus, Qt::Key_Menu);
+    QTRY_VERIFY(Replay().isVisible());
+    QVERIFY(Replay().Replay() != nullptr);
+  }
+
+  // Every control has a name and a description for a screen reader, and Tab reaches each in
+  // order; the step's text is read from the text panel.
+  void controlsNamedAndReachedByTab() {
+    OpenReplay();
+    Activate(Replay());
+    const QStringList order{"StepSlider",     "PixelBack", "PixelForward", "SegmentBack",
+                            "SegmentForward", "CurveBack", "CurveForward", "HomeButton",
+                            "PlayButton",     "EndButton", "Speed",        "GridCheck",
+                            "StepText"};
+    const QStringList names{"Step of the run",
+                            "Back one pixel",
+                            "Forward one pixel",
+                            "Back one segment",
+                            "Forward one segment",
+                            "Back one curve",
+                            "Forward one curve",
+                            "Home: before the first step",
+                            "Play",
+                            "End: the whole picture",
+                            "Speed",
+                            "Pixel grid and ideal line",
+                            "Step description"};
+    Control<QSlider>("StepSlider").setFocus(Qt::TabFocusReason);
+    QStringList walked{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walked.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(walked, order);
+    for (int i = 0; i < order.size(); ++i) {
+      QWidget* widget = Replay().findChild<QWidget*>(order[i]);
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY(accessible != nullptr);
+      QCOMPARE(accessible->text(QAccessible::Name), names[i]);
+      QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(order[i]));
+    }
+    QAccessibleInterface* text =
+        QAccessible::queryAccessibleInterface(&Control<QPlainTextEdit>("StepText"));
+    QVERIFY(text->textInterface() != nullptr);
+    QCOMPARE(text->textInterface()->text(0, text->textInterface()->characterCount()),
+             Replay().StepText());
+  }
+};
+
+KESTRUNE_QTEST_MAIN_ON_PLATFORM_OR_XVFB(ReplayWindowTest)
+#include "ReplayWindowTest.moc"

@@ -1,0 +1,104 @@
+#include "ui/ReplayOverlay.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <utility>
+
+#include "ui/Image.h"
+
+namespace kestrune {
+
+namespace {
+
+// Colours that neither curve family nor the white background uses.
+const QColor SegmentColour(0, 90, 255);
+const QColor PixelColour(255, 140, 0);
+const QColor GridColour(0, 0, 0, 60);
+const QColor CentreColour(0, 0, 0);
+
+}  // namespace
+
+TReplayOverlay::TReplayOverlay(TImage& image) : QWidget(&image), image_(image) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  setGeometry(image.rect());
+  image.installEventFilter(this);
+  hide();
+}
+
+void TReplayOverlay::SetMark(std::optional<TMark> mark) {
+  mark_ = std::move(mark);
+  setVisible(mark_.has_value());
+  update();
+}
+
+void TReplayOverlay::SetGridShown(bool shown) {
+  gridShown_ = shown;
+  update();
+}
+
+// Keeps the size of the image, which the zoom changes; a repaint of the image (a zoom, a step)
+// repaints what lies over it.
+bool TReplayOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &image_ && event->type() == QEvent::Resize) setGeometry(image_.rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+void TReplayOverlay::paintEvent(QPaintEvent* event) {
+  if (!mark_) return;
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  const auto at = [this](double x, double y) { return image_.PointOf(QPointF(x, y)); };
+  // The area of raster pixels from `first` to `last`, ends included.
+  const auto box = [&](TScreenPoint first, TScreenPoint last) {
+    return QRectF(at(std::min(first.x, last.x), std::min(first.y, last.y)),
+                  at(std::max(first.x, last.x) + 1, std::max(first.y, last.y) + 1));
+  };
+  const bool detailed = gridShown_ && image_.Zoom() >= GridZoom;
+
+  if (detailed) {
+    // The grid over the part to paint only: the whole image is the raster times the zoom.
+    const QRect part = event->rect();
+    const QPoint from = image_.PixelAt(part.topLeft());
+    const QPoint to = image_.PixelAt(part.bottomRight()) + QPoint(1, 1);
+    const QRect raster = image_.Painted().rect();
+    painter.setPen(QPen(GridColour, 0));
+    for (int x = std::max(from.x(), 0); x <= std::min(to.x(), raster.width()); ++x)
+      painter.drawLine(at(x, std::max(from.y(), 0)), at(x, std::min(to.y(), raster.height())));
+    for (int y = std::max(from.y(), 0); y <= std::min(to.y(), raster.height()); ++y)
+      painter.drawLine(at(std::max(from.x(), 0), y), at(std::min(to.x(), raster.width()), y));
+  }
+
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(SegmentColour, 1, Qt::DashLine));
+  painter.drawRect(box(mark_->P, mark_->Q).adjusted(-1, -1, 1, 1));
+
+  if (detailed) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CentreColour);
+    const double radius = std::max(1.5, image_.Zoom() / 10.0);
+    for (const TScreenPoint pixel : mark_->Written)
+      painter.drawEllipse(at(pixel.x + 0.5, pixel.y + 0.5), radius, radius);
+    if (mark_->IdealP && mark_->IdealQ) {
+      const QPointF p = at(mark_->IdealP->x(), mark_->IdealP->y());
+      const QPointF q = at(mark_->IdealQ->x(), mark_->IdealQ->y());
+      painter.setPen(QPen(SegmentColour, 1.5));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawLine(p, q);
+      painter.drawEllipse(p, radius + 1, radius + 1);
+      painter.drawEllipse(q, radius + 1, radius + 1);
+    }
+  }
+
+  if (!mark_->Written.empty()) {
+    painter.setPen(QPen(PixelColour, 2));
+    painter.setBrush(Qt::NoBrush);
+    const TScreenPoint current = mark_->Written.back();
+    painter.drawRect(box(current, current).adjusted(-1, -1, 1, 1));
+  }
+}
+
+}  // namespace kestrune

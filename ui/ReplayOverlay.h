@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointF>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace kestrune {
+
+class TImage;
+
+// What the replay draws over the view's image for the eye: the current segment marked by the
+// box of its two ends and its current pixel outlined; and, at a zoom of GridZoom or more, the
+// pixel grid, the ideal line between the segment's unrounded ends and the centres of the pixels
+// it has written so far, so that the staircase can be read against the line it stands for.
+//
+// It is a transparent child of the image, as large as it, that the mouse passes through. It only
+// paints over what the image paints, and never touches the raster: saving and copying the
+// picture give the picture alone.
+class TReplayOverlay final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int GridZoom = 4;
+
+  struct TMark {
+    TScreenPoint P, Q;  // the segment's ends as mapped
+    // The ends before rounding, in raster points: pixel c, r covers c to c + 1 and r to r + 1.
+    std::optional<QPointF> IdealP, IdealQ;
+    // The segment's pixels written so far, the current one last; none for one left out.
+    std::vector<TScreenPoint> Written;
+  };
+
+  explicit TReplayOverlay(TImage& image);
+
+  void SetMark(std::optional<TMark> mark);
+  const std::optional<TMark>& Mark() const { return mark_; }
+  // Whether the grid, the ideal line and the pixel centres are drawn at GridZoom and more.
+  void SetGridShown(bool shown);
+  bool GridShown() const { return gridShown_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TImage& image_;
+  std::optional<TMark> mark_;
+  bool gridShown_ = true;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,249 @@
+#include "ui/ReplayWindow.h"
+
+#include <QHideEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <initializer_list>
+#include <new>
+#include <optional>
+
+#include "plot/RunReplay.h"
+#include "ui/Image.h"
+#include "ui/ReplayOverlay.h"
+#include "ui/ReplayStepText.h"
+#include "ui/RunExplanation.h"
+#include "ui_ReplayWindow.h"
+
+namespace kestrune {
+
+namespace {
+
+// The player moves this often, by as many steps as the speed owes it.
+constexpr int TickMilliseconds = 20;
+
+}  // namespace
+
+TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TRunExplanation& explanation)
+    : QWidget(&view, Qt::Window),
+      ui_(std::make_unique<Ui::ReplayWindow>()),
+      view_(view),
+      image_(&image),
+      explanation_(explanation),
+      overlay_(new TReplayOverlay(image)) {
+  ui_->setupUi(this);
+  player_.setInterval(TickMilliseconds);
+  connect(&player_, &QTimer::timeout, this, &TReplayWindow::Tick);
+  connect(&explanation_, &TRunExplanation::Changed, this, &TReplayWindow::Follow);
+  connect(ui_->StepSlider, &QSlider::valueChanged, this,
+          [this](int value) { SeekTo(static_cast<std::size_t>(value)); });
+
+  // Each move is a button and a key, which do the same.
+  const auto step = [this](QAbstractButton* button, QAction* action, auto where) {
+    const auto go = [this, where] {
+      if (replay_) SeekTo(where(*replay_));
+    };
+    connect(button, &QAbstractButton::clicked, this, go);
+    connect(action, &QAction::triggered, this, go);
+    action->setShortcutContext(Qt::WindowShortcut);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(
+        action->text(), action->shortcut().toString(QKeySequence::NativeText)));
+  };
+  step(ui_->PixelBack, ui_->PixelBackAction,
+       [](const TRunReplay& r) { return r.Position() == 0 ? 0 : r.Position() - 1; });
+  step(ui_->PixelForward, ui_->PixelForwardAction,
+       [](const TRunReplay& r) { return r.Position() + 1; });
+  step(ui_->SegmentBack, ui_->SegmentBackAction,
+       [](const TRunReplay& r) { return r.SegmentBack(); });
+  step(ui_->SegmentForward, ui_->SegmentForwardAction,
+       [](const TRunReplay& r) { return r.SegmentForward(); });
+  step(ui_->CurveBack, ui_->CurveBackAction, [](const TRunReplay& r) { return r.CurveBack(); });
+  step(ui_->CurveForward, ui_->CurveForwardAction,
+       [](const TRunReplay& r) { return r.CurveForward(); });
+  step(ui_->HomeButton, ui_->HomeAction, [](const TRunReplay&) { return std::size_t(0); });
+  step(ui_->EndButton, ui_->EndAction, [](const TRunReplay& r) { return r.Steps(); });
+  connect(ui_->PlayButton, &QAbstractButton::clicked, this, &TReplayWindow::PlayOrPause);
+  connect(ui_->PlayAction, &QAction::triggered, this, &TReplayWindow::PlayOrPause);
+  ui_->PlayButton->setToolTip(
+      tr("Play or pause (%1)").arg(ui_->PlayAction->shortcut().toString(QKeySequence::NativeText)));
+  connect(ui_->CloseAction, &QAction::triggered, this, &QWidget::close);
+  connect(ui_->GridCheck, &QCheckBox::toggled, this, [this](bool shown) {
+    if (overlay_) overlay_->SetGridShown(shown);
+  });
+}
+
+// The overlay belongs to the image, which may be gone first.
+TReplayWindow::~TReplayWindow() = default;
+
+// Beside the view, on its right, where it leaves the view's client area as it is.
+void TReplayWindow::Open() {
+  if (!isVisible()) {
+    const QRect frame = view_.frameGeometry();
+    move(frame.right() + 9, frame.top());
+  }
+  Load();
+  show();
+  raise();
+  activateWindow();
+}
+
+// The trace of the picture shown, worked out now if the readout has not yet done so. Where it
+// fails (a picture of two runs, no run yet, a run drawing, memory), the window says why.
+void TReplayWindow::Load() {
+  if (replay_) return;
+  const TRunTrace* trace = explanation_.Trace();
+  if (trace != nullptr && image_) {
+    try {
+      const QImage& raster = image_->Raster();
+      replay_ = std::make_unique<TRunReplay>(*trace, raster.width(), raster.height());
+      shown_ =
+          QImage(replay_->Raster().ScanLine(0), replay_->Raster().Width(),
+                 replay_->Raster().Height(), 3 * replay_->Raster().Width(), QImage::Format_BGR888);
+    } catch (const std::bad_alloc&) {
+      replay_.reset();
+    }
+  }
+  QString notice;
+  if (!replay_) {
+    if (explanation_.Mixed())
+      notice =
+          tr("This picture is not one run's: Start was pressed while a run was drawing. "
+             "Click Start to draw a picture that can be replayed.");
+    else if (explanation_.Entries())
+      notice = tr("This run cannot be replayed.");
+    else
+      notice =
+          tr("No finished run to replay: once Start has drawn the picture, the replay "
+             "shows it.");
+  }
+  SayWhy(notice);
+  {
+    const QSignalBlocker blocker(ui_->StepSlider);
+    ui_->StepSlider->setRange(0, replay_ ? static_cast<int>(replay_->Steps()) : 0);
+    ui_->StepSlider->setPageStep(replay_ ? std::max<int>(1, int(replay_->Steps() / 20)) : 1);
+  }
+  ShowStep();
+}
+
+// The moves work only on a replay; without one the notice says why.
+void TReplayWindow::SayWhy(const QString& notice) {
+  ui_->Notice->setText(notice);
+  ui_->Notice->setVisible(!notice.isEmpty());
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           ui_->StepSlider, ui_->PixelBack, ui_->PixelForward, ui_->SegmentBack,
+           ui_->SegmentForward, ui_->CurveBack, ui_->CurveForward, ui_->HomeButton, ui_->PlayButton,
+           ui_->EndButton})
+    control->setEnabled(replay_ != nullptr);
+}
+
+void TReplayWindow::Unload() {
+  Pause();
+  if (image_) image_->ShowRaster();
+  if (overlay_) overlay_->SetMark(std::nullopt);
+  shown_ = QImage();
+  replay_.reset();
+}
+
+// The run explained changed: the trace this replay reads is gone. A run that has ended is
+// followed at once when the window is open.
+void TReplayWindow::Follow() {
+  Unload();
+  if (!isVisible()) return;
+  if (!explanation_.Entries() && !explanation_.Mixed()) {
+    SayWhy(tr("A run is drawing: the replay follows it once it ends."));
+    ui_->StepText->clear();
+    return;
+  }
+  Load();
+}
+
+void TReplayWindow::SeekTo(std::size_t position) {
+  if (!replay_) return;
+  replay_->Seek(position);
+  ShowStep();
+}
+
+void TReplayWindow::ShowStep() {
+  if (!replay_ || !image_) {
+    ui_->StepText->clear();
+    return;
+  }
+  image_->ShowInstead(shown_);
+  {
+    const QSignalBlocker blocker(ui_->StepSlider);
+    ui_->StepSlider->setValue(static_cast<int>(replay_->Position()));
+  }
+  const TSegmentTrace* segment = replay_->CurrentSegment();
+  if (overlay_) {
+    std::optional<TReplayOverlay::TMark> mark;
+    if (segment != nullptr) {
+      mark.emplace();
+      mark->P = segment->PPixel;
+      mark->Q = segment->QPixel;
+      if (const std::optional<TWindowMapping>& mapping = explanation_.Mapping();
+          mapping && segment->InSpace) {
+        // Pixel c stands for the column c exactly; its block spans c - 0.5 to c + 0.5 of it.
+        const auto ideal = [&](double u, double v) {
+          return QPointF(mapping->ScaleX * u + mapping->OffsetX + 0.5,
+                         mapping->OffsetY - mapping->ScaleY * v + 0.5);
+        };
+        mark->IdealP = ideal(segment->PU, segment->PV);
+        mark->IdealQ = ideal(segment->QU, segment->QV);
+      }
+      if (!replay_->Current()->LeftOut) {
+        const std::vector<TPixelWrite>& pixels = replay_->Trace().Lines.Pixels;
+        for (std::size_t i = segment->FirstPixel; i < replay_->Current()->WritesAfter; ++i)
+          mark->Written.push_back({pixels[i].Column, pixels[i].Row});
+      }
+    }
+    overlay_->SetMark(std::move(mark));
+  }
+  const QString text = ReplayStepText(*replay_, explanation_.Mapping());
+  ui_->StepText->setPlainText(text);
+}
+
+TReplayOverlay& TReplayWindow::Overlay() { return *overlay_; }
+
+QString TReplayWindow::StepText() const { return ui_->StepText->toPlainText(); }
+
+QString TReplayWindow::Notice() const {
+  return ui_->Notice->isHidden() ? QString() : ui_->Notice->text();
+}
+
+void TReplayWindow::PlayOrPause() {
+  if (Playing())
+    Pause();
+  else
+    Play();
+}
+
+// Play at the end starts again from the white raster.
+void TReplayWindow::Play() {
+  if (!replay_) return;
+  if (replay_->Position() == replay_->Steps()) SeekTo(0);
+  owed_ = 0;
+  player_.start();
+  ui_->PlayButton->setText(tr("Pause"));
+}
+
+void TReplayWindow::Pause() {
+  player_.stop();
+  ui_->PlayButton->setText(tr("Play"));
+}
+
+void TReplayWindow::Tick() {
+  if (!replay_) return Pause();
+  owed_ += ui_->Speed->value() * (TickMilliseconds / 1000.0);
+  const auto steps = static_cast<std::size_t>(owed_);
+  owed_ -= static_cast<double>(steps);
+  SeekTo(replay_->Position() + steps);
+  if (replay_->Position() == replay_->Steps()) Pause();
+}
+
+// Closed, the replay leaves the view showing the picture.
+void TReplayWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (event->spontaneous()) return;  // minimized with the view: the view keeps the step
+  Unload();
+}
+
+}  // namespace kestrune

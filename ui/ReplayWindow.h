@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cstddef>
+#include <memory>
+
+namespace Ui {
+class ReplayWindow;
+}
+
+namespace kestrune {
+
+class TImage;
+class TReplayOverlay;
+class TRunExplanation;
+class TRunReplay;
+
+// The step-through replay of the run whose picture the view shows: a small window of its own
+// beside the view, whose client area keeps its size. Steps of one pixel, one segment or one curve,
+// Home and End, play and pause at a chosen speed and a slider over the whole run take the view to
+// the raster as it stood after any step, with the step written out as a learner would write it.
+//
+// It owns the replay of the trace (plot/RunReplay.h) and the overlay on the view's image, and
+// asks the image to paint the replayed raster in its raster's place while it is open. It never
+// writes the view's raster or the drawing state: closing it shows the picture again, and saving
+// or copying always gives the picture. Where the picture is not one run's it says so instead of
+// replaying. A new run takes the replay off the view while it draws; once it ends, the replay
+// follows it, at its last step.
+class TReplayWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  TReplayWindow(QWidget& view, TImage& image, TRunExplanation& explanation);
+  ~TReplayWindow() override;
+
+  // Shows the window beside the view, or raises it, with the replay of the run shown.
+  void Open();
+
+  // The replay of the run shown; nullptr where there is none (no run, a run drawing, a picture
+  // of two runs, or the window closed).
+  const TRunReplay* Replay() const { return replay_.get(); }
+  // Goes to the raster after `position` steps.
+  void SeekTo(std::size_t position);
+  // The step as the text panel shows it, and why there is no replay when there is none.
+  QString StepText() const;
+  QString Notice() const;
+  bool Playing() const { return player_.isActive(); }
+  TReplayOverlay& Overlay();
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void Load();
+  void Unload();
+  void SayWhy(const QString& notice);
+  void Follow();
+  void ShowStep();
+  void PlayOrPause();
+  void Play();
+  void Pause();
+  void Tick();
+
+  std::unique_ptr<Ui::ReplayWindow> ui_;
+  QWidget& view_;
+  // The image and its overlay are the view's, taken down before this window.
+  QPointer<TImage> image_;
+  TRunExplanation& explanation_;
+  QPointer<TReplayOverlay> overlay_;
+  std::unique_ptr<TRunReplay> replay_;
+  // The replay's raster as the image paints it, over the replay's own memory.
+  QImage shown_;
+  QTimer player_;
+  // Steps owed by the player that do not yet make a whole one.
+  double owed_ = 0;
+};
+
+}  // namespace kestrune
