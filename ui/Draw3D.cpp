@@ -47,7 +47,10 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
 TDraw3D::~TDraw3D() = default;
 
 TReplayWindow& TDraw3D::Replay() {
-  if (replay_ == nullptr) replay_ = new TReplayWindow(*this, *ui_->Image, *explanation_);
+  if (replay_ == nullptr) {
+    replay_ = new TReplayWindow(*this, *ui_->Image, *explanation_);
+    connect(replay_, &TReplayWindow::PictureShown, this, &TDraw3D::RefreshReadout);
+  }
   return *replay_;
 }
 
@@ -135,6 +138,10 @@ void TDraw3D::WindowSet() { readout_->SetWindowSet(true); }
 void TDraw3D::RepaintView() {
   ui_->Image->RepaintWritten();
   // The pixel under a mouse that stands still may have been drawn over.
+  RefreshReadout();
+}
+
+void TDraw3D::RefreshReadout() {
   if (readout_->IsShown()) {
     if (const std::optional<QPointF> mouse = zoomArea_->Mouse()) readout_->Show(*mouse);
   }

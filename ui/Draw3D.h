@@ -93,6 +93,8 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
 
  private:
   QSize ImageControlSize() const;
+  // Says again what the readout says of the pixel under the mouse, which may have changed.
+  void RefreshReadout();
 
   std::unique_ptr<Ui::Draw3D> ui_;
   TDrawState state_{*this};

@@ -63,7 +63,8 @@ QString PlaneRange(const QString& name, int pixel, double scale, double offset, 
 // u = (c - OffsetX) / ScaleX and v = (OffsetY - r) / ScaleY, the points ScreenX and ScreenY map
 // to c and r exactly.
 QString TPixelReadout::Text(QPoint pixel) const {
-  const QImage& raster = image_.Raster();
+  // While the replay shows a step, the picture as it stood then.
+  const QImage& raster = image_.Painted();
   if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= raster_.Width() ||
       pixel.y() >= raster_.Height())
     return {};

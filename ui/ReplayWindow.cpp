@@ -138,6 +138,8 @@ void TReplayWindow::SayWhy(const QString& notice) {
 void TReplayWindow::Unload() {
   Pause();
   if (image_) image_->ShowRaster();
+  explanation_.ShowUpTo(std::nullopt);
+  emit PictureShown();
   if (overlay_) overlay_->SetMark(std::nullopt);
   shown_ = QImage();
   replay_.reset();
@@ -168,6 +170,7 @@ void TReplayWindow::ShowStep() {
     return;
   }
   image_->ShowInstead(shown_);
+  explanation_.ShowUpTo(replay_->Current() != nullptr ? replay_->Current()->WritesAfter : 0);
   {
     const QSignalBlocker blocker(ui_->StepSlider);
     ui_->StepSlider->setValue(static_cast<int>(replay_->Position()));
@@ -199,6 +202,7 @@ void TReplayWindow::ShowStep() {
   }
   const QString text = ReplayStepText(*replay_, explanation_.Mapping());
   ui_->StepText->setPlainText(text);
+  emit PictureShown();
 }
 
 TReplayOverlay& TReplayWindow::Overlay() { return *overlay_; }

@@ -50,6 +50,10 @@ class TReplayWindow final : public QWidget {
   bool Playing() const { return player_.isActive(); }
   TReplayOverlay& Overlay();
 
+ signals:
+  // The view shows another picture: a step of the replay, or the run's whole picture again.
+  void PictureShown();
+
  protected:
   void hideEvent(QHideEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "ui/RunExplanation.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -67,6 +68,7 @@ TRunExplanation::~TRunExplanation() = default;
 
 void TRunExplanation::SetRun(const TRunEntries& entries) {
   entries_ = entries;
+  shownWrites_.reset();
   mixed_ = false;
   trace_.reset();
   mapping_.reset();
@@ -75,6 +77,7 @@ void TRunExplanation::SetRun(const TRunEntries& entries) {
 
 void TRunExplanation::SetMixed() {
   entries_.reset();
+  shownWrites_.reset();
   mixed_ = true;
   trace_.reset();
   mapping_.reset();
@@ -83,6 +86,7 @@ void TRunExplanation::SetMixed() {
 
 void TRunExplanation::Forget() {
   entries_.reset();
+  shownWrites_.reset();
   mixed_ = false;
   trace_.reset();
   mapping_.reset();
@@ -124,18 +128,26 @@ QStringList TRunExplanation::Explain(QPoint pixel) {
         QStringLiteral("this picture is not one run's: Start was pressed while a run was "
                        "drawing")};
   if (trace == nullptr) return {};
+  const std::vector<TPixelWrite>& pixels = trace->Lines.Pixels;
+  const std::size_t shown = std::min(shownWrites_.value_or(pixels.size()), pixels.size());
   const TPixelWrite* first = nullptr;
   const TPixelWrite* last = nullptr;
   int writes = 0;
-  for (const TPixelWrite& write : trace->Lines.Pixels) {
+  for (std::size_t i = 0; i < shown; ++i) {
+    const TPixelWrite& write = pixels[i];
     if (write.Column != pixel.x() || write.Row != pixel.y()) continue;
     if (first == nullptr) first = &write;
     last = &write;
     ++writes;
   }
   QStringList lines;
+  if (shown < pixels.size())
+    lines << QStringLiteral("as the replay shows it, after %1 of %2 pixel writes:")
+                 .arg(shown)
+                 .arg(pixels.size());
   if (last == nullptr) {
-    lines << QStringLiteral("no line touched this pixel");
+    lines << (shown < pixels.size() ? QStringLiteral("no line has touched this pixel yet")
+                                    : QStringLiteral("no line touched this pixel"));
   } else {
     // A write takes two lines, short enough for the readout beside a 500-pixel picture.
     const TSegmentTrace& segment = trace->Lines.Segments[last->Segment];

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,10 @@ class TRunExplanation final : public QObject {
   // Whether the picture is not one run's.
   bool Mixed() const { return mixed_; }
 
+  // The replay shows the picture as it stood after the trace's first `writes` pixel writes;
+  // none: the view shows the run's whole picture. Explain then speaks of those writes alone.
+  void ShowUpTo(std::optional<std::size_t> writes) { shownWrites_ = writes; }
+
   // Lines that explain the pixel (x its column, y its row); none where there is nothing to say.
   QStringList Explain(QPoint pixel);
 
@@ -73,6 +78,7 @@ class TRunExplanation final : public QObject {
   bool mixed_ = false;
   std::unique_ptr<TRunTrace> trace_;
   std::optional<TWindowMapping> mapping_;
+  std::optional<std::size_t> shownWrites_;
 };
 
 }  // namespace kestrune

@@ -134,6 +134,56 @@ class ReplayWindowTest : public TViewTest {
     QVERIFY(!Replay().Overlay().isVisible());
   }
 
+  // While a step is shown, the readout speaks of the picture as it stood then: its colour and the
+  // writes so far. Pixel (100, 122), worked by hand in PixelReadoutTest, is written by red curve 20
+  // at its step 2 and again by green curve 33 at its step 5; before that green step it has the red
+  // pen, (200, 0, 0).
+  void readoutFollowsTheStep() {
+    OpenReplay();
+    const std::size_t writes = Replay().Replay()->Trace().Lines.Pixels.size();
+    const QPoint pixel(100, 122);
+    const auto readout = [&] {
+      Hover(pixel);
+      return View().Readout().Shown().split('\n');
+    };
+    const auto colourLine = [&] {
+      const QColor colour = View().Image().Painted().pixelColor(pixel);
+      return QStringLiteral("column 100, row 122   red %1, green %2, blue %3")
+          .arg(colour.red())
+          .arg(colour.green())
+          .arg(colour.blue());
+    };
+    const std::size_t beforeGreen = GreenWrite(33, 27, 5);
+    Replay().SeekTo(Replay().Replay()->PositionAfterWrite(beforeGreen - 1));
+    QStringList lines = readout();
+    QCOMPARE(lines.value(0), colourLine());
+    QCOMPARE(lines.value(0), QStringLiteral("column 100, row 122   red 200, green 0, blue 0"));
+    QCOMPARE(lines.mid(2),
+             QStringList({QStringLiteral("as the replay shows it, after %1 of %2 pixel writes:")
+                              .arg(beforeGreen)
+                              .arg(writes),
+                          "written last by red curve 20 of 50, fi = 2.3864, segment 38 of 50,",
+                          "diagonal up, step 2 of 9", "written once"}));
+    // A step shown from the keyboard says it again at once, the mouse standing still.
+    QTest::keyClick(&Replay(), Qt::Key_Right);
+    lines = View().Readout().Shown().split('\n');
+    QCOMPARE(lines.value(0), colourLine());
+    QCOMPARE(lines.value(3),
+             QStringLiteral("written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+    QTest::keyClick(&Replay(), Qt::Key_Home);
+    lines = View().Readout().Shown().split('\n');
+    QCOMPARE(lines.value(0), QStringLiteral("column 100, row 122   red 255, green 255, blue 255"));
+    QCOMPARE(lines.mid(2), QStringList({QStringLiteral("as the replay shows it, after 0 of %1 "
+                                                       "pixel writes:")
+                                            .arg(writes),
+                                        "no line has touched this pixel yet"}));
+    // Closed, the readout explains the whole run again.
+    QTest::keyClick(&Replay(), Qt::Key_Escape);
+    lines = readout();
+    QCOMPARE(lines.value(2),
+             QStringLiteral("written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+  }
+
   // Worked by hand: green curve 33 has psi = -1.57 + 32 x 0.0628 = 0.4396, and its segment 27 runs
   // from fi = 26 x 0.1256 = 3.2656 to 3.3912: P = 3 (sin fi cos psi, cos fi cos psi, sin psi) =
   // (-0.335789, -2.69392, 1.27673), projected at alfa 30, beta 20 (u = -x/2 + y cos 30,
