@@ -155,6 +155,51 @@ class KestruneOnXvfbTest : public QObject {
                 .isNull();
   }
 
+  // The program with the initial picture drawn: its view window and the view's client area on
+  // the screen, and that picture as the renderer draws it. The program is killed, if it still
+  // runs, when this goes.
+  struct TDrawn {
+    QProcess kestrune;
+    ~TDrawn() {
+      kestrune.kill();
+      kestrune.waitForFinished(5000);
+    }
+    QString view;
+    QRect client;
+    QImage picture;
+    // The client area as it stood once drawn.
+    QImage screen;
+  };
+
+  // Starts the program, clicks Start and waits until the view shows the initial picture (the
+  // raster at 1,1 of the view, its last row and column hidden). On failure the test has failed
+  // and `drawn` is incomplete.
+  void StartAndDraw(TDrawn& drawn) {
+    QProcess& kestrune = drawn.kestrune;
+    kestrune.setProcessEnvironment(environment_);
+    EndWithTest(kestrune);
+    kestrune.setProcessChannelMode(QProcess::ForwardedChannels);
+    kestrune.start(KESTRUNE_PROGRAM, {});
+    QVERIFY(kestrune.waitForStarted(10000));
+    const std::optional<QString> view = WaitForWindow("Kestrune");
+    const std::optional<QString> panel = WaitForWindow("Control Panel");
+    QVERIFY2(view && panel, "the windows did not appear");
+    const std::optional<TWindowGeometry> at = Geometry(*view);
+    const std::optional<TWindowGeometry> panelAt = Geometry(*panel);
+    QVERIFY(at && panelAt);
+    QVERIFY(Click(panelAt->x + 301 + 19, panelAt->y + 85 + 10));  // Start
+    drawn.view = *view;
+    drawn.client = QRect(at->x, at->y, 500, 500);
+    drawn.picture = RenderedPicture(TEntries());
+    const QString difference = WaitForNoDifference(
+        [&] {
+          drawn.screen = Screenshot().copy(drawn.client);
+          return Difference(drawn.screen.copy(1, 1, 499, 499), drawn.picture.copy(0, 0, 499, 499));
+        },
+        60000, 200);
+    QVERIFY2(difference.isEmpty(), "the picture was not drawn");
+  }
+
  private slots:
   void initTestCase() {
     for (const char* tool : {"xdotool", "xwd", "xclip"})
@@ -237,34 +282,13 @@ class KestruneOnXvfbTest : public QObject {
   // (docs/kestrune-zoomed.png is a copy of one). Then Ctrl+C hands the raster to other programs
   // at actual pixels, read back here with xclip.
   void zoomToPixelsAndCopy() {
-    QProcess kestrune;
-    kestrune.setProcessEnvironment(environment_);
-    EndWithTest(kestrune);
-    kestrune.setProcessChannelMode(QProcess::ForwardedChannels);
-    kestrune.start(KESTRUNE_PROGRAM, {});
-    QVERIFY(kestrune.waitForStarted(10000));
-    const auto stop = qScopeGuard([&] {
-      kestrune.kill();
-      kestrune.waitForFinished(5000);
-    });
-    const std::optional<QString> view = WaitForWindow("Kestrune");
-    const std::optional<QString> panel = WaitForWindow("Control Panel");
-    QVERIFY2(view && panel, "the windows did not appear");
-    const std::optional<TWindowGeometry> at = Geometry(*view);
-    const std::optional<TWindowGeometry> panelAt = Geometry(*panel);
-    QVERIFY(at && panelAt);
-    QVERIFY(Click(panelAt->x + 301 + 19, panelAt->y + 85 + 10));  // Start
-
-    const QImage picture = RenderedPicture(TEntries());
-    const QRect client(at->x, at->y, 500, 500);
-    QImage actualPixels;
-    const QString drawn = WaitForNoDifference(
-        [&] {
-          actualPixels = Screenshot().copy(client);
-          return Difference(actualPixels.copy(1, 1, 499, 499), picture.copy(0, 0, 499, 499));
-        },
-        60000, 200);
-    QVERIFY2(drawn.isEmpty(), "the picture was not drawn");
+    TDrawn drawn;
+    StartAndDraw(drawn);
+    if (QTest::currentTestFailed()) return;
+    const QString& view = drawn.view;
+    const QRect& client = drawn.client;
+    const QImage& picture = drawn.picture;
+    const QImage& actualPixels = drawn.screen;
 
     // At actual pixels the image sits at 1,1: the mouse there is over raster pixel 259, 239.
     const QPoint mouse(260, 240), pixel(259, 239);
@@ -306,13 +330,13 @@ class KestruneOnXvfbTest : public QObject {
              "the mouse; see kestrune-zoomed.png");
 
     // With no window manager the keyboard goes where it is put.
-    QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+0"}).isNull());
+    QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", view, "key", "ctrl+0"}).isNull());
     QVERIFY(!RunClient("xdotool", {"mousemove", "--sync", "5", "760"}).isNull());
     const QString difference = WaitForNoDifference(
         [&] { return Difference(Screenshot().copy(client), actualPixels); }, 20000, 200);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
-    QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+c"}).isNull());
+    QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", view, "key", "ctrl+c"}).isNull());
     QImage copied;
     const QDeadlineTimer offered(20000);
     while (copied.isNull() && !offered.hasExpired()) {
@@ -330,34 +354,12 @@ class KestruneOnXvfbTest : public QObject {
   // segment. Zoomed in at that pixel, the replay window beside the view is kept as
   // kestrune-replay.png.
   void replayToAPixel() {
-    QProcess kestrune;
-    kestrune.setProcessEnvironment(environment_);
-    EndWithTest(kestrune);
-    kestrune.setProcessChannelMode(QProcess::ForwardedChannels);
-    kestrune.start(KESTRUNE_PROGRAM, {});
-    QVERIFY(kestrune.waitForStarted(10000));
-    const auto stop = qScopeGuard([&] {
-      kestrune.kill();
-      kestrune.waitForFinished(5000);
-    });
-    const std::optional<QString> view = WaitForWindow("Kestrune");
-    const std::optional<QString> panel = WaitForWindow("Control Panel");
-    QVERIFY2(view && panel, "the windows did not appear");
-    const std::optional<TWindowGeometry> at = Geometry(*view);
-    const std::optional<TWindowGeometry> panelAt = Geometry(*panel);
-    QVERIFY(at && panelAt);
-    QVERIFY(Click(panelAt->x + 301 + 19, panelAt->y + 85 + 10));  // Start
-    const QImage picture = RenderedPicture(TEntries());
-    const QRect client(at->x, at->y, 500, 500);
-    const QString drawn = WaitForNoDifference(
-        [&] {
-          return Difference(Screenshot().copy(client).copy(1, 1, 499, 499),
-                            picture.copy(0, 0, 499, 499));
-        },
-        60000, 200);
-    QVERIFY2(drawn.isEmpty(), "the picture was not drawn");
+    TDrawn drawn;
+    StartAndDraw(drawn);
+    if (QTest::currentTestFailed()) return;
+    const QRect& client = drawn.client;
 
-    QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", *view, "key", "ctrl+r"}).isNull());
+    QVERIFY(!RunClient("xdotool", {"windowfocus", "--sync", drawn.view, "key", "ctrl+r"}).isNull());
     const std::optional<QString> replayWindow = WaitForWindow("Replay");
     QVERIFY2(replayWindow, "the replay window did not appear");
     const std::optional<TWindowGeometry> replayAt = Geometry(*replayWindow);
