@@ -188,21 +188,14 @@ class OpenSettingsTest : public TViewTest {
     const QString picture = Render({"--beta", "33"}, "dialog.png");
     QVERIFY(!picture.isEmpty());
     Panel().SetSettingsFileQuestion(nullptr);
-    bool seen = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || seen) return;
-      seen = true;
-      dialog->setDirectory(folder_->path());
-      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-      name->setText("dialog.png");
-      QTest::keyClick(name, Qt::Key_Return);
-      if (dialog->isVisible()) dialog->reject();
-    });
-    poll.start(50);
-    Panel().OpenSettings();
-    QVERIFY(seen);
+    QVERIFY(WorkFileDialog(
+        [&](QFileDialog& dialog) {
+          dialog.setDirectory(folder_->path());
+          auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+          name->setText("dialog.png");
+          QTest::keyClick(name, Qt::Key_Return);
+        },
+        [&] { Panel().OpenSettings(); }));
     QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join('\n')));
     QCOMPARE(Edit("EditBeta")->text(), QStringLiteral("33"));
   }

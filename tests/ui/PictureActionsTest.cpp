@@ -50,26 +50,19 @@ class PictureActionsTest : public TViewTest {
   void SaveThroughDialog(const QString& typed, int filter,
                          const std::function<void(QFileDialog&)>& check = {}) {
     View().Actions().SetFileNameQuestion(nullptr);
-    bool seen = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || seen) return;
-      seen = true;
-      dialog->setDirectory(folder_->path());
-      auto* kinds = dialog->findChild<QComboBox*>("fileTypeCombo");
-      kinds->setCurrentIndex(filter);
-      emit kinds->activated(filter);
-      emit kinds->textActivated(kinds->currentText());
-      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-      name->setText(typed);
-      if (check) check(*dialog);
-      if (dialog->isVisible()) QTest::keyClick(name, Qt::Key_Return);
-      if (dialog->isVisible()) dialog->reject();
-    });
-    poll.start(50);
-    View().Actions().SavePicture();
-    QVERIFY(seen);
+    QVERIFY(WorkFileDialog(
+        [&](QFileDialog& dialog) {
+          dialog.setDirectory(folder_->path());
+          auto* kinds = dialog.findChild<QComboBox*>("fileTypeCombo");
+          kinds->setCurrentIndex(filter);
+          emit kinds->activated(filter);
+          emit kinds->textActivated(kinds->currentText());
+          auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+          name->setText(typed);
+          if (check) check(dialog);
+          if (dialog.isVisible()) QTest::keyClick(name, Qt::Key_Return);
+        },
+        [&] { View().Actions().SavePicture(); }));
   }
 
  private slots:

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "UiTestSupport.h"
@@ -28,6 +31,24 @@ namespace kestrune::testing {
 inline QByteArray Contents(const QString& fileName) {
   QFile file(fileName);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Calls `open`, which shows Qt's own file dialog and waits for it; `work` is given the dialog
+// once it is up, and whatever it leaves open is cancelled. Returns whether the dialog came up.
+inline bool WorkFileDialog(const std::function<void(QFileDialog&)>& work,
+                           const std::function<void()>& open) {
+  bool seen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || seen) return;
+    seen = true;
+    work(*dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  poll.start(50);
+  open();
+  return seen;
 }
 
 class TViewTest : public TPanelTest {
