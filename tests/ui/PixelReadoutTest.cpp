@@ -107,13 +107,7 @@ class PixelReadoutTest : public TViewTest {
   // A Start while a run draws leaves a picture of two runs, which the readout will not explain
   // as one.
   void picturesOfTwoRunsAreNotExplained() {
-    bool innerClicked = false;
-    QTimer::singleShot(0, this, [&] {
-      Start();
-      innerClicked = true;
-    });
-    Start();
-    QVERIFY(innerClicked);
+    StartWhileDrawing();
     Hover(QPoint(100, 122));
     QCOMPARE(View().Readout().Shown().split('\n').mid(2),
              QStringList{"this picture is not one run's: Start was pressed while a run was "

@@ -367,13 +367,7 @@ class ReplayWindowTest : public TViewTest {
   // nothing. A Start alone draws one that it follows, at its end.
   void picturesOfTwoRunsAreNotReplayed() {
     OpenReplay();
-    bool innerClicked = false;
-    QTimer::singleShot(0, this, [&] {
-      Start();
-      innerClicked = true;
-    });
-    Start();
-    QVERIFY(innerClicked);
+    StartWhileDrawing();
     QVERIFY(Replay().Replay() == nullptr);
     QVERIFY(View().Image().ShowsRaster());
     QVERIFY2(Replay().Notice().contains("not one run's"), qPrintable(Replay().Notice()));

@@ -78,6 +78,18 @@ class TViewTest : public TPanelTest {
     QTest::qWait(0);
   }
 
+  // Start clicked again while the run it started draws: the view is left with a picture of two
+  // runs.
+  void StartWhileDrawing() {
+    bool innerClicked = false;
+    QTimer::singleShot(0, this, [&] {
+      Start();
+      innerClicked = true;
+    });
+    Start();
+    QVERIFY(innerClicked);
+  }
+
   void Wheel(QPoint at, int notches) {
     QWheelEvent wheel(at, Viewport().mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
