@@ -50,6 +50,10 @@ TReplayWindow& TDraw3D::Replay() {
   if (replay_ == nullptr) {
     replay_ = new TReplayWindow(*this, *ui_->Image, *explanation_);
     connect(replay_, &TReplayWindow::PictureShown, this, &TDraw3D::RefreshReadout);
+    connect(zoomArea_, &TZoomArea::MouseOverPicture, replay_,
+            [replay = replay_](QPointF imagePoint) { replay->Hover(imagePoint); });
+    connect(zoomArea_, &TZoomArea::MouseLeftPicture, replay_,
+            [replay = replay_] { replay->Hover(std::nullopt); });
   }
   return *replay_;
 }

@@ -14,6 +14,7 @@ namespace {
 
 // Colours that neither curve family nor the white background uses.
 const QColor SegmentColour(0, 90, 255);
+const QColor HoveredColour(170, 0, 200);
 const QColor PixelColour(255, 140, 0);
 const QColor GridColour(0, 0, 0, 60);
 const QColor CentreColour(0, 0, 0);
@@ -31,6 +32,11 @@ TReplayOverlay::TReplayOverlay(TImage& image) : QWidget(&image), image_(image) {
 void TReplayOverlay::SetMark(std::optional<TMark> mark) {
   mark_ = std::move(mark);
   setVisible(mark_.has_value());
+  update();
+}
+
+void TReplayOverlay::SetHovered(std::optional<TMark> hovered) {
+  hovered_ = std::move(hovered);
   update();
 }
 
@@ -77,20 +83,25 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
   painter.drawRect(box(mark_->P, mark_->Q).adjusted(-1, -1, 1, 1));
 
   if (detailed) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CentreColour);
     const double radius = std::max(1.5, image_.Zoom() / 10.0);
-    for (const TScreenPoint pixel : mark_->Written)
-      painter.drawEllipse(at(pixel.x + 0.5, pixel.y + 0.5), radius, radius);
-    if (mark_->IdealP && mark_->IdealQ) {
-      const QPointF p = at(mark_->IdealP->x(), mark_->IdealP->y());
-      const QPointF q = at(mark_->IdealQ->x(), mark_->IdealQ->y());
-      painter.setPen(QPen(SegmentColour, 1.5));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawLine(p, q);
-      painter.drawEllipse(p, radius + 1, radius + 1);
-      painter.drawEllipse(q, radius + 1, radius + 1);
-    }
+    // The pixel centres and the ideal line of a segment, the current one drawn last, on top.
+    const auto staircase = [&](const TMark& mark, const QColor& centres, const QColor& line) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(centres);
+      for (const TScreenPoint pixel : mark.Written)
+        painter.drawEllipse(at(pixel.x + 0.5, pixel.y + 0.5), radius, radius);
+      if (mark.IdealP && mark.IdealQ) {
+        const QPointF p = at(mark.IdealP->x(), mark.IdealP->y());
+        const QPointF q = at(mark.IdealQ->x(), mark.IdealQ->y());
+        painter.setPen(QPen(line, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(p, q);
+        painter.drawEllipse(p, radius + 1, radius + 1);
+        painter.drawEllipse(q, radius + 1, radius + 1);
+      }
+    };
+    if (hovered_) staircase(*hovered_, HoveredColour, HoveredColour);
+    staircase(*mark_, CentreColour, SegmentColour);
   }
 
   if (!mark_->Written.empty()) {

@@ -14,7 +14,8 @@ class TImage;
 // What the replay draws over the view's image for the eye: the current segment marked by the
 // box of its two ends and its current pixel outlined; and, at a zoom of GridZoom or more, the
 // pixel grid, the ideal line between the segment's unrounded ends and the centres of the pixels
-// it has written so far, so that the staircase can be read against the line it stands for.
+// it has written so far, so that the staircase can be read against the line it stands for; and
+// the same for the segment that wrote the pixel under the mouse.
 //
 // It is a transparent child of the image, as large as it, that the mouse passes through. It only
 // paints over what the image paints, and never touches the raster: saving and copying the
@@ -37,6 +38,10 @@ class TReplayOverlay final : public QWidget {
 
   void SetMark(std::optional<TMark> mark);
   const std::optional<TMark>& Mark() const { return mark_; }
+  // The segment that wrote the pixel under the mouse: at GridZoom and more, its ideal line and
+  // the centres of its pixels are drawn in a colour of their own beside the current segment's.
+  void SetHovered(std::optional<TMark> hovered);
+  const std::optional<TMark>& Hovered() const { return hovered_; }
   // Whether the grid, the ideal line and the pixel centres are drawn at GridZoom and more.
   void SetGridShown(bool shown);
   bool GridShown() const { return gridShown_; }
@@ -48,6 +53,7 @@ class TReplayOverlay final : public QWidget {
  private:
   TImage& image_;
   std::optional<TMark> mark_;
+  std::optional<TMark> hovered_;
   bool gridShown_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include <QHideEvent>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -140,7 +141,10 @@ void TReplayWindow::Unload() {
   if (image_) image_->ShowRaster();
   explanation_.ShowUpTo(std::nullopt);
   emit PictureShown();
-  if (overlay_) overlay_->SetMark(std::nullopt);
+  if (overlay_) {
+    overlay_->SetMark(std::nullopt);
+    overlay_->SetHovered(std::nullopt);
+  }
   shown_ = QImage();
   replay_.reset();
 }
@@ -175,34 +179,61 @@ void TReplayWindow::ShowStep() {
     const QSignalBlocker blocker(ui_->StepSlider);
     ui_->StepSlider->setValue(static_cast<int>(replay_->Position()));
   }
-  const TSegmentTrace* segment = replay_->CurrentSegment();
   if (overlay_) {
-    std::optional<TReplayOverlay::TMark> mark;
-    if (segment != nullptr) {
-      mark.emplace();
-      mark->P = segment->PPixel;
-      mark->Q = segment->QPixel;
-      if (const std::optional<TWindowMapping>& mapping = explanation_.Mapping();
-          mapping && segment->InSpace) {
-        // Pixel c stands for the column c exactly; its block spans c - 0.5 to c + 0.5 of it.
-        const auto ideal = [&](double u, double v) {
-          return QPointF(mapping->ScaleX * u + mapping->OffsetX + 0.5,
-                         mapping->OffsetY - mapping->ScaleY * v + 0.5);
-        };
-        mark->IdealP = ideal(segment->PU, segment->PV);
-        mark->IdealQ = ideal(segment->QU, segment->QV);
-      }
-      if (!replay_->Current()->LeftOut) {
-        const std::vector<TPixelWrite>& pixels = replay_->Trace().Lines.Pixels;
-        for (std::size_t i = segment->FirstPixel; i < replay_->Current()->WritesAfter; ++i)
-          mark->Written.push_back({pixels[i].Column, pixels[i].Row});
-      }
-    }
-    overlay_->SetMark(std::move(mark));
+    const TReplayStep* current = replay_->Current();
+    overlay_->SetMark(current != nullptr ? std::optional(MarkOf(current->Segment)) : std::nullopt);
+    MarkHovered();
   }
   const QString text = ReplayStepText(*replay_, explanation_.Mapping());
   ui_->StepText->setPlainText(text);
   emit PictureShown();
+}
+
+// A segment as the overlay marks it, with its pixels written up to the step shown.
+TReplayOverlay::TMark TReplayWindow::MarkOf(std::uint32_t segmentIndex) const {
+  const TRunTrace& trace = replay_->Trace();
+  const TSegmentTrace& segment = trace.Lines.Segments[segmentIndex];
+  TReplayOverlay::TMark mark;
+  mark.P = segment.PPixel;
+  mark.Q = segment.QPixel;
+  if (const std::optional<TWindowMapping>& mapping = explanation_.Mapping();
+      mapping && segment.InSpace) {
+    // Pixel c stands for the column c exactly; its block spans c - 0.5 to c + 0.5 of it.
+    const auto ideal = [&](double u, double v) {
+      return QPointF(mapping->ScaleX * u + mapping->OffsetX + 0.5,
+                     mapping->OffsetY - mapping->ScaleY * v + 0.5);
+    };
+    mark.IdealP = ideal(segment.PU, segment.PV);
+    mark.IdealQ = ideal(segment.QU, segment.QV);
+  }
+  // A segment left out has no writes of its own: the one at its FirstPixel is a later segment's.
+  const std::vector<TPixelWrite>& pixels = trace.Lines.Pixels;
+  const std::size_t shown = replay_->Current() != nullptr ? replay_->Current()->WritesAfter : 0;
+  for (std::size_t i = segment.FirstPixel; i < shown && pixels[i].Segment == segmentIndex; ++i)
+    mark.Written.push_back({pixels[i].Column, pixels[i].Row});
+  return mark;
+}
+
+void TReplayWindow::Hover(std::optional<QPointF> imagePoint) {
+  hovered_.reset();
+  if (imagePoint && image_) hovered_ = image_->PixelAt(*imagePoint);
+  MarkHovered();
+}
+
+// The segment that wrote the pixel under the mouse last, up to the step shown; none where no
+// line had touched it by then.
+void TReplayWindow::MarkHovered() {
+  if (!overlay_) return;
+  std::optional<TReplayOverlay::TMark> mark;
+  if (replay_ && hovered_ && replay_->Current() != nullptr) {
+    const std::vector<TPixelWrite>& pixels = replay_->Trace().Lines.Pixels;
+    for (std::size_t i = replay_->Current()->WritesAfter; i-- > 0;) {
+      if (pixels[i].Column != hovered_->x() || pixels[i].Row != hovered_->y()) continue;
+      mark = MarkOf(pixels[i].Segment);
+      break;
+    }
+  }
+  overlay_->SetHovered(std::move(mark));
 }
 
 TReplayOverlay& TReplayWindow::Overlay() { return *overlay_; }

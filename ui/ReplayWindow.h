@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+
+#include "ui/ReplayOverlay.h"
 
 namespace Ui {
 class ReplayWindow;
@@ -14,7 +20,6 @@ class ReplayWindow;
 namespace kestrune {
 
 class TImage;
-class TReplayOverlay;
 class TRunExplanation;
 class TRunReplay;
 
@@ -50,6 +55,10 @@ class TReplayWindow final : public QWidget {
   bool Playing() const { return player_.isActive(); }
   TReplayOverlay& Overlay();
 
+  // The mouse at a point of the view's image, or off the picture: the segment that wrote the
+  // pixel there is marked beside the current one, its ideal line too at the grid's zoom.
+  void Hover(std::optional<QPointF> imagePoint);
+
  signals:
   // The view shows another picture: a step of the replay, or the run's whole picture again.
   void PictureShown();
@@ -63,6 +72,8 @@ class TReplayWindow final : public QWidget {
   void SayWhy(const QString& notice);
   void Follow();
   void ShowStep();
+  TReplayOverlay::TMark MarkOf(std::uint32_t segmentIndex) const;
+  void MarkHovered();
   void PlayOrPause();
   void Play();
   void Pause();
@@ -78,6 +89,8 @@ class TReplayWindow final : public QWidget {
   // The replay's raster as the image paints it, over the replay's own memory.
   QImage shown_;
   QTimer player_;
+  // The raster pixel under the mouse, while it is over the picture.
+  std::optional<QPoint> hovered_;
   // Steps owed by the player that do not yet make a whole one.
   double owed_ = 0;
 };

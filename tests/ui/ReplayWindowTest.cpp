@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <cmath>
 
 #include "ViewTestSupport.h"
 #include "plot/RunReplay.h"
@@ -333,6 +334,45 @@ class ReplayWindowTest : public TViewTest {
     QTest::qWait(100);
     QCOMPARE(Replay().Replay()->Position(), paused);
     QCOMPARE(ViewShowsReplay(), QString());
+  }
+
+  // The segment that wrote the pixel under the mouse last, up to the step shown, is marked beside
+  // the current one: at pixel 100, 122 the green segment (95,124)-(111,118) with its 17 pixels
+  // once the run is whole, the red diagonal (98,124)-(107,115) with its 10 just before the green
+  // step reaches it (both worked by hand in PixelReadoutTest), nothing at the start. Zoomed, its
+  // pixel centres and ideal line are on the screen in their own colour.
+  void hoveredSegmentMarked() {
+    OpenReplay();
+    const TReplayOverlay& overlay = Replay().Overlay();
+    Hover(QPoint(100, 122));
+    QVERIFY(overlay.Hovered().has_value());
+    QCOMPARE(QPoint(overlay.Hovered()->P.x, overlay.Hovered()->P.y), QPoint(95, 124));
+    QCOMPARE(QPoint(overlay.Hovered()->Q.x, overlay.Hovered()->Q.y), QPoint(111, 118));
+    QCOMPARE(overlay.Hovered()->Written.size(), std::size_t(17));
+    // The unrounded end, 95.3494, 124.294, in raster points: half a pixel on.
+    QVERIFY(overlay.Hovered()->IdealP.has_value());
+    QVERIFY(std::abs(overlay.Hovered()->IdealP->x() - 95.8494) < 1e-4);
+    QVERIFY(std::abs(overlay.Hovered()->IdealP->y() - 124.794) < 1e-3);
+
+    Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 5) - 1));
+    QVERIFY(overlay.Hovered().has_value());
+    QCOMPARE(QPoint(overlay.Hovered()->P.x, overlay.Hovered()->P.y), QPoint(98, 124));
+    QCOMPARE(QPoint(overlay.Hovered()->Q.x, overlay.Hovered()->Q.y), QPoint(107, 115));
+    QCOMPARE(overlay.Hovered()->Written.size(), std::size_t(10));
+    Hover(QPoint(5, 5));  // no line touches it
+    QVERIFY(!overlay.Hovered().has_value());
+    Hover(QPoint(100, 122));
+    QTest::keyClick(&Replay(), Qt::Key_Home);
+    QVERIFY(!overlay.Hovered().has_value());
+
+    QTest::keyClick(&Replay(), Qt::Key_End);
+    View().ZoomArea().ZoomTo(8, View().Image().mapTo(&Viewport(), QPointF(100.5, 122.5)));
+    Hover(View().Image().PointOf(QPointF(101.5, 125.5)));  // no line touches it
+    QVERIFY(!overlay.Hovered().has_value());
+    QVERIFY(!Shows(qRgb(170, 0, 200)));
+    Hover(View().Image().PointOf(QPointF(100.5, 122.5)));
+    QVERIFY(overlay.Hovered().has_value());
+    QVERIFY(Shows(qRgb(170, 0, 200)));
   }
 
   // Zoomed, the grid and the ideal line are drawn over the view; Save and Copy give the picture
