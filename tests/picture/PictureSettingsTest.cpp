@@ -27,16 +27,9 @@
 namespace kestrune {
 namespace {
 
+using testing::ReadBytes;
 using testing::TScratchFolder;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::WriteBytes;
 
 std::string Write(const std::string& path, TPictureFormat format,
                   const std::optional<TRunEntries>& settings, int width = 7, int height = 5) {

@@ -41,16 +41,9 @@ using testing::TPicture;
 using testing::TRendererProcess;
 using testing::TRendererRun;
 using testing::TRunSetup;
+using testing::ReadBytes;
 using testing::TScratchFolder;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::WriteBytes;
 
 TPicture Png(const std::string& path) {
   std::string error;

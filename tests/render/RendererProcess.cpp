@@ -21,11 +21,6 @@ namespace kestrune::testing {
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
 // Between fork and exec only async-signal-safe calls are made; any failure ends the child with
 // status 127, as a shell reports a program it cannot start.
 [[noreturn]] void StartChild(const char* program, char* const* argv, const TRunSetup& setup,
@@ -108,8 +103,8 @@ TRendererRun TRendererProcess::Wait() {
   TRendererRun run;
   run.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.EndingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  run.Output = ReadAll(capture_ / "stdout");
-  run.Errors = ReadAll(capture_ / "stderr");
+  run.Output = ReadBytes(capture_ / "stdout");
+  run.Errors = ReadBytes(capture_ / "stderr");
   return run;
 }
 
@@ -145,6 +140,15 @@ TScratchFolder::TScratchFolder() {
 TScratchFolder::~TScratchFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::vector<std::string> TScratchFolder::Names() const {

@@ -52,6 +52,10 @@ class TScratchFolder {
   std::filesystem::path path_;
 };
 
+// The bytes of a file, empty where it cannot be read; and a file made to hold exactly `bytes`.
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
 // The path of the built renderer.
 std::string RendererPath();
 

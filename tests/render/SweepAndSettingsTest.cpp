@@ -27,12 +27,9 @@ namespace {
 
 using testing::RunRenderer;
 using testing::TRendererRun;
+using testing::ReadBytes;
 using testing::TScratchFolder;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::WriteBytes;
 
 std::vector<std::string> With(std::vector<std::string> arguments,
                               const std::vector<std::string>& more) {
