@@ -2,15 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -139,43 +133,27 @@ void TControl_Panel::SetErrorReport(TErrorReport report) { errorReport_ = std::m
 void TControl_Panel::SetNoticeReport(TErrorReport report) { noticeReport_ = std::move(report); }
 
 void TControl_Panel::SetSettingsFileQuestion(std::function<QString()> question) {
-  settingsFileQuestion_ = std::move(question);
+  settingsOpener_.SetFileQuestion(std::move(question));
 }
 
 void TControl_Panel::OpenSettings() {
   if (reportShown_) return;
-  QString fileName;
-  if (settingsFileQuestion_) {
-    fileName = settingsFileQuestion_();
-  } else {
-    QWidget* window = QApplication::activeWindow();
-    QFileDialog dialog(window != nullptr ? window : this, tr("Open settings"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({tr("Kestrune picture (*.png *.ppm *.PNG *.PPM)"), tr("Any file (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    fileName = dialog.selectedFiles().constFirst();
-  }
+  QWidget* window = QApplication::activeWindow();
+  const QString fileName = settingsOpener_.AskForFile(window != nullptr ? *window : *this);
   if (!fileName.isEmpty()) OpenSettingsFrom(fileName);
 }
 
-// A named pipe or a device would keep the program waiting for bytes that may never come.
 bool TControl_Panel::OpenSettingsFrom(const QString& fileName) {
-  const QFileInfo file(fileName);
-  if (file.exists() && !file.isFile() && !file.isDir()) {
-    Report(tr("cannot open the settings of '%1': it is not a picture file but a pipe or a device.")
-               .arg(fileName));
-    return false;
-  }
-  std::optional<TPictureSettings> settings;
-  try {
-    settings = ReadPictureSettings(QFile::encodeName(fileName).toStdString());
-  } catch (const TSettingsError& error) {
-    Report(tr("cannot open the settings of %1.").arg(QString::fromUtf8(error.what())));
+  QString why;
+  const std::optional<TPictureSettings> settings = TSettingsOpener::Read(fileName, why);
+  if (!settings) {
+    Report(why);
     return false;
   }
   ShowSettings(*settings);
-  const QString notice = SettingsNotice(*settings);
+  const QString notice = TSettingsOpener::Notice(
+      *settings, draw3D_->Image().Raster().size(),
+      [this](double x1, double x2, double y1) { return ViewShapeY2(x1, x2, y1); });
   if (!notice.isEmpty()) {
     reportShown_ = true;
     const auto noticeDismissed = qScopeGuard([this] { reportShown_ = false; });
@@ -196,35 +174,6 @@ void TControl_Panel::ShowSettings(const TPictureSettings& settings) {
   }
 }
 
-// Start draws into the view's raster, whatever size the picture had; and leaving EditX1, EditX2
-// or EditY1 puts into EditY2 what SetY2 works out for the view's shape, which Start then reads
-// as the box's two-decimal text.
-QString TControl_Panel::SettingsNotice(const TPictureSettings& settings) const {
-  QStringList notes;
-  const QSize raster = draw3D_->Image().Raster().size();
-  if (settings.Width != raster.width() || settings.Height != raster.height())
-    notes << tr("The picture is %1 × %2 pixels; Start draws %3 × %4 in the view.")
-                 .arg(settings.Width)
-                 .arg(settings.Height)
-                 .arg(raster.width())
-                 .arg(raster.height());
-  const TRunEntries& entries = settings.Entries;
-  const QString pictureY2 = QString::fromStdString(EntryText(entries.Y2));
-  try {
-    const double y2 =
-        ViewShapeY2(StoreReal(entries.X1), StoreReal(entries.X2), StoreReal(entries.Y1));
-    const std::string text = FixedPointText(y2);
-    if (ReadNumber(text).Value != entries.Y2)
-      notes << tr("Its upper y limit is %1; leaving x from, x to or y from sets it to %2 for the "
-                  "view's shape.")
-                   .arg(pictureY2, QString::fromStdString(text));
-  } catch (const std::exception& fault) {
-    notes << tr("Its upper y limit is %1; leaving x from, x to or y from works it out for the "
-                "view's shape and stops at a fault: %2.")
-                 .arg(pictureY2, QString::fromUtf8(fault.what()));
-  }
-  return notes.join(QLatin1Char(' '));
-}
 void TControl_Panel::SetDraw3D() {
   draw3D_ = std::make_unique<TDraw3D>();
   draw3D_->setWindowTitle(QStringLiteral("Kestrune"));

@@ -8,7 +8,8 @@
 // reads the ten boxes and performs the plot run; leaving EditX1, EditX2 or EditY1 keeps EditY2 in
 // step with the x range; Exit ends the program. Alt + arrows, in either window, turn the sphere:
 // they step Alfa or Beta and press Start. Open settings…, in either window, fills the boxes from
-// the settings a picture carries, and says where the view would not draw that picture.
+// the settings a picture carries (read by TSettingsOpener), and says where the view would not draw
+// that picture.
 
 #include <QWidget>
 #include <array>
@@ -18,6 +19,7 @@
 #include "engine/Extended.h"
 #include "plot/RunEntries.h"
 #include "ui/ErrorReport.h"
+#include "ui/SettingsOpener.h"
 
 namespace Ui {
 class Control_Panel;
@@ -69,8 +71,6 @@ class TControl_Panel final : public QWidget {
   void Turn(TEdit& box, int steps);
   void AddTurnKeys();
   void ShowSettings(const TPictureSettings& settings);
-  // What the view would draw otherwise than the picture of these settings; empty when nothing.
-  QString SettingsNotice(const TPictureSettings& settings) const;
   // The upper y limit that SetY2 works out from the x range, Y1 and the view's client area.
   double ViewShapeY2(double x1, double x2, double y1) const;
   // Shows the error report; the windows take no input until it is dismissed.
@@ -110,7 +110,7 @@ class TControl_Panel final : public QWidget {
   std::unique_ptr<TDraw3D> draw3D_;
   TErrorReport errorReport_ = ShowErrorReport;
   TErrorReport noticeReport_ = ShowNotice;
-  std::function<QString()> settingsFileQuestion_;
+  TSettingsOpener settingsOpener_;
 };
 
 }  // namespace kestrune

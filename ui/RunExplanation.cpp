@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/DrawState.h"
 #include "engine/PackedImage.h"
@@ -66,28 +67,17 @@ TRunExplanation::TRunExplanation(const QImage& raster) : raster_(raster) {}
 
 TRunExplanation::~TRunExplanation() = default;
 
-void TRunExplanation::SetRun(const TRunEntries& entries) {
-  entries_ = entries;
-  shownWrites_.reset();
-  mixed_ = false;
-  trace_.reset();
-  mapping_.reset();
-  emit Changed();
-}
+void TRunExplanation::SetRun(const TRunEntries& entries) { Reset(entries, false); }
 
-void TRunExplanation::SetMixed() {
-  entries_.reset();
-  shownWrites_.reset();
-  mixed_ = true;
-  trace_.reset();
-  mapping_.reset();
-  emit Changed();
-}
+void TRunExplanation::SetMixed() { Reset(std::nullopt, true); }
 
-void TRunExplanation::Forget() {
-  entries_.reset();
+void TRunExplanation::Forget() { Reset(std::nullopt, false); }
+
+// Whatever was worked out for the picture before is of another picture now.
+void TRunExplanation::Reset(std::optional<TRunEntries> entries, bool mixed) {
+  entries_ = std::move(entries);
+  mixed_ = mixed;
   shownWrites_.reset();
-  mixed_ = false;
   trace_.reset();
   mapping_.reset();
   emit Changed();

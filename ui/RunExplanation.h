@@ -73,6 +73,8 @@ class TRunExplanation final : public QObject {
   void Changed();
 
  private:
+  void Reset(std::optional<TRunEntries> entries, bool mixed);
+
   const QImage& raster_;
   std::optional<TRunEntries> entries_;
   bool mixed_ = false;
