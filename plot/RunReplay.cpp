@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/LineReceivers.h"
+
 namespace kestrune {
 
 // The steps in the order they happened: a segment's writes follow it, as the rasterizer made
@@ -67,8 +69,8 @@ void TRunReplay::Clear() {
   if (!raster_.Bytes().empty()) std::memset(raster_.ScanLine(0), 255, raster_.Bytes().size());
 }
 
-// Writes pixel writes [first, last) in their curves' pens, as the raster writer does. A trace of
-// a larger raster than this one writes nothing outside it.
+// Writes pixel writes [first, last) in their curves' pens through the run's own raster writer. A
+// trace of a larger raster than this one writes nothing outside it.
 void TRunReplay::Write(std::size_t first, std::size_t last) {
   const std::vector<TPixelWrite>& pixels = trace_.Lines.Pixels;
   const std::vector<TSegmentTrace>& segments = trace_.Lines.Segments;
@@ -76,10 +78,8 @@ void TRunReplay::Write(std::size_t first, std::size_t last) {
     const TPixelWrite& write = pixels[i];
     if (write.Column >= raster_.Width() || write.Row >= raster_.Height()) continue;
     const TCurveTrace& curve = trace_.CurveOf(segments[write.Segment]);
-    std::uint8_t* pixel = raster_.ScanLine(write.Row) + 3 * static_cast<std::size_t>(write.Column);
-    pixel[0] = curve.B;
-    pixel[1] = curve.G;
-    pixel[2] = curve.R;
+    TRasterWriter writer(raster_, curve.R, curve.G, curve.B);
+    writer.Plot(writer.Row(write.Row), write.Column);
   }
 }
 
