@@ -13,6 +13,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "picture/FileIdentity.h"
 #include "text/Quoted.h"
 
 namespace kestrune {
@@ -52,13 +53,6 @@ void SetPending(const std::string& path) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The file mode creation mask. umask() reads it only by setting it, which in a program with several
 // threads would for a moment give files that other threads create the mode 0666; the kernel shows
 // it in /proc/self/status. Where that cannot be read the strictest useful mask is taken, 077, so
@@ -81,26 +75,6 @@ mode_t CreationMask() {
 
 // What the umask leaves of 0666, as a shell's `>` gives a new file.
 mode_t NewFileMode() { return 0666 & ~CreationMask(); }
-
-// The system's limit on symbolic links in one path.
-constexpr int LargestLinkChain = 40;
-
-// The file a chain of symbolic links ends at, which need not exist: the file `>` would create.
-// Returns an errno value on failure, 0 on success.
-int FollowLinks(const std::string& path, std::string& target) {
-  target = path;
-  for (int hop = 0; hop <= LargestLinkChain; ++hop) {
-    struct stat status {};
-    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
-    std::string destination(PATH_MAX + 1, '\0');
-    const ssize_t length = readlink(target.c_str(), destination.data(), destination.size());
-    if (length < 0) return errno;
-    if (static_cast<std::size_t>(length) == destination.size()) return ENAMETOOLONG;
-    destination.resize(static_cast<std::size_t>(length));
-    target = destination.starts_with('/') ? destination : FolderOf(target) + "/" + destination;
-  }
-  return ELOOP;
-}
 
 // Whether the kernel's fs.protected_symlinks would refuse this link to the calling user: a link
 // in a sticky, world-writable folder, owned neither by the user nor by the folder's owner.

@@ -77,6 +77,8 @@ std::optional<TDecimal> ReadDecimal(std::string_view text) {
 }
 
 std::optional<TDecimal> AddDecimals(const TDecimal& a, const TDecimal& b, long long count) {
+  // Adding nothing loses no digit, however far apart the two numbers' digits lie.
+  if (count == 0 || b.Mantissa == 0) return Normalized(a);
   const int exponent = std::min(a.Exponent, b.Exponent);
   const std::optional<TWideInteger> first = ScaledTo(a, exponent);
   const std::optional<TWideInteger> second = ScaledTo(b, exponent);

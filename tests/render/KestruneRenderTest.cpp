@@ -33,6 +33,7 @@ namespace {
 
 using testing::CommandLine;
 using testing::FromRaster;
+using testing::ReadBytes;
 using testing::ReadPng;
 using testing::ReadPpm;
 using testing::RunHeadless;
@@ -41,7 +42,6 @@ using testing::TPicture;
 using testing::TRendererProcess;
 using testing::TRendererRun;
 using testing::TRunSetup;
-using testing::ReadBytes;
 using testing::TScratchFolder;
 using testing::WriteBytes;
 
@@ -271,6 +271,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "pictures/new.png",
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A link to the picture is the picture: a trace written through it would replace the picture
+// with CSV. Refused whether the picture exists yet or not, and nothing is written.
+TEST(KestruneRender, RefusesATraceThroughALinkToThePicture) {
+  const TScratchFolder folder;
+  std::filesystem::create_symlink("sphere.png", folder.Path() / "trace.csv");
+  for (const bool pictureExists : {false, true}) {
+    SCOPED_TRACE(pictureExists ? "the picture exists" : "no picture yet");
+    if (pictureExists) WriteBytes(folder / "sphere.png", "keep me");
+    const TRendererRun run = RunRenderer(
+        {"--size", "20x20", "-o", folder / "sphere.png", "--trace", folder / "trace.csv"});
+    EXPECT_EQ(run.ExitStatus, 2);
+    EXPECT_EQ(run.Errors, "kestrune-render: -o and --trace name the same file '" +
+                              (folder / "sphere.png") + "' (as '" + (folder / "trace.csv") +
+                              "')\n");
+    EXPECT_EQ(pictureExists ? ReadBytes(folder / "sphere.png") : "",
+              pictureExists ? "keep me" : "");
+    EXPECT_EQ(std::filesystem::exists(folder / "sphere.png"), pictureExists);
+  }
+}
+
+// A trace may be named as the user likes, but a picture's ending on CSV text is probably a slip.
+TEST(KestruneRender, WarnsOfATraceNamedLikeAPicture) {
+  const TScratchFolder folder;
+  const TRendererRun run = RunRenderer({"--size", "20x20", "--trace", folder / "trace.png"});
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.Errors, "kestrune-render: warning: --trace: '" + (folder / "trace.png") +
+                            "' is named like a picture, but holds the trace as CSV text\n");
+  EXPECT_TRUE(ReadBytes(folder / "trace.png").starts_with("kind,"));
+}
 
 bool KernelProtectsSymbolicLinks() {
   std::ifstream setting("/proc/sys/fs/protected_symlinks");
@@ -554,7 +584,7 @@ TEST_P(BadUsage, SaysWhatIsWrongAndWritesNothing) {
   WriteBytes(folder / "existing.png", "keep me");
   std::filesystem::create_directory(folder.Path() / "folder.png");
   const auto inFolder = [&folder](std::string text) {
-    if (const std::size_t at = text.find("{dir}"); at != std::string::npos)
+    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;)
       text.replace(at, 5, folder.Path().string());
     return text;
   };
@@ -571,70 +601,82 @@ TEST_P(BadUsage, SaysWhatIsWrongAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     KestruneRender, BadUsage,
-    ::testing::Values(TUsageCase{"UnknownOption",
-                                 {"--alpha", "30", "-o", "{dir}/existing.png"},
-                                 "unknown option '--alpha'"},
-                      TUsageCase{"ValueJoinedWithEquals",
-                                 {"--alfa=30", "-o", "{dir}/existing.png"},
-                                 "unknown option '--alfa=30'"},
-                      TUsageCase{"StrayArgument",
-                                 {"-o", "{dir}/existing.png", "sphere"},
-                                 "unexpected argument 'sphere'"},
-                      TUsageCase{"MissingOutput",
-                                 {"--alfa", "45"},
-                                 "missing -o FILE or --trace FILE"},
-                      TUsageCase{"TraceOverThePicture",
-                                 {"-o", "{dir}/a.png", "--trace", "{dir}/a.png"},
-                                 "-o and --trace name the same file '{dir}/a.png'"},
-                      TUsageCase{"TraceInAMissingFolder",
-                                 {"-o", "{dir}/a.png", "--trace", "{dir}/no/t.csv"},
-                                 "cannot write '{dir}/no/t.csv': No such file or directory"},
-                      TUsageCase{"OptionWithoutValue",
-                                 {"-o", "{dir}/existing.png", "--beta"},
-                                 "option '--beta' needs a value"},
-                      TUsageCase{"TrailingLetter",
-                                 {"--alfa", "12.5x", "-o", "{dir}/existing.png"},
-                                 "--alfa: '12.5x' is not a valid number"},
-                      TUsageCase{"DecimalComma",
-                                 {"--fi2", "6,28", "-o", "{dir}/existing.png"},
-                                 "--fi2: '6,28' is not a valid number"},
-                      TUsageCase{"TrailingSpace",
-                                 {"--x1", "-3.5 ", "-o", "{dir}/existing.png"},
-                                 "--x1: '-3.5 ' is not a valid number"},
-                      TUsageCase{"LineBreakInANumber",
-                                 {"--beta", "1\n2", "-o", "{dir}/existing.png"},
-                                 "--beta: '1\\n2' is not a valid number"},
-                      TUsageCase{"EscapeInANumber",
-                                 {"--beta", "1\x1b[2J", "-o", "{dir}/existing.png"},
-                                 "--beta: '1\\x1b[2J' is not a valid number"},
-                      TUsageCase{"DeleteInANumber",
-                                 {"--beta", "\x7f", "-o", "{dir}/existing.png"},
-                                 "--beta: '\\x7f' is not a valid number"},
-                      TUsageCase{"EmptyNumber",
-                                 {"--psi1", "", "-o", "{dir}/existing.png"},
-                                 "--psi1: '' is not a valid number"},
-                      TUsageCase{"ZeroWidth",
-                                 {"--size", "0x500", "-o", "{dir}/existing.png"},
-                                 "--size: '0x500' is not WxH with each side from 1 to 16384"},
-                      TUsageCase{"TooHigh",
-                                 {"--size", "500x16385", "-o", "{dir}/existing.png"},
-                                 "--size: '500x16385' is not WxH with each side from 1 to 16384"},
-                      TUsageCase{"NotASize",
-                                 {"--size", "500", "-o", "{dir}/existing.png"},
-                                 "--size: '500' is not WxH with each side from 1 to 16384"},
-                      TUsageCase{"SignedSide",
-                                 {"--size", "+500x500", "-o", "{dir}/existing.png"},
-                                 "--size: '+500x500' is not WxH with each side from 1 to 16384"},
-                      TUsageCase{"OtherEnding",
-                                 {"-o", "{dir}/existing.jpg"},
-                                 "-o: '{dir}/existing.jpg' ends in neither .png nor .ppm"},
-                      TUsageCase{
-                          "MissingFolder",
-                          {"-o", "{dir}/nowhere/sphere.png"},
-                          "cannot write '{dir}/nowhere/sphere.png': No such file or directory"},
-                      TUsageCase{"FolderInTheWay",
-                                 {"-o", "{dir}/folder.png"},
-                                 "cannot write '{dir}/folder.png': it is a folder"}),
+    ::testing::Values(
+        TUsageCase{"UnknownOption",
+                   {"--alpha", "30", "-o", "{dir}/existing.png"},
+                   "unknown option '--alpha'"},
+        TUsageCase{"ValueJoinedWithEquals",
+                   {"--alfa=30", "-o", "{dir}/existing.png"},
+                   "unknown option '--alfa=30'"},
+        TUsageCase{"StrayArgument",
+                   {"-o", "{dir}/existing.png", "sphere"},
+                   "unexpected argument 'sphere'"},
+        TUsageCase{"MissingOutput", {"--alfa", "45"}, "missing -o FILE or --trace FILE"},
+        TUsageCase{"TraceOverThePicture",
+                   {"-o", "{dir}/a.png", "--trace", "{dir}/a.png"},
+                   "-o and --trace name the same file '{dir}/a.png'"},
+        TUsageCase{"TraceOverThePictureByAnotherName",
+                   {"-o", "{dir}/a.png", "--trace", "{dir}/./a.png"},
+                   "-o and --trace name the same file '{dir}/a.png' (as "
+                   "'{dir}/./a.png')"},
+        TUsageCase{"TraceOverAnExistingPictureByAnotherName",
+                   {"-o", "{dir}/existing.png", "--trace", "{dir}/folder.png/../existing.png"},
+                   "-o and --trace name the same file '{dir}/existing.png' (as "
+                   "'{dir}/folder.png/../existing.png')"},
+        TUsageCase{"OutputTwice",
+                   {"-o", "{dir}/a.png", "-o", "{dir}/b.png"},
+                   "option '-o' is given twice"},
+        TUsageCase{"TraceTwice",
+                   {"--trace", "{dir}/a.csv", "--trace", "{dir}/b.csv"},
+                   "option '--trace' is given twice"},
+        TUsageCase{"TraceInAMissingFolder",
+                   {"-o", "{dir}/a.png", "--trace", "{dir}/no/t.csv"},
+                   "cannot write '{dir}/no/t.csv': No such file or directory"},
+        TUsageCase{"OptionWithoutValue",
+                   {"-o", "{dir}/existing.png", "--beta"},
+                   "option '--beta' needs a value"},
+        TUsageCase{"TrailingLetter",
+                   {"--alfa", "12.5x", "-o", "{dir}/existing.png"},
+                   "--alfa: '12.5x' is not a valid number"},
+        TUsageCase{"DecimalComma",
+                   {"--fi2", "6,28", "-o", "{dir}/existing.png"},
+                   "--fi2: '6,28' is not a valid number"},
+        TUsageCase{"TrailingSpace",
+                   {"--x1", "-3.5 ", "-o", "{dir}/existing.png"},
+                   "--x1: '-3.5 ' is not a valid number"},
+        TUsageCase{"LineBreakInANumber",
+                   {"--beta", "1\n2", "-o", "{dir}/existing.png"},
+                   "--beta: '1\\n2' is not a valid number"},
+        TUsageCase{"EscapeInANumber",
+                   {"--beta", "1\x1b[2J", "-o", "{dir}/existing.png"},
+                   "--beta: '1\\x1b[2J' is not a valid number"},
+        TUsageCase{"DeleteInANumber",
+                   {"--beta", "\x7f", "-o", "{dir}/existing.png"},
+                   "--beta: '\\x7f' is not a valid number"},
+        TUsageCase{"EmptyNumber",
+                   {"--psi1", "", "-o", "{dir}/existing.png"},
+                   "--psi1: '' is not a valid number"},
+        TUsageCase{"ZeroWidth",
+                   {"--size", "0x500", "-o", "{dir}/existing.png"},
+                   "--size: '0x500' is not WxH with each side from 1 to 16384"},
+        TUsageCase{"TooHigh",
+                   {"--size", "500x16385", "-o", "{dir}/existing.png"},
+                   "--size: '500x16385' is not WxH with each side from 1 to 16384"},
+        TUsageCase{"NotASize",
+                   {"--size", "500", "-o", "{dir}/existing.png"},
+                   "--size: '500' is not WxH with each side from 1 to 16384"},
+        TUsageCase{"SignedSide",
+                   {"--size", "+500x500", "-o", "{dir}/existing.png"},
+                   "--size: '+500x500' is not WxH with each side from 1 to 16384"},
+        TUsageCase{"OtherEnding",
+                   {"-o", "{dir}/existing.jpg"},
+                   "-o: '{dir}/existing.jpg' ends in neither .png nor .ppm"},
+        TUsageCase{"MissingFolder",
+                   {"-o", "{dir}/nowhere/sphere.png"},
+                   "cannot write '{dir}/nowhere/sphere.png': No such file or directory"},
+        TUsageCase{"FolderInTheWay",
+                   {"-o", "{dir}/folder.png"},
+                   "cannot write '{dir}/folder.png': it is a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {

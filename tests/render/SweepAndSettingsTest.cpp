@@ -25,9 +25,9 @@
 namespace kestrune {
 namespace {
 
+using testing::ReadBytes;
 using testing::RunRenderer;
 using testing::TRendererRun;
-using testing::ReadBytes;
 using testing::TScratchFolder;
 using testing::WriteBytes;
 
@@ -218,6 +218,37 @@ TEST(Sweep, FaultedFramesAreWrittenAsDrawnAndNamed) {
   EXPECT_EQ(ReadBytes(folder / "f0.ppm"), ReadBytes(folder / "s.ppm"));
 }
 
+// Only the frames that are drawn must be exact: the one frame of 1e308 is, though 1e308 + 1 is
+// not. A frame's value is named as its settings write it, not in its 309 digits.
+TEST(Sweep, ValuesAtTheEdgesOfTheRange) {
+  const TScratchFolder folder;
+  const TRendererRun one =
+      RunRenderer({"--sweep", "alfa=1e308:1e308:1", "--size", "16x16", "-o", folder / "one%d.ppm"});
+  EXPECT_EQ(one.ExitStatus, 0) << one.Errors;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"one0.ppm"});
+
+  const TRendererRun far = RunRenderer(
+      {"--sweep", "alfa=1e308:2e308:1e308", "--size", "16x16", "-o", folder / "far%d.ppm"});
+  EXPECT_EQ(far.ExitStatus, 3);
+  EXPECT_EQ(far.Errors,
+            "kestrune-render: frame 1 (alfa=2e+308): Floating point overflow.\n"
+            "kestrune-render: 1 of 2 frames stopped at an arithmetic fault\n");
+}
+
+// A frame's name that is a link to another frame's file would have the later frame replace the
+// earlier one: refused before any frame is drawn.
+TEST(Sweep, RefusesTwoFramesOfOneFile) {
+  const TScratchFolder folder;
+  std::filesystem::create_symlink("f0.png", folder.Path() / "f1.png");
+  const TRendererRun run =
+      RunRenderer({"--sweep", "alfa=1:3:1", "--size", "16x16", "-o", folder / "f%d.png"});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.Errors,
+            "kestrune-render: -o: frames 0 and 1 would both be written to the same file '" +
+                (folder / "f1.png") + "'\n");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"f1.png"});
+}
+
 // On a terminal a progress line counts the frames and is cleared before a message and at the end.
 TEST(Sweep, ShowsProgressOnlyOnATerminal) {
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -401,9 +432,12 @@ INSTANTIATE_TEST_SUITE_P(
             {"--sweep", "alfa=0:1:0.1234567890123456789012345678901234567", "-o", "DIR/f%d.png"},
             "--sweep: '0.1234567890123456789012345678901234567' has too many digits to be "
             "exact"},
-        TUsageCase{"SumsBeyondTheDigits",
-                   {"--sweep", "alfa=1e30:1e30:1e-10", "-o", "DIR/f%d.png"},
-                   "--sweep: 'alfa=1e30:1e30:1e-10' needs too many digits to be exact"},
+        // Frame 1, 1e35 + 0.5, needs 37 digits, though the frames at either end need fewer.
+        TUsageCase{
+            "SumsBeyondTheDigits",
+            {"--sweep", "alfa=1e35:100000000000000000000000000000000001:0.5", "-o", "DIR/f%d.png"},
+            "--sweep: 'alfa=1e35:100000000000000000000000000000000001:0.5' needs too many "
+            "digits to be exact"},
         TUsageCase{"FarTooManyFrames",
                    {"--sweep", "alfa=0:1:1e-37", "-o", "DIR/f%d.png"},
                    "--sweep: 'alfa=0:1:1e-37' makes more than 100000 frames"},
@@ -445,6 +479,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-o", "DIR/spin.gif"},
                    "-o: 'DIR/spin.gif' would be an animated GIF, which only a sweep (--sweep) "
                    "writes"},
+        TUsageCase{"NumberedGif",
+                   {"--sweep", "alfa=1:2:1", "-o", "DIR/spin-%d.gif"},
+                   "-o: 'DIR/spin-%d.gif' is one animated GIF of all the frames; its name takes "
+                   "no %d"},
+        TUsageCase{"OutputTwice",
+                   {"--sweep", "alfa=1:2:1", "-o", "DIR/a%d.png", "-o", "DIR/b%d.png"},
+                   "option '-o' is given twice"},
         TUsageCase{"SweepOfNoKnownKind",
                    {"--sweep", "alfa=1:2:1", "-o", "DIR/f%d.jpg"},
                    "-o: 'DIR/f%d.jpg' ends in neither .png, .ppm nor .gif"},

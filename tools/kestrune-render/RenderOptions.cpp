@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "picture/FileIdentity.h"
 #include "picture/GifAnimation.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
@@ -164,6 +166,41 @@ void CheckSweeps(const TRenderOptions& options, const std::vector<const TRunEntr
   }
 }
 
+// Whether a name holds a printf-style number conversion such as "%d" or "%03d".
+bool HasNumberConversion(std::string_view name) {
+  for (std::size_t percent = name.find('%'); percent != std::string_view::npos;
+       percent = name.find('%', percent + 1)) {
+    std::size_t i = percent + 1;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+    if (i < name.size() && name[i] == 'd') return true;
+  }
+  return false;
+}
+
+// No two outputs of one command may be one file, whatever names reach it: the trace and the
+// picture, or two frames of a sweep (through a symbolic link among the frames' names).
+void CheckOutputsDiffer(const TRenderOptions& options) {
+  if (options.Sweeps.empty()) {
+    if (!options.File.empty() && !options.TraceFile.empty() &&
+        IdentityOfFile(options.File) == IdentityOfFile(options.TraceFile))
+      throw TUsageError(
+          "-o and --trace name the same file " + Quoted(options.File) +
+          (options.File == options.TraceFile ? "" : " (as " + Quoted(options.TraceFile) + ")"));
+    return;
+  }
+  if (options.SweepOutput != TSweepOutput::NumberedFrames) return;
+  const TFramePattern pattern = TFramePattern::Read(options.File);
+  std::map<TFileIdentity, std::int64_t> frames;
+  for (std::int64_t frame = 0; frame < options.Sweeps.front().Frames(); ++frame) {
+    const std::string name = pattern.FileName(frame);
+    const auto [known, added] = frames.emplace(IdentityOfFile(name), frame);
+    if (!added)
+      throw TUsageError("-o: frames " + std::to_string(known->second) + " and " +
+                        std::to_string(frame) + " would both be written to the same file " +
+                        Quoted(name));
+  }
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -213,6 +250,9 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   std::optional<std::string_view> file;
   std::vector<const TRunEntry*> given;  // by their own options
   bool delayGiven = false;
+  // An option that says where to write, or how, means one thing: given twice, which one was
+  // meant is not for the renderer to guess.
+  std::vector<std::string_view> once;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -234,6 +274,11 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
     if (i + 1 == arguments.size())
       throw TUsageError("option " + Quoted(argument) + " needs a value");
     const std::string_view value = arguments[++i];
+    if (!entry && argument != "--sweep") {
+      if (std::find(once.begin(), once.end(), argument) != once.end())
+        throw TUsageError("option " + Quoted(argument) + " is given twice");
+      once.push_back(argument);
+    }
     if (entry) {
       options.Entries.*entry->Field = ReadEntry(argument, value);
       given.push_back(entry);
@@ -260,14 +305,22 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
   if (!file && !options.Sweeps.empty()) throw TUsageError("--sweep: missing -o FILE");
   if (delayGiven && !(file && IsGifFileName(*file)))
     throw TUsageError("--frame-delay: only an animated GIF (-o FILE.gif) has a frame delay");
-  if (!file) return options;
-  if (*file == options.TraceFile)
-    throw TUsageError("-o and --trace name the same file " + Quoted(*file));
+  if (!options.TraceFile.empty() &&
+      (FormatOfFileName(options.TraceFile) || IsGifFileName(options.TraceFile)))
+    options.Warnings.push_back("--trace: " + Quoted(options.TraceFile) +
+                               " is named like a picture, but holds the trace as CSV text");
+  if (!file) {
+    CheckOutputsDiffer(options);
+    return options;
+  }
   options.File = *file;
   if (IsGifFileName(*file)) {
     if (options.Sweeps.empty())
       throw TUsageError("-o: " + Quoted(*file) +
                         " would be an animated GIF, which only a sweep (--sweep) writes");
+    if (HasNumberConversion(*file))
+      throw TUsageError("-o: " + Quoted(*file) +
+                        " is one animated GIF of all the frames; its name takes no %d");
     options.SweepOutput = TSweepOutput::Animation;
   } else {
     const std::optional<TPictureFormat> format = FormatOfFileName(*file);
@@ -278,6 +331,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
     options.Format = *format;
   }
   CheckSweeps(options, given);
+  CheckOutputsDiffer(options);
   return options;
 }
 

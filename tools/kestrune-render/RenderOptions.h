@@ -41,6 +41,9 @@ struct TRenderOptions {
   TSweepOutput SweepOutput = TSweepOutput::NumberedFrames;
   int FrameDelay = DefaultFrameDelay;  // hundredths of a second, for an animation
   std::string TraceFile;               // the run's trace as CSV, if asked for
+  // What the command line asks for that it probably does not mean, said on standard error before
+  // the run.
+  std::vector<std::string> Warnings;
 };
 
 // A command line that cannot be run. The message names the problem and the offending text.

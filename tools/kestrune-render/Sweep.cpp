@@ -56,11 +56,11 @@ TSweep TSweep::Read(std::string_view text) {
   if (distance.Mantissa != 0 && (distance.Mantissa < 0) != (step.Mantissa < 0))
     throw TUsageError("--sweep: " + Quoted(text) + " never reaches TO: STEP goes the other way");
 
-  // Whether frame k's value FROM + k × STEP still lies on FROM's side of TO, or on TO; TO is a
-  // frame of its own when the steps reach it exactly. The count is found near the binary
-  // quotient and then settled in decimal.
+  // Whether frame k's value FROM + k × STEP still lies on FROM's side of TO, or on TO, told by
+  // the sign of TO − FROM − k × STEP; TO is a frame of its own when the steps reach it exactly.
+  // The count is found near the binary quotient and then settled in decimal.
   const auto reaches = [&](std::int64_t frame) {
-    const TDecimal left = Value(to, Value(from, step, frame, text), -1, text);
+    const TDecimal left = Value(distance, step, -frame, text);
     return left.Mantissa == 0 || (left.Mantissa < 0) == (step.Mantissa < 0);
   };
   const Extended quotient =
@@ -75,6 +75,9 @@ TSweep TSweep::Read(std::string_view text) {
   while (last < LargestFrameCount && reaches(last + 1)) ++last;
   if (last + 1 > LargestFrameCount) throw tooMany();
   const std::int64_t frames = last + 1;
+  // Only the frames that are drawn need their values exactly; any of them may need the most
+  // digits (1e35 + 0.5 between 1e35 and 1e35 + 1).
+  for (std::int64_t frame = 0; frame < frames; ++frame) Value(from, step, frame, text);
 
   TSweep sweep;
   sweep.entry_ = FindRunEntry(key);

@@ -20,6 +20,7 @@
 #include "engine/HugePageBytes.h"
 #include "picture/GifAnimation.h"
 #include "picture/PictureFile.h"
+#include "picture/PictureSettings.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 #include "plot/RunTrace.h"
@@ -149,7 +150,8 @@ std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
       if (!values.empty()) values += ' ';
       values += sweep.Entry().Key();
       values += '=';
-      values += value;
+      // As the frame's settings write it: "2e+308", not its 309 digits.
+      values += EntryText(entries.*sweep.Entry().Field);
     }
     TFrameLabel label{"frame " + std::to_string(frame) + " (" + values + "): ", false};
     if (showProgress) {
@@ -217,6 +219,8 @@ int main(int argc, char** argv) {
       case TRequest::ShowVersion:
         return Show(std::string("kestrune-render ") + KESTRUNE_VERSION + "\n");
       case TRequest::Render:
+        for (const std::string& warning : options.Warnings)
+          std::cerr << "kestrune-render: warning: " << warning << std::endl;
         return options.Sweeps.empty() ? Render(options) : RenderSweep(options);
     }
   } catch (const TUsageError& error) {
