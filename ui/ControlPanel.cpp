@@ -12,6 +12,7 @@
 #include "engine/Extended.h"
 #include "picture/PictureSettings.h"
 #include "plot/RunEntries.h"
+#include "text/AngleTurn.h"
 #include "text/DecimalSum.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
@@ -95,29 +96,24 @@ void TControl_Panel::AddTurnKeys() {
   }
 }
 
-// The sum is worked in decimal, so that 0.1 turned by 5 shows 5.1. A box whose text is not a
-// number turns from the value a run would take from it.
+// A box whose angle cannot be turned says why, as a fault of Start would.
 void TControl_Panel::Turn(TEdit& box, int steps) {
   if (reportShown_) return;
   const QString stepText =
       QSettings(QStringLiteral("Kestrune"), QStringLiteral("kestrune"))
           .value(QStringLiteral("view/turnStep"), QString::fromLatin1(DefaultTurnStep))
           .toString();
-  std::optional<TDecimal> step = ReadDecimal(stepText.toStdString());
-  if (!step || step->Mantissa == 0) step = ReadDecimal(DefaultTurnStep);
-  std::optional<TDecimal> angle = ReadDecimal(box.text().toStdString());
-  if (!angle) {
-    const double value = static_cast<double>(ReadNumber(box.text().toStdString()).Value);
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    angle = ReadDecimal(std::string_view(text, written.ptr));
-  }
-  const std::optional<TDecimal> turned = angle ? AddDecimals(*angle, *step, steps) : std::nullopt;
-  if (!turned) {
-    QApplication::beep();
+  const TAngleTurn turn =
+      TurnAngle(box.text().toStdString(), stepText.toStdString(), steps, DefaultTurnStep);
+  if (turn.Text.empty()) {
+    const TRunEntry& entry = *std::find_if(
+        RunEntryTable.begin(), RunEntryTable.end(),
+        [&box](const TRunEntry& row) { return box.objectName() == QLatin1String(row.BoxName); });
+    Report(QStringLiteral("%1 cannot be turned: %2.")
+               .arg(QString::fromUtf8(entry.Label), QString::fromStdString(turn.Why)));
     return;
   }
-  box.setText(QString::fromStdString(DecimalText(*turned)));
+  box.setText(QString::fromStdString(turn.Text));
   ui_->Start_Button->click();
 }
 

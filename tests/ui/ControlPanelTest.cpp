@@ -315,6 +315,32 @@ class ControlPanelTest : public TPanelTest {
     QCOMPARE(reports_, QStringList{"Invalid floating point operation."});
   }
 
+  // An angle that cannot be turned says why in a message, as a fault of Start would, and
+  // nothing changes; a key press that only beeped said nothing on many desktops.
+  void turnThatCannotBeWorked_data() {
+    QTest::addColumn<QString>("alfa");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("beyond the range")
+        << "1e400"
+        << "Horizont. angle cannot be turned: 1e400 lies beyond the range of a real; Start would "
+           "stop at it with an overflow.";
+    QTest::newRow("too many digits")
+        << QString(37, QLatin1Char('9'))
+        << "Horizont. angle cannot be turned: its value turned by 5 needs more than 36 digits to "
+           "be worked exactly.";
+  }
+
+  void turnThatCannotBeWorked() {
+    QFETCH(QString, alfa);
+    QFETCH(QString, report);
+    TypeInto(Edit("EditAlfa"), alfa);
+    const QImage before = RasterOf(View());
+    QTest::keyClick(&Panel(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(reports_, QStringList{report});
+    QCOMPARE(Edit("EditAlfa")->text(), alfa);
+    QVERIFY(Difference(RasterOf(View()), before).isEmpty());
+  }
+
   void setY2RunsBeforeStart() {
     TypeInto(Edit("EditX2"), "5");
     ClickStart();
