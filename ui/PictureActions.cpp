@@ -93,6 +93,26 @@ void SayWhyANameIsRefused(QFileDialog& dialog) {
   QObject::connect(&dialog, &QFileDialog::directoryEntered, why, check);
 }
 
+// A picture saved without settings cannot be drawn again from its file, so a line under the
+// dialog's fields says so before the user saves it.
+void SayThatNoSettingsGoWithIt(QFileDialog& dialog, const TRunExplanation& run) {
+  if (run.Entries()) return;
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  if (!grid) return;
+  auto* notice = new QLabel(&dialog);
+  notice->setObjectName(QStringLiteral("NoSettingsNotice"));
+  notice->setWordWrap(true);
+  notice->setText(
+      run.Mixed()
+          ? QCoreApplication::translate(
+                "TPictureActions",
+                "This picture will carry no settings: it was drawn by more than one run (Start "
+                "was pressed while a run drew), so Open settings… cannot draw it again.")
+          : QCoreApplication::translate(
+                "TPictureActions", "This picture will carry no settings: no run has drawn it."));
+  grid->addWidget(notice, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 void TPictureActions::SavePicture() {
@@ -112,6 +132,7 @@ void TPictureActions::SavePicture() {
       dialog.setDefaultSuffix(Ending(filter == ppm ? TPictureFormat::Ppm : TPictureFormat::Png));
     });
     SayWhyANameIsRefused(dialog);
+    SayThatNoSettingsGoWithIt(dialog, run_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     fileName = dialog.selectedFiles().constFirst();
     if (dialog.selectedNameFilter() == ppm) chosen = TPictureFormat::Ppm;

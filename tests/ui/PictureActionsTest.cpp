@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "ViewTestSupport.h"
+#include "ui/RunExplanation.h"
 
 using namespace kestrune;
 using namespace kestrune::testing;
@@ -180,6 +181,29 @@ class PictureActionsTest : public TViewTest {
     QVERIFY2(reason.contains(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))),
              qPrintable(reason));
     QVERIFY(QDir(folder_->path()).isEmpty());
+  }
+
+  // A picture of one run carries its settings and the dialog says nothing of them; a picture of
+  // two runs carries none, and a line in the dialog says so before it is saved.
+  void saveDialogSaysWhenNoSettingsGoWithThePicture() {
+    const auto notice = [this](const QString& name) {
+      QString shown;
+      SaveThroughDialog(name, 0, [&](QFileDialog& dialog) {
+        auto* line = dialog.findChild<QLabel*>("NoSettingsNotice");
+        if (line != nullptr && line->isVisible()) shown = line->text();
+      });
+      return shown;
+    };
+    Start();
+    QCOMPARE(notice("one.png"), QString());
+    QVERIFY(Contents(folder_->filePath("one.png")).contains("Kestrune settings"));
+
+    View().Explanation().SetMixed();
+    const QString mixed = notice("two.png");
+    QVERIFY2(mixed.startsWith("This picture will carry no settings: it was drawn by more than one "
+                              "run"),
+             qPrintable(mixed));
+    QVERIFY(!Contents(folder_->filePath("two.png")).contains("Kestrune settings"));
   }
 
   // Ctrl+C puts the raster on the clipboard at actual pixels, zoomed or not.
