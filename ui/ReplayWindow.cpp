@@ -125,7 +125,8 @@ void TReplayWindow::Load() {
   ShowStep();
 }
 
-// The moves work only on a replay; without one the notice says why.
+// The moves work only on a replay with steps to go to; without one the notice says why, and a
+// run that stopped before its first write has its fault in the step text.
 void TReplayWindow::SayWhy(const QString& notice) {
   ui_->Notice->setText(notice);
   ui_->Notice->setVisible(!notice.isEmpty());
@@ -133,7 +134,7 @@ void TReplayWindow::SayWhy(const QString& notice) {
            ui_->StepSlider, ui_->PixelBack, ui_->PixelForward, ui_->SegmentBack,
            ui_->SegmentForward, ui_->CurveBack, ui_->CurveForward, ui_->HomeButton, ui_->PlayButton,
            ui_->EndButton})
-    control->setEnabled(replay_ != nullptr);
+    control->setEnabled(replay_ != nullptr && replay_->Steps() > 0);
 }
 
 void TReplayWindow::Unload() {

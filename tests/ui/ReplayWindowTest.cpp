@@ -169,8 +169,9 @@ class ReplayWindowTest : public TViewTest {
     QTest::keyClick(&Replay(), Qt::Key_Right);
     lines = View().Readout().Shown().split('\n');
     QCOMPARE(lines.value(0), colourLine());
-    QCOMPARE(lines.value(3),
-             QStringLiteral("written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+    QCOMPARE(
+        lines.value(3),
+        QStringLiteral("written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
     QTest::keyClick(&Replay(), Qt::Key_Home);
     lines = View().Readout().Shown().split('\n');
     QCOMPARE(lines.value(0), QStringLiteral("column 100, row 122   red 255, green 255, blue 255"));
@@ -181,8 +182,9 @@ class ReplayWindowTest : public TViewTest {
     // Closed, the readout explains the whole run again.
     QTest::keyClick(&Replay(), Qt::Key_Escape);
     lines = readout();
-    QCOMPARE(lines.value(2),
-             QStringLiteral("written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+    QCOMPARE(
+        lines.value(2),
+        QStringLiteral("written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
   }
 
   // Worked by hand: green curve 33 has psi = -1.57 + 32 x 0.0628 = 0.4396, and its segment 27 runs
@@ -277,7 +279,14 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(reports_.size(), 1);
     QCOMPARE(Replay().StepText().split('\n').last(), stop);
     QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
-    if (Replay().Replay()->Steps() == 0) return;
+    // A run that stopped before its first write has no step to go to: the moves are disabled,
+    // and the text still names the fault.
+    const bool steps = Replay().Replay()->Steps() > 0;
+    for (const char* move : {"PixelBack", "PixelForward", "SegmentBack", "SegmentForward",
+                             "CurveBack", "CurveForward", "HomeButton", "PlayButton", "EndButton"})
+      QVERIFY2(Control<QPushButton>(move).isEnabled() == steps, move);
+    QCOMPARE(Control<QSlider>("StepSlider").isEnabled(), steps);
+    if (!steps) return;
     QTest::keyClick(&Replay(), Qt::Key_Left);
     QVERIFY(!Replay().StepText().contains(stop));
   }
