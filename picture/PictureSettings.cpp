@@ -1,5 +1,8 @@
 #include "picture/PictureSettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,10 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <limits>
-#include <vector>
 
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
@@ -58,111 +59,188 @@ std::uint32_t BigEndian(const std::uint8_t* bytes) {
          std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
 }
 
-// Reads exactly `size` bytes, or returns false.
-bool ReadExactly(std::istream& in, void* bytes, std::size_t size) {
-  in.read(static_cast<char*>(bytes), static_cast<std::streamsize>(size));
-  return static_cast<std::size_t>(in.gcount()) == size;
-}
+// A picture's bytes, read where they are needed: a PNG's chunk headers and its settings chunk,
+// the head of a PPM. What lies between is never read, so a file of any size is answered at once.
+class TPictureBytes {
+ public:
+  using TReader = std::function<std::size_t(std::uint64_t offset, char* bytes, std::size_t size)>;
 
-bool Skip(std::istream& in, std::uint64_t size) {
-  while (size > 0) {
-    const auto step = static_cast<std::streamsize>(
-        std::min<std::uint64_t>(size, std::numeric_limits<std::int32_t>::max()));
-    in.ignore(step);
-    if (in.gcount() != step) return false;
-    size -= static_cast<std::uint64_t>(step);
+  TPictureBytes(std::uint64_t size, TReader reader) : size_(size), reader_(std::move(reader)) {}
+
+  std::uint64_t Size() const { return size_; }
+
+  // Reads up to `size` bytes from `offset`; fewer only where the picture ends.
+  std::size_t ReadAt(std::uint64_t offset, void* bytes, std::size_t size) const {
+    if (offset >= size_) return 0;
+    return reader_(offset, static_cast<char*>(bytes),
+                   std::min<std::uint64_t>(size, size_ - offset));
   }
-  return true;
-}
+
+ private:
+  std::uint64_t size_;
+  TReader reader_;
+};
 
 [[noreturn]] void CutShort() {
   throw TSettingsError("the picture is cut short before any Kestrune settings");
 }
 
-// PNG: chunk after chunk (length, type, data, CRC) up to IEND. Only a tEXt chunk is read, and
-// only as far as needed to see its keyword; every other chunk is skipped.
-TPictureSettings ReadPngSettings(std::istream& in) {
+[[noreturn]] void TooLong() {
+  throw TSettingsError("the Kestrune settings are longer than " +
+                       std::to_string(LargestSettingsText) + " characters");
+}
+
+[[noreturn]] void PngDamaged(std::uint64_t at, const std::string& what) {
+  throw TSettingsError("the PNG is damaged at byte " + std::to_string(at) + ": " + what);
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The longest chunk a PNG may hold, 2^31 - 1 bytes.
+constexpr std::uint32_t LongestPngChunk = 0x7fffffff;
+
+// The most chunks looked at for the settings. The renderer's pictures have theirs fourth, and the
+// largest picture, 16384 pixels square, fits in fewer chunks when written as libpng writes, in
+// IDAT chunks of 8 KiB. The bound keeps a file of countless empty chunks from holding the reader
+// for seconds: such a file is given up on in 20 to 50 ms (PictureSettingsBench).
+constexpr int MostPngChunks = 100000;
+
+// PNG: chunk after chunk (length, type, data, CRC) up to IEND. Each chunk is seen by its header;
+// only a tEXt chunk is read further, and only as far as needed to see its keyword. A chunk that
+// cannot be one, of a type that is not four letters or longer than the file, ends the walk there.
+TPictureSettings ReadPngSettings(const TPictureBytes& bytes) {
+  constexpr std::size_t KeywordSize = SettingsKeyword.size() + 1;
   // The keyword, its zero byte, and the longest text we take.
-  constexpr std::size_t LargestChunk = SettingsKeyword.size() + 1 + LargestSettingsText;
-  std::vector<std::uint8_t> data;
-  for (;;) {
+  constexpr std::size_t LargestChunk = KeywordSize + LargestSettingsText;
+  std::uint64_t at = sizeof PngSignature;
+  for (int chunks = 0;; ++chunks) {
+    if (chunks == MostPngChunks)
+      throw TSettingsError("the picture holds no Kestrune settings in its first " +
+                           std::to_string(MostPngChunks) + " chunks");
     std::uint8_t header[8];
-    if (!ReadExactly(in, header, sizeof header)) CutShort();
+    if (bytes.ReadAt(at, header, sizeof header) != sizeof header) CutShort();
     const std::uint32_t length = BigEndian(header);
     const std::string_view type(reinterpret_cast<const char*>(header + 4), 4);
-    if (length > 0x7fffffffu)
+    if (!std::all_of(type.begin(), type.end(), IsAsciiLetter))
+      PngDamaged(at, "the chunk type " + Quoted(type) + " is not four letters");
+    if (length > LongestPngChunk)
       throw TSettingsError("the PNG is damaged: a chunk is longer than a PNG chunk may be");
     if (type == "IEND") throw TSettingsError("the picture holds no Kestrune settings");
-    if (type != "tEXt") {
-      if (!Skip(in, std::uint64_t{length} + 4)) CutShort();
-      continue;
+    const std::uint64_t data = at + sizeof header;
+    if (type == "tEXt" && length >= KeywordSize) {
+      std::string chunk(KeywordSize, '\0');
+      const bool ours = bytes.ReadAt(data, chunk.data(), KeywordSize) == KeywordSize &&
+                        chunk.back() == '\0' && chunk.starts_with(SettingsKeyword);
+      if (ours) {
+        if (length > LargestChunk) TooLong();
+        chunk.resize(length + 4);
+        if (bytes.ReadAt(data + KeywordSize, chunk.data() + KeywordSize,
+                         length - KeywordSize + 4) != length - KeywordSize + 4)
+          throw TSettingsError("the picture is cut short in its Kestrune settings");
+        const auto* checked = reinterpret_cast<const Bytef*>(chunk.data());
+        std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, header + 4, 4));
+        crc = static_cast<std::uint32_t>(crc32(crc, checked, length));
+        if (crc != BigEndian(checked + length))
+          throw TSettingsError("the Kestrune settings chunk is damaged: its CRC does not match");
+        return ReadSettingsText(std::string_view(chunk).substr(KeywordSize, length - KeywordSize));
+      }
     }
-    const std::size_t head = std::min<std::size_t>(length, SettingsKeyword.size() + 1);
-    data.resize(head);
-    if (!ReadExactly(in, data.data(), head)) CutShort();
-    const bool ours = head == SettingsKeyword.size() + 1 && data.back() == 0 &&
-                      std::equal(SettingsKeyword.begin(), SettingsKeyword.end(), data.begin());
-    if (!ours) {
-      if (!Skip(in, std::uint64_t{length} - head + 4)) CutShort();
-      continue;
-    }
-    if (length > LargestChunk)
-      throw TSettingsError("the Kestrune settings are longer than " +
-                           std::to_string(LargestSettingsText) + " characters");
-    data.resize(length + 4);
-    if (!ReadExactly(in, data.data() + head, length - head + 4))
-      throw TSettingsError("the picture is cut short in its Kestrune settings");
-    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, header + 4, 4));
-    crc = static_cast<std::uint32_t>(crc32(crc, data.data(), length));
-    if (crc != BigEndian(data.data() + length))
-      throw TSettingsError("the Kestrune settings chunk is damaged: its CRC does not match");
-    return ReadSettingsText(
-        std::string_view(reinterpret_cast<const char*>(data.data()) + head, length - head));
+    const std::uint64_t next = data + length + 4;
+    if (next > bytes.Size())
+      PngDamaged(at, "the chunk " + Quoted(type) + " of " + std::to_string(length) +
+                         " bytes runs past the end of the file");
+    at = next;
   }
 }
 
-bool IsPpmSpace(int c) {
+bool IsPpmSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// PPM: after the magic, the comments before the width; ours is "# Kestrune settings: ...".
-TPictureSettings ReadPpmSettings(std::istream& in) {
+// How much of a PPM is read. The writer puts the settings line right after the magic, where it
+// takes at most 1048 bytes; room is left for a comment or two before it.
+constexpr std::size_t PpmHead = 4096;
+
+// PPM: after the magic, the comments before the width; ours is "# Kestrune settings: ...",
+// ending in LF or CR LF.
+TPictureSettings ReadPpmSettings(const TPictureBytes& bytes) {
+  std::string head(PpmHead, '\0');
+  head.resize(bytes.ReadAt(0, head.data(), head.size()));
+  const bool whole = bytes.Size() == head.size();
+  const std::string beyondHead =
+      "the picture holds no Kestrune settings in its first " + std::to_string(PpmHead) + " bytes";
   const std::string label = "# " + std::string(SettingsKeyword) + ": ";
-  const std::size_t longestLine = label.size() + LargestSettingsText;
+  const std::size_t longestLine = label.size() + LargestSettingsText + 1;
+  std::size_t at = 3;
   for (;;) {
-    int c = in.peek();
-    while (IsPpmSpace(c)) {
-      in.get();
-      c = in.peek();
-    }
-    if (c != '#') throw TSettingsError("the picture holds no Kestrune settings");
-    std::string line;
-    bool ended = false;
-    while (line.size() <= longestLine) {
-      c = in.get();
-      if (c == std::char_traits<char>::eof()) break;
-      if (c == '\n') {
-        ended = true;
-        break;
-      }
-      line += static_cast<char>(c);
+    while (at < head.size() && IsPpmSpace(head[at])) ++at;
+    if (at == head.size() && !whole) throw TSettingsError(beyondHead);
+    if (at == head.size() || head[at] != '#')
+      throw TSettingsError("the picture holds no Kestrune settings");
+    const std::size_t end = head.find('\n', at);
+    std::string_view line = std::string_view(head).substr(at, end - at);
+    if (end == std::string::npos) {
+      if (line.starts_with(label) && line.size() > longestLine) TooLong();
+      if (whole) CutShort();
+      throw TSettingsError(beyondHead + ": the comment at byte " + std::to_string(at) +
+                           " runs on past them");
     }
     if (line.starts_with(label)) {
-      if (!ended) {
-        if (line.size() > longestLine)
-          throw TSettingsError("the Kestrune settings are longer than " +
-                               std::to_string(LargestSettingsText) + " characters");
-        CutShort();
-      }
-      return ReadSettingsText(std::string_view(line).substr(label.size()));
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      return ReadSettingsText(line.substr(label.size()));
     }
-    // Another comment: the rest of its line.
-    while (!ended) {
-      c = in.get();
-      if (c == std::char_traits<char>::eof()) CutShort();
-      ended = c == '\n';
-    }
+    at = end + 1;
   }
+}
+
+TPictureSettings ReadSettings(const TPictureBytes& bytes) {
+  std::uint8_t start[8] = {};
+  const std::size_t read = bytes.ReadAt(0, start, sizeof start);
+  if (read >= 3 && start[0] == 'P' && start[1] == '6' && IsPpmSpace(static_cast<char>(start[2])))
+    return ReadPpmSettings(bytes);
+  if (read == sizeof start && std::equal(std::begin(PngSignature), std::end(PngSignature), start))
+    return ReadPngSettings(bytes);
+  throw TSettingsError("the file is neither a PNG nor a PPM picture");
+}
+
+// A file's descriptor, closed with the object.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int descriptor) : descriptor_(descriptor) {}
+  ~TDescriptor() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  int Get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+std::size_t ReadStreamAt(std::istream& stream, std::istream::pos_type at, char* data,
+                         std::size_t size) {
+  stream.clear();
+  stream.seekg(at);
+  stream.read(data, static_cast<std::streamsize>(size));
+  return static_cast<std::size_t>(stream.gcount());
+}
+
+std::size_t ReadFileAt(int descriptor, std::uint64_t offset, char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got =
+        pread(descriptor, data + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw TSettingsError(std::strerror(errno));
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+[[noreturn]] void PipeOrDevice() {
+  throw TSettingsError("it is not a picture file but a pipe or a device");
 }
 
 }  // namespace
@@ -239,24 +317,37 @@ TPictureSettings ReadSettingsText(std::string_view text) {
 }
 
 TPictureSettings ReadPictureSettings(std::istream& picture) {
-  std::uint8_t start[8] = {};
-  picture.read(reinterpret_cast<char*>(start), 3);
-  if (picture.gcount() == 3 && start[0] == 'P' && start[1] == '6' && IsPpmSpace(start[2]))
-    return ReadPpmSettings(picture);
-  if (picture.gcount() == 3 && ReadExactly(picture, start + 3, 5) &&
-      std::equal(std::begin(PngSignature), std::end(PngSignature), start))
-    return ReadPngSettings(picture);
-  throw TSettingsError("the file is neither a PNG nor a PPM picture");
+  const std::istream::pos_type start = picture.tellg();
+  picture.seekg(0, std::ios::end);
+  const std::istream::pos_type end = picture.tellg();
+  if (start == std::istream::pos_type(-1) || end == std::istream::pos_type(-1))
+    throw TSettingsError("the picture cannot be read: its stream cannot seek");
+  const TPictureBytes bytes(static_cast<std::uint64_t>(end - start),
+                            [&picture, start](std::uint64_t offset, char* data, std::size_t size) {
+                              return ReadStreamAt(picture, start + std::streamoff(offset), data,
+                                                  size);
+                            });
+  return ReadSettings(bytes);
 }
 
+// A named pipe or a device could keep the reader waiting for bytes that never come, and opening a
+// device may do more than open it: such a file is refused by its type before it is opened, and
+// again by the type of what was opened, should the name have changed hands in between.
 TPictureSettings ReadPictureSettings(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored))
-    throw TSettingsError(Quoted(path) + ": it is a folder");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw TSettingsError(Quoted(path) + ": " + std::strerror(errno));
   try {
-    return ReadPictureSettings(file);
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+      PipeOrDevice();
+    const TDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0 || fstat(file.Get(), &status) != 0)
+      throw TSettingsError(std::strerror(errno));
+    if (S_ISDIR(status.st_mode)) throw TSettingsError("it is a folder");
+    if (!S_ISREG(status.st_mode)) PipeOrDevice();
+    const TPictureBytes bytes(static_cast<std::uint64_t>(status.st_size),
+                              [&file](std::uint64_t offset, char* data, std::size_t size) {
+                                return ReadFileAt(file.Get(), offset, data, size);
+                              });
+    return ReadSettings(bytes);
   } catch (const TSettingsError& error) {
     throw TSettingsError(Quoted(path) + ": " + error.what());
   }

@@ -62,12 +62,16 @@ struct TPictureSize {
 };
 std::optional<TPictureSize> ReadPictureSize(std::string_view text);
 
-// Reads the settings of a PNG or PPM picture from its start. Reads only the PNG's chunk headers
-// and the settings chunk, or the PPM's header, never the pixels into memory. Throws
-// TSettingsError.
+// Reads the settings of a PNG or PPM picture from the stream's position on; the stream must be
+// able to seek. Reads only the PNG's chunk headers and the settings chunk, or the first 4096 bytes
+// of a PPM, so that a file of any size is answered at once. A PNG chunk that cannot be one, of a
+// type that is not four letters or running past the end of the file, is reported with its byte
+// offset. Throws TSettingsError.
 TPictureSettings ReadPictureSettings(std::istream& picture);
 
-// The same for a file. Throws TSettingsError, whose message then starts with the file's name.
+// The same for a file. A named pipe or a device is refused without reading a byte ("it is not a
+// picture file but a pipe or a device"). Throws TSettingsError, whose message then starts with
+// the file's name.
 TPictureSettings ReadPictureSettings(const std::string& path);
 
 }  // namespace kestrune

@@ -7,16 +7,30 @@ namespace kestrune {
 
 namespace {
 
-void ShowMessage(QMessageBox::Icon icon, const QString& text) {
-  QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+void ShowMessage(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                 QWidget* parent = nullptr) {
+  QMessageBox box(icon, caption, AsSentence(text), QMessageBox::Ok, parent);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
 
 }  // namespace
 
-void ShowErrorReport(const QString& text) { ShowMessage(QMessageBox::Critical, text); }
+void ShowErrorReport(const QString& text) {
+  ShowMessage(QMessageBox::Critical, QCoreApplication::applicationName(), text);
+}
 
-void ShowNotice(const QString& text) { ShowMessage(QMessageBox::Information, text); }
+void ShowNotice(const QString& text) {
+  ShowMessage(QMessageBox::Information, QCoreApplication::applicationName(), text);
+}
+
+void ShowErrorReportOver(QWidget& parent, const QString& text) {
+  ShowMessage(QMessageBox::Critical, parent.windowTitle(), text, &parent);
+}
+
+QString AsSentence(const QString& text) {
+  if (text.isEmpty() || !text.front().isLower()) return text;
+  return text.front().toUpper() + text.sliced(1);
+}
 
 }  // namespace kestrune

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace kestrune {
 
 // How a fault that ended a handler is reported. The text is the fault's own, followed by a full
@@ -16,5 +18,14 @@ void ShowErrorReport(const QString& text);
 
 // The same for a notice that is no fault: a message box with an information icon.
 void ShowNotice(const QString& text);
+
+// A report of a window's own, "cannot write ...": the same message box over `parent`, captioned
+// with the parent's title.
+void ShowErrorReportOver(QWidget& parent, const QString& text);
+
+// A report's text as a message box shows it, a sentence that begins with a capital. Reports are
+// written in lower case, as the renderer's messages read after "kestrune-render: ", and every
+// message box of the program shows its text through this.
+QString AsSentence(const QString& text);
 
 }  // namespace kestrune

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -22,6 +21,7 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureSettings.h"
 #include "picture/RasterView.h"
+#include "ui/ErrorReport.h"
 #include "ui/Image.h"
 #include "ui/RunExplanation.h"
 #include "ui/ZoomArea.h"
@@ -166,7 +166,7 @@ bool TPictureActions::SavePictureAs(const QString& fileName, TPictureFormat chos
   if (saveErrorReport_) {
     saveErrorReport_(failure);
   } else {
-    QMessageBox::critical(&window_, window_.windowTitle(), failure);
+    ShowErrorReportOver(window_, failure);
   }
   return false;
 }
@@ -183,7 +183,7 @@ void TPictureActions::CopySettingsAsCommand() {
     if (saveErrorReport_)
       saveErrorReport_(why);
     else
-      QMessageBox::critical(&window_, window_.windowTitle(), why);
+      ShowErrorReportOver(window_, why);
     return;
   }
   const TPictureSettings settings{*entries, image_.Raster().width(), image_.Raster().height()};

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QStringList>
 #include <exception>
 #include <string>
@@ -24,14 +23,7 @@ QString TSettingsOpener::AskForFile(QWidget& parent) const {
   return dialog.selectedFiles().constFirst();
 }
 
-// A named pipe or a device would keep the program waiting for bytes that may never come.
 std::optional<TPictureSettings> TSettingsOpener::Read(const QString& fileName, QString& why) {
-  const QFileInfo file(fileName);
-  if (file.exists() && !file.isFile() && !file.isDir()) {
-    why = tr("cannot open the settings of '%1': it is not a picture file but a pipe or a device.")
-              .arg(fileName);
-    return std::nullopt;
-  }
   try {
     return ReadPictureSettings(QFile::encodeName(fileName).toStdString());
   } catch (const TSettingsError& error) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -180,6 +181,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text.replace(text.find(from), from.size(), to);
 }
 
+// Chunks of no data, each well formed.
+std::string EmptyChunks(int count) {
+  std::string chunks;
+  for (int i = 0; i < count; ++i) chunks += Chunk("abCd", "");
+  return chunks;
+}
+
 const TBadCase BadFiles[] = {
     {"Empty", "", "the file is neither a PNG nor a PPM picture"},
     {"Text", "alfa=30 beta=20\n", "the file is neither a PNG nor a PPM picture"},
@@ -213,6 +221,26 @@ const TBadCase BadFiles[] = {
     {"BadSize", PngWithText(Good.substr(0, Good.find("size")) + "size=0x5"),
      "size: '0x5' is not WxH with each side from 1 to 16384"},
     {"ControlCharacter", PngWithText("alfa=\n"), "alfa: '\\n' is not a valid number"},
+    {"NotUtf8", PngWithText("alfa=3\xff\xfe\r" + Good.substr(7)),
+     "alfa: '3\\xff\\xfe\\x0d' is not a valid number"},
+    // What a damaged file starts with: after the signature, no chunk can be read.
+    {"ChunkTypeOfZeros", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(60, '\0'),
+     "the PNG is damaged at byte 8: the chunk type '\\x00\\x00\\x00\\x00' is not four letters"},
+    // The settings chunk comes after the signature, IHDR, sRGB and a PLTE of one colour: at 61.
+    {"ChunkTypeWithADigit", PngWithChunk(Chunk("tEX1", "Kestrune settings")),
+     "the PNG is damaged at byte 61: the chunk type 'tEX1' is not four letters"},
+    {"ChunkPastTheEnd", PngWithChunk(std::string("\0\1\0\0IDAT", 8)),
+     "the PNG is damaged at byte 61: the chunk 'IDAT' of 65536 bytes runs past the end of the "
+     "file"},
+    {"CountlessEmptyChunks", std::string("\x89PNG\r\n\x1a\n", 8) + EmptyChunks(100001),
+     "the picture holds no Kestrune settings in its first 100000 chunks"},
+    {"PpmCommentWithoutEnd", "P6\n# " + std::string(5000, 'a'),
+     "the picture holds no Kestrune settings in its first 4096 bytes: the comment at byte 3 runs "
+     "on past them"},
+    {"PpmSettingsWithoutEnd", "P6\n# Kestrune settings: " + std::string(5000, 'a'),
+     "the Kestrune settings are longer than 1024 characters"},
+    {"PpmSpacesWithoutEnd", "P6" + std::string(5000, ' ') + "# Kestrune settings: " + Good,
+     "the picture holds no Kestrune settings in its first 4096 bytes"},
 };
 
 class BadSettings : public ::testing::TestWithParam<TBadCase> {};
@@ -230,6 +258,15 @@ TEST_P(BadSettings, AreRefusedWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(Files, BadSettings, ::testing::ValuesIn(BadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The settings line as a text editor on another system may leave it, ending in CR LF.
+TEST(PictureSettings, APpmSettingsLineMayEndInCrLf) {
+  std::istringstream picture("P6\r\n# Kestrune settings: " + Good + "\r\n7 5\r\n255\n" +
+                             std::string(7 * 5 * 3, '\0'));
+  const TPictureSettings settings = ReadPictureSettings(picture);
+  EXPECT_EQ(settings.Width, 7);
+  EXPECT_EQ(settings.Height, 5);
+}
+
 TEST(PictureSettings, FileErrorsNameTheFile) {
   const TScratchFolder folder;
   WriteBytes(folder / "note.txt", "hello");
@@ -246,6 +283,42 @@ TEST(PictureSettings, FileErrorsNameTheFile) {
       EXPECT_EQ(error.what(), "'" + path + "': " + reason);
     }
   }
+}
+
+// A pipe or a device is refused before a byte is read, even a pipe that holds a whole picture:
+// reading one may wait for ever. A damaged file is answered from its first bytes, whatever its
+// size: here 2 GiB that hold nothing past their start.
+TEST(PictureSettings, PipesDevicesAndHugeDamagedFilesAreAnsweredAtOnce) {
+  const TScratchFolder folder;
+  const std::string pipe = folder / "pipe.png";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string picture = PngWithText(Good);
+  ASSERT_EQ(write(writer, picture.data(), picture.size()), static_cast<ssize_t>(picture.size()));
+  const auto sparse = [&](const std::string& name, const std::string& start) {
+    WriteBytes(folder / name, start);
+    EXPECT_EQ(truncate((folder / name).c_str(), off_t{1} << 31), 0);
+    return folder / name;
+  };
+  const std::string cases[][2] = {
+      {pipe, "it is not a picture file but a pipe or a device"},
+      {"/dev/null", "it is not a picture file but a pipe or a device"},
+      {sparse("signature.png", "\x89PNG\r\n\x1a\n"),
+       "the PNG is damaged at byte 8: the chunk type '\\x00\\x00\\x00\\x00' is not four letters"},
+      {sparse("comment.ppm", "P6\n# made by"),
+       "the picture holds no Kestrune settings in its first 4096 bytes: the comment at byte 3 runs "
+       "on past them"},
+  };
+  for (const auto& [path, reason] : cases) {
+    try {
+      ReadPictureSettings(path);
+      ADD_FAILURE() << path;
+    } catch (const TSettingsError& error) {
+      EXPECT_EQ(error.what(), "'" + path + "': " + reason);
+    }
+  }
+  close(writer);
 }
 
 }  // namespace

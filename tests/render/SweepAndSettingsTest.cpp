@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -132,6 +133,28 @@ TEST(SettingsFrom, ABadFileIsAUsageErrorAndChangesNothing) {
   }
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"existing.png", "note.txt"}));
   EXPECT_EQ(ReadBytes(folder / "existing.png"), "keep me");
+}
+
+// The renderer refuses a pipe or a device in the words the window uses, rather than wait for
+// bytes that may never come; here a pipe that holds a whole picture, and one with nothing in it.
+TEST(SettingsFrom, APipeOrADeviceIsRefusedAsTheWindowRefusesIt) {
+  const TScratchFolder folder;
+  const std::string picture = folder / "picture.png";
+  ASSERT_EQ(RunRenderer({"--size", "8x8", "-o", picture}).ExitStatus, 0);
+  const std::string bytes = ReadBytes(picture);
+  const std::string full = folder / "full.png", empty = folder / "empty.png";
+  for (const std::string& pipe : {full, empty}) ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int writer = open(full.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  for (const std::string& source : {full, empty, std::string("/dev/zero")}) {
+    const TRendererRun run = RunRenderer({"--settings-from", source, "-o", folder / "new.png"});
+    EXPECT_EQ(run.ExitStatus, 2) << source;
+    EXPECT_EQ(run.Errors, "kestrune-render: --settings-from: '" + source +
+                              "': it is not a picture file but a pipe or a device\n");
+  }
+  close(writer);
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.png"));
 }
 
 struct TFrameCase {

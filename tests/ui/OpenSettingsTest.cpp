@@ -320,6 +320,40 @@ class OpenSettingsTest : public TViewTest {
     QVERIFY(Difference(RasterOf(View()), picture).isEmpty());
   }
 
+  void reportsInAMessageBoxAreSentences_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("open settings") << "open"
+                                   << "Cannot open the settings of 'FOLDER/missing.png': ";
+    QTest::newRow("save picture") << "save"
+                                  << "Cannot write 'FOLDER/picture.txt': its name ends in neither "
+                                     ".png nor .ppm";
+  }
+
+  // A report shown in a message box is a sentence and begins with a capital, where the same words
+  // after "kestrune-render: " do not.
+  void reportsInAMessageBoxAreSentences() {
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    text.replace("FOLDER", folder_->path());
+    Panel().SetErrorReport(ShowErrorReport);
+    View().Actions().SetSaveErrorReport(nullptr);
+    QString shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      shown = box->text();
+      box->accept();
+    });
+    poll.start(50);
+    if (action == "open")
+      QVERIFY(!Panel().OpenSettingsFrom(folder_->filePath("missing.png")));
+    else
+      QVERIFY(!View().Actions().SavePictureAs(folder_->filePath("picture.txt")));
+    QVERIFY2(shown.startsWith(text), qPrintable(shown));
+  }
+
   void copyCommand_data() {
     QTest::addColumn<QString>("window");
     QTest::newRow("view") << "view";
