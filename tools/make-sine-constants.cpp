@@ -1,10 +1,10 @@
 // Writes engine/CorrectSineConstants.cpp: the bits of 2/π and of π/2 that the correctly rounded
-// sine and cosine use, each word an exact bit pattern taken from MPFR. Run it from the build
-// folder after changing the word counts below:
+// sine and cosine use, each word an exact bit pattern taken from MPFR. After changing the word
+// counts below, run
 //
 //   cmake --build build --target update-sine-constants
 //
-// or by hand:
+// or by hand
 //
 //   g++ -std=c++20 -O2 tools/make-sine-constants.cpp -lmpfr -lgmp -o make-sine-constants
 //   ./make-sine-constants > engine/CorrectSineConstants.cpp

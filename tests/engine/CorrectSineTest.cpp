@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/CorrectSine.h"
+#include "engine/CorrectSineConstants.h"
 #include "engine/LongDoubleParts.h"
 #include "tests/engine/SineArguments.h"
 
@@ -169,6 +170,31 @@ TEST(CorrectSine, EachPassKeepsWithinItsErrorBound) {
   }
   mpz_clear(integer);
   mpfr_clears(x, sine, cosine, value, difference, static_cast<mpfr_ptr>(nullptr));
+}
+
+// The stored words are MPFR's 2/π and π/2, truncated: a word typed or generated wrongly would
+// show only in a few exponents' reductions.
+TEST(CorrectSine, ConstantsAreTheBitsOfTwoOverPiAndPiOverTwo) {
+  constexpr int twoOverPiBits = 64 * std::size(correct_sine::TwoOverPiWords);
+  constexpr int piOverTwoBits = 64 * std::size(correct_sine::PiOverTwoWords);
+  mpfr_t pi, value;
+  mpfr_inits2(twoOverPiBits + 128, pi, value, static_cast<mpfr_ptr>(nullptr));
+  mpz_t expected, stored;
+  mpz_inits(expected, stored, nullptr);
+  mpfr_const_pi(pi, MPFR_RNDN);
+  mpfr_ui_div(value, 2, pi, MPFR_RNDN);
+  mpfr_mul_2si(value, value, twoOverPiBits, MPFR_RNDN);
+  mpfr_get_z(expected, value, MPFR_RNDD);
+  mpz_import(stored, std::size(correct_sine::TwoOverPiWords), 1, sizeof(std::uint64_t), 0, 0,
+             correct_sine::TwoOverPiWords);
+  EXPECT_EQ(mpz_cmp(expected, stored), 0);
+  mpfr_mul_2si(value, pi, piOverTwoBits - 2, MPFR_RNDN);
+  mpfr_get_z(expected, value, MPFR_RNDD);
+  mpz_import(stored, std::size(correct_sine::PiOverTwoWords), 1, sizeof(std::uint64_t), 0, 0,
+             correct_sine::PiOverTwoWords);
+  EXPECT_EQ(mpz_cmp(expected, stored), 0);
+  mpz_clears(expected, stored, nullptr);
+  mpfr_clears(pi, value, static_cast<mpfr_ptr>(nullptr));
 }
 
 TEST(CorrectSine, Edges) {
