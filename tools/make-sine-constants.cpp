@@ -112,6 +112,7 @@ int PrintClosestQuarterTurn() {
   mpfr_init2(scaled, precision);
   long worstLog2 = 0;
   long worstExponent = 0;
+  unsigned long long worstSignificand = 0;
   // x >= 1/2 with a 64-bit significand: E from -64 up to 16383 - 63.
   for (long exponent = -64; exponent <= 16383 - 63; ++exponent) {
     mpfr_mul_2si(scaled, twoOverPi, exponent + bits, MPFR_RNDN);
@@ -142,10 +143,12 @@ int PrintClosestQuarterTurn() {
     if (log2 < worstLog2) {
       worstLog2 = log2;
       worstExponent = exponent;
+      worstSignificand = mpz_get_ui(kPrev);
     }
   }
-  std::printf("x * 2/pi comes no closer to an integer than 2^%ld (first at x = m * 2^%ld)\n",
-              worstLog2 - 1, worstExponent);
+  std::printf(
+      "x * 2/pi comes no closer to an integer than 2^%ld (first at x = 0x%016llx * 2^%ld)\n",
+      worstLog2 - 1, worstSignificand, worstExponent);
   mpz_clears(whole, a, one, limit, numerator, denominator, quotient, remainder, h, k, hPrev, kPrev,
              hPrev2, kPrev2, distance, nullptr);
   mpfr_clears(twoOverPi, pi, scaled, static_cast<mpfr_ptr>(nullptr));

@@ -121,7 +121,7 @@ TEST(CorrectSine, HardToRoundArgumentsReachTheLaterPasses) {
       if (!correct_sine::Pass(function, x, 2)->Rounded) ++undecided;
     }
   }
-  EXPECT_GT(undecided, 20);
+  EXPECT_GT(undecided, 100);
 }
 
 // Every pass, on its own: the value before rounding lies within its stated bound of the true
@@ -227,6 +227,9 @@ TEST(CorrectSine, Edges) {
            TExtendedParts{TKind::Finite, false, -1, std::uint64_t(1) << 63},
            PartsOfDouble(2e38),
            PartsOfDouble(-1.7e38),
+           // Of all extended values the closest to a multiple of π/2, 2^-76 quarter turns off
+           // (tools/make-sine-constants --closest-quarter-turn).
+           TExtendedParts{TKind::Finite, false, 10531 + 63, 0xf28ab66522546ee1},
        }) {
     EXPECT_TRUE(SameAsMpfr(x, reference));
   }
