@@ -247,8 +247,12 @@ TWords<N> FixedSquare(const TFloat<N>& r) {
   return ShiftedWords<N>(square.Mantissa, -square.Exponent);
 }
 
-// The bound, in units of the last word, on the error of a value from a remainder with the given
-// leading zeros: 2^(Zeros − 62) + 34 units from the steps above, rounded up to a power of 2.
+// The bound, in units of the last word, on the error of a pass's value. With u = 2^(1 − 64 N),
+// one unit relative to the top bit: the remainder lies within (2^(Zeros − 64) + 3) u of r (the
+// reduction, then three truncations: the quarter turns, π/2 and their product); its square
+// within twice that plus two units; a series within 8 units plus 1/6 (sine) or 1/2 (cosine) of
+// the square's error, against a sum of at least 0.89 or 0.7; r · S truncates once more. In all
+// (2^(Zeros − 63) + 17) u, that is 2^(Zeros − 62) + 34 units of a mantissa below 2^(64 N).
 int ErrorBits(int zeros) { return zeros - 59 > 6 ? zeros - 59 : 6; }
 
 constexpr TExtendedParts One{TExtendedParts::TKind::Finite, false, 0, Word(1) << 63};
@@ -311,14 +315,15 @@ void Evaluate(const TReduced<N>& reduced, bool xNegative, TWanted wanted,
   const bool needCosT = (wanted != TWanted::Cosine && odd) || (wanted != TWanted::Sine && !odd);
   if (needSinT) sinT = SineOfRemainder(reduced.Remainder, square);
   if (needCosT) cosT = CosineOfRemainder(square);
-  const bool t = reduced.RemainderNegative;
+  const bool tNegative = reduced.RemainderNegative;
   if (wanted != TWanted::Cosine) {
     // The sign: the quarter's, that of sin t where it is sin t, and x's own.
-    const bool negative = (reduced.Quarter >= 2) != (odd ? false : t);
+    const bool negative = (reduced.Quarter >= 2) != (odd ? false : tNegative);
     sine = TPassValue<N>{odd ? *cosT : *sinT, negative != xNegative};
   }
   if (wanted != TWanted::Sine) {
-    const bool negative = (reduced.Quarter == 1 || reduced.Quarter == 2) != (odd ? t : false);
+    const bool negative =
+        (reduced.Quarter == 1 || reduced.Quarter == 2) != (odd ? tNegative : false);
     cosine = TPassValue<N>{odd ? *sinT : *cosT, negative};
   }
 }
@@ -328,11 +333,9 @@ TPassOutcome TryPass(const TArgument& x, bool xNegative, TWanted wanted, bool mu
   TPassOutcome outcome;
   const std::optional<TReduced<N>> reduced = Reduce<N>(x);
   if (!reduced) {
-    // No bit of the remainder left: never for an extended argument (see the header).
-    if (mustDecide) {
-      outcome.Sine = TExtendedParts{TExtendedParts::TKind::Zero, xNegative, 0, 0};
-      outcome.Cosine = One;
-    }
+    // No bit of the remainder left, which no extended argument comes near (see the header);
+    // should the table ever be cut short, a NaN shows it.
+    if (mustDecide) outcome.Sine = outcome.Cosine = Indefinite;
     return outcome;
   }
   std::optional<TPassValue<N>> sine, cosine;
