@@ -130,6 +130,8 @@ TDecimalNumber ShortestDigits(const TBinaryValue& value) {
   std::string digits;
   for (;;) {
     const int digit = NextDigit(scaled);
+    scaled.Above.MultiplyAdd(10);
+    scaled.Below.MultiplyAdd(10);
     const int belowEnd = Compare(scaled.Remainder, scaled.Below);
     TBigInteger upper = scaled.Remainder;
     upper.Add(scaled.Above);

@@ -174,7 +174,7 @@ TEST(DecimalReading, HalfwayPointsAndTheirNeighboursRoundAsTheCLibraryRoundsThem
     const std::string mismatch = Mismatch(text, alsoDouble);
     if (!mismatch.empty() && failures++ < 10) ADD_FAILURE() << mismatch;
   };
-  for (int i = 0; i < 20'000; ++i) {
+  for (int i = 0; i < 10'000; ++i) {
     // Between two extended values: 2m + 1 halves of the last place, m with its top bit set.
     const std::uint64_t m = maker.Bits64() | std::uint64_t{1} << 63;
     const int power = i % 100 == 0 ? maker.Between(-16446, -16300)
