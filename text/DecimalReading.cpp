@@ -29,8 +29,8 @@ struct TBinaryFormat {
 };
 
 // 16446 · log10(5) + 65 · log10(2) = 11515.3; 1075 · log10(5) + 54 · log10(2) = 767.7.
-constexpr TBinaryFormat ExtendedFormat{64, SmallestExtendedExponent, LargestExtendedExponent, 4933,
-                                       -4951, 11530};
+constexpr TBinaryFormat ExtendedFormat{
+    64, SmallestExtendedExponent, LargestExtendedExponent, 4933, -4951, 11530};
 constexpr TBinaryFormat DoubleFormat{53, -1022, 1023, 309, -324, 780};
 
 TBigInteger BigIntegerOf(std::string_view digits) {
@@ -114,9 +114,9 @@ TExtendedParts Nearest(const TDecimalNumber& number, const TBinaryFormat& format
   numerator.ShiftLeft(1);  // twice the remainder, against the denominator: beyond half or at half
   const int half = Compare(numerator, denominator);
   if (half > 0 || (half == 0 && (significand & 1) != 0)) {
-    const std::uint64_t largest =
-        format.Precision == 64 ? std::numeric_limits<std::uint64_t>::max()
-                               : (std::uint64_t{1} << format.Precision) - 1;
+    const std::uint64_t largest = format.Precision == 64
+                                      ? std::numeric_limits<std::uint64_t>::max()
+                                      : (std::uint64_t{1} << format.Precision) - 1;
     if (significand == largest) {
       significand = std::uint64_t{1} << (format.Precision - 1);
       ++lastPlace;

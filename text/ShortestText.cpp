@@ -13,7 +13,7 @@ namespace {
 // The exact digits of a whole number Significand · 2^Exponent.
 std::string WholeNumberDigits(const TBinaryValue& value) {
   TBigInteger number(value.Exponent >= 0 ? value.Significand
-                                          : value.Significand >> -value.Exponent);
+                                         : value.Significand >> -value.Exponent);
   if (value.Exponent > 0) number.ShiftLeft(value.Exponent);
   std::string reversed;
   while (!number.IsZero()) reversed += static_cast<char>('0' + number.DivideBy(10));

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QSettings>
-#include <charconv>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "text/DecimalSum.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
+#include "text/ShortestText.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
 #include "ui/Image.h"
@@ -108,9 +108,7 @@ void TControl_Panel::Turn(TEdit& box, int steps) {
   std::optional<TDecimal> angle = ReadDecimal(box.text().toStdString());
   if (!angle) {
     const double value = static_cast<double>(ReadNumber(box.text().toStdString()).Value);
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    angle = ReadDecimal(std::string_view(text, written.ptr));
+    angle = ReadDecimal(ShortestText(value));
   }
   const std::optional<TDecimal> turned = angle ? AddDecimals(*angle, *step, steps) : std::nullopt;
   if (!turned) {

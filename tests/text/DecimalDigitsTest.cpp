@@ -68,12 +68,11 @@ TEST(FixedPointText, RoundsTheEighteenDigitExpansionHalfAwayFromZero) {
     double value;
     const char* text;
   };
-  for (const TRow& row : {TRow{0.125, "0.13"}, TRow{2.675, "2.67"}, TRow{-0.001, "-0.00"},
-                          TRow{0.0, "0.00"}, TRow{-0.0, "0.00"}, TRow{1.0, "1.00"},
-                          TRow{-12345.678, "-12345.68"}, TRow{9.995, "9.99"}, TRow{9.9951, "10.00"},
-                          TRow{1e36, "1.00E+36"}, TRow{9.996e36, "1.00E+37"},
-                          TRow{-5.5e300, "-5.50E+300"}, TRow{1125899906842623.875,
-                                                              "1125899906842623.88"}})
+  for (const TRow& row :
+       {TRow{0.125, "0.13"}, TRow{2.675, "2.67"}, TRow{-0.001, "-0.00"}, TRow{0.0, "0.00"},
+        TRow{-0.0, "0.00"}, TRow{1.0, "1.00"}, TRow{-12345.678, "-12345.68"}, TRow{9.995, "9.99"},
+        TRow{9.9951, "10.00"}, TRow{1e36, "1.00E+36"}, TRow{9.996e36, "1.00E+37"},
+        TRow{-5.5e300, "-5.50E+300"}, TRow{1125899906842623.875, "1125899906842623.88"}})
     EXPECT_EQ(FixedPointText(row.value), row.text) << row.value;
 }
 

@@ -74,10 +74,11 @@ class TTextMaker {
     if (sign == 1) text += '-';
     if (sign == 2) text += '+';
     const int lengthKind = Between(0, 9);
-    const int length = lengthKind < 6 ? Between(1, 20) : lengthKind < 9 ? Between(15, 45)
-                                                                         : Between(40, 120);
-    std::string digits = std::string(static_cast<std::size_t>(Between(0, 1) * Between(0, 3)), '0') +
-                         Digits(length);
+    const int length = lengthKind < 6   ? Between(1, 20)
+                       : lengthKind < 9 ? Between(15, 45)
+                                        : Between(40, 120);
+    std::string digits =
+        std::string(static_cast<std::size_t>(Between(0, 1) * Between(0, 3)), '0') + Digits(length);
     if (Between(0, 2) != 0) {
       digits.insert(digits.begin() + Between(0, static_cast<int>(digits.size())), '.');
     }
@@ -85,11 +86,16 @@ class TTextMaker {
     const int exponentKind = Between(0, 9);
     if (exponentKind >= 3) {
       int exponent = 0;
-      if (exponentKind < 6) exponent = Between(-30, 30);
-      else if (exponentKind == 6) exponent = Between(-340, -300);
-      else if (exponentKind == 7) exponent = Between(290, 320);
-      else if (exponentKind == 8) exponent = Between(-4990, -4920);
-      else exponent = Between(4900, 4940);
+      if (exponentKind < 6)
+        exponent = Between(-30, 30);
+      else if (exponentKind == 6)
+        exponent = Between(-340, -300);
+      else if (exponentKind == 7)
+        exponent = Between(290, 320);
+      else if (exponentKind == 8)
+        exponent = Between(-4990, -4920);
+      else
+        exponent = Between(4900, 4940);
       text += Between(0, 1) == 0 ? 'e' : 'E';
       if (exponent >= 0 && Between(0, 1) == 0) text += '+';
       text += std::to_string(exponent);
@@ -177,14 +183,14 @@ TEST(DecimalReading, HalfwayPointsAndTheirNeighboursRoundAsTheCLibraryRoundsThem
   for (int i = 0; i < 10'000; ++i) {
     // Between two extended values: 2m + 1 halves of the last place, m with its top bit set.
     const std::uint64_t m = maker.Bits64() | std::uint64_t{1} << 63;
-    const int power = i % 100 == 0 ? maker.Between(-16446, -16300)
+    const int power = i % 100 == 0   ? maker.Between(-16446, -16300)
                       : i % 100 == 1 ? maker.Between(16300, 16319)
                                      : maker.Between(-300, 300);
     for (const std::string& text : AroundHalfway(ExactText(m << 1 | 1, power, true)))
       check(text, false);
     // Between two doubles: 2m + 1 with m of 53 bits.
     const std::uint64_t d = (maker.Bits64() >> 11) | std::uint64_t{1} << 52;
-    const int doublePower = i % 100 == 0 ? maker.Between(-1075, -1000)
+    const int doublePower = i % 100 == 0   ? maker.Between(-1075, -1000)
                             : i % 100 == 1 ? maker.Between(960, 970)
                                            : maker.Between(-200, 200);
     for (const std::string& text : AroundHalfway(ExactText(d << 1 | 1, doublePower, false)))
@@ -200,7 +206,8 @@ TEST(DecimalReading, EndsOfTheRanges) {
   const std::string largest = ExactText(~std::uint64_t{0}, 16384 - 64, false);
   const std::string beyondLargest = ExactText((~std::uint64_t{0}) << 1 | 1, 16384 - 65, false);
   // The largest subnormal rounds up into the normal range.
-  const std::string topSubnormal = ExactText(((std::uint64_t{1} << 63) - 1) << 1 | 1, -16446, false);
+  const std::string topSubnormal =
+      ExactText(((std::uint64_t{1} << 63) - 1) << 1 | 1, -16446, false);
   for (const std::string& exact : {smallest, halfSmallest, largest, beyondLargest, topSubnormal}) {
     for (const std::string& text : AroundHalfway(exact)) {
       const std::string mismatch = Mismatch(text);
