@@ -10,26 +10,56 @@ namespace kestrune {
 
 namespace {
 
+// A number below 2^128 with the operations of TBigInteger that the digits need. Values whose
+// binary exponent lies between −110 and 50 keep every quantity below 2^125 and are worked in it:
+// `kestrune-render --trace` of the initial run writes about 650,000 doubles near one, in 0.98 s
+// of user time on big integers and 0.12 s here (median of 7; the whole run with std::to_chars
+// took 0.05 s).
+__extension__ typedef unsigned __int128 TWide;
+
+class TWideNumber {
+ public:
+  TWideNumber() = default;
+  explicit TWideNumber(std::uint64_t value) : value_(value) {}
+  void MultiplyAdd(std::uint32_t factor) { value_ *= factor; }
+  void MultiplyByPowerOfTen(int power) {
+    for (; power > 0; --power) value_ *= 10;
+  }
+  void ShiftLeft(int bits) { value_ <<= bits; }
+  void Add(const TWideNumber& other) { value_ += other.value_; }
+  void Subtract(const TWideNumber& other) { value_ -= other.value_; }
+  friend int Compare(const TWideNumber& a, const TWideNumber& b) {
+    return a.value_ < b.value_ ? -1 : a.value_ > b.value_ ? 1 : 0;
+  }
+
+ private:
+  TWide value_ = 0;
+};
+
+bool FitsWide(const TBinaryValue& value) { return value.Exponent >= -110 && value.Exponent <= 50; }
+
 // The value as Remainder / Scale · 10^(Power + 1), with Remainder / Scale in [0.1, 1), and the
 // distances to the neighbours' halfway points in the same units. Each digit is then the integer
 // part of ten times the remainder.
+template <typename TNumber>
 struct TScaledValue {
-  TBigInteger Remainder;
-  TBigInteger Scale;
-  TBigInteger Above;
-  TBigInteger Below;
+  TNumber Remainder;
+  TNumber Scale;
+  TNumber Above;
+  TNumber Below;
   int Power = 0;  // of the first digit
 };
 
-TScaledValue Scaled(const TBinaryValue& value) {
-  TScaledValue scaled;
+template <typename TNumber>
+TScaledValue<TNumber> Scaled(const TBinaryValue& value) {
+  TScaledValue<TNumber> scaled;
   // In units of a quarter of the last place, so that a quarter-place margin below is whole.
   const int unit = value.Exponent - 2;
-  scaled.Remainder = TBigInteger(value.Significand);
+  scaled.Remainder = TNumber(value.Significand);
   scaled.Remainder.ShiftLeft(2);
-  scaled.Above = TBigInteger(2);
-  scaled.Below = TBigInteger(value.NearerBelow ? 1 : 2);
-  scaled.Scale = TBigInteger(1);
+  scaled.Above = TNumber(2);
+  scaled.Below = TNumber(value.NearerBelow ? 1 : 2);
+  scaled.Scale = TNumber(1);
   if (unit >= 0) {
     scaled.Remainder.ShiftLeft(unit);
     scaled.Above.ShiftLeft(unit);
@@ -53,7 +83,7 @@ TScaledValue Scaled(const TBinaryValue& value) {
     ++scaled.Power;
   }
   for (;;) {
-    TBigInteger tenfold = scaled.Remainder;
+    TNumber tenfold = scaled.Remainder;
     tenfold.MultiplyAdd(10);
     if (Compare(tenfold, scaled.Scale) >= 0) break;
     scaled.Remainder = tenfold;
@@ -64,7 +94,8 @@ TScaledValue Scaled(const TBinaryValue& value) {
   return scaled;
 }
 
-int NextDigit(TScaledValue& scaled) {
+template <typename TNumber>
+int NextDigit(TScaledValue<TNumber>& scaled) {
   scaled.Remainder.MultiplyAdd(10);
   int digit = 0;
   while (Compare(scaled.Remainder, scaled.Scale) >= 0) {
@@ -75,8 +106,9 @@ int NextDigit(TScaledValue& scaled) {
 }
 
 // Compares what is left after the last digit with half a unit of it.
-int CompareWithHalf(const TScaledValue& scaled) {
-  TBigInteger twice = scaled.Remainder;
+template <typename TNumber>
+int CompareWithHalf(const TScaledValue<TNumber>& scaled) {
+  TNumber twice = scaled.Remainder;
   twice.ShiftLeft(1);
   return Compare(twice, scaled.Scale);
 }
@@ -121,11 +153,14 @@ TBinaryValue BinaryValueOf(double value) {
   return binary;
 }
 
+namespace {
+
 // Steele and White's free-format digits: stop at the first digit where the number cut there, or
 // that number plus one unit, lies in the range that reads back. The range's ends belong to it
 // when the significand is even, as a tie reads to the even significand.
-TDecimalNumber ShortestDigits(const TBinaryValue& value) {
-  TScaledValue scaled = Scaled(value);
+template <typename TNumber>
+TDecimalNumber Shortest(const TBinaryValue& value) {
+  TScaledValue<TNumber> scaled = Scaled<TNumber>(value);
   const bool endsBelong = value.Significand % 2 == 0;
   std::string digits;
   for (;;) {
@@ -133,7 +168,7 @@ TDecimalNumber ShortestDigits(const TBinaryValue& value) {
     scaled.Above.MultiplyAdd(10);
     scaled.Below.MultiplyAdd(10);
     const int belowEnd = Compare(scaled.Remainder, scaled.Below);
-    TBigInteger upper = scaled.Remainder;
+    TNumber upper = scaled.Remainder;
     upper.Add(scaled.Above);
     const int aboveEnd = Compare(upper, scaled.Scale);
     const bool cutFits = endsBelong ? belowEnd <= 0 : belowEnd < 0;
@@ -153,8 +188,14 @@ TDecimalNumber ShortestDigits(const TBinaryValue& value) {
   }
 }
 
+}  // namespace
+
+TDecimalNumber ShortestDigits(const TBinaryValue& value) {
+  return FitsWide(value) ? Shortest<TWideNumber>(value) : Shortest<TBigInteger>(value);
+}
+
 TDecimalNumber RoundedDigits(const TBinaryValue& value, int count) {
-  TScaledValue scaled = Scaled(value);
+  TScaledValue<TBigInteger> scaled = Scaled<TBigInteger>(value);
   std::string digits;
   for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + NextDigit(scaled));
   const int half = CompareWithHalf(scaled);
