@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QSettings>
-#include <charconv>
 #include <exception>
 #include <optional>
 #include <string_view>
