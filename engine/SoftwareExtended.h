@@ -47,6 +47,9 @@ class TSoftwareExtended {
 #if KESTRUNE_X87_LONG_DOUBLE
   TSoftwareExtended(long double value);
   explicit operator long double() const;
+#else
+  // Another machine's long double would come in through a rounding to double.
+  TSoftwareExtended(long double value) = delete;
 #endif
 
   // A normal value given as Significand · 2^(exponent − 63), for constants.

@@ -50,6 +50,12 @@ bool SameBits(THard hard, TSoft soft) {
          hard.SignificandBits() == soft.SignificandBits();
 }
 
+// The unit's quotient of anything by zero, which C++ leaves undefined and the sanitizer build
+// reports; the engine itself never divides by zero (Divide faults first).
+__attribute__((no_sanitize("float-divide-by-zero"))) THard HardDivide(THard a, THard b) {
+  return static_cast<long double>(a) / static_cast<long double>(b);
+}
+
 std::uint64_t DoubleBits(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -233,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TBinaryRow{"Plus", 1, std::plus<THard>{}, std::plus<TSoft>{}},
                     TBinaryRow{"Minus", 2, std::minus<THard>{}, std::minus<TSoft>{}},
                     TBinaryRow{"Times", 3, std::multiplies<THard>{}, std::multiplies<TSoft>{}},
-                    TBinaryRow{"DividedBy", 4, std::divides<THard>{}, std::divides<TSoft>{}}),
+                    TBinaryRow{"DividedBy", 4, HardDivide, std::divides<TSoft>{}}),
     [](const testing::TestParamInfo<TBinaryRow>& info) { return info.param.name; });
 
 // Products and quotients that are exact, or nearly, are where division and multiplication
@@ -246,7 +252,7 @@ TEST(SoftwareExtended, DividesAndMultipliesNearExactResults) {
     const bool finite = (product.SignExponentBits() & 0x7FFF) != 0x7FFF;
     const THard a =
         finite && (nearby & TopBit) ? THard::FromBits(product.SignExponentBits(), nearby) : product;
-    std::string failure = Binary("/", a, b, a / b, Soft(a) / Soft(b));
+    std::string failure = Binary("/", a, b, HardDivide(a, b), Soft(a) / Soft(b));
     if (failure.empty()) failure = Binary("*", a, c, a * c, Soft(a) * Soft(c));
     return failure;
   });
@@ -264,7 +270,7 @@ TEST(SoftwareExtended, PropagatesNaNsAsTheX87Unit) {
       TBinaryRow{"+", 0, std::plus<THard>{}, std::plus<TSoft>{}},
       TBinaryRow{"-", 0, std::minus<THard>{}, std::minus<TSoft>{}},
       TBinaryRow{"*", 0, std::multiplies<THard>{}, std::multiplies<TSoft>{}},
-      TBinaryRow{"/", 0, std::divides<THard>{}, std::divides<TSoft>{}}};
+      TBinaryRow{"/", 0, HardDivide, std::divides<TSoft>{}}};
   for (const TBinaryRow& operation : operations)
     for (const THard a : values)
       for (const THard b : values) {
@@ -327,7 +333,7 @@ TEST(SoftwareExtended, ConvertsFromDoubleAndIntegersExactly) {
     std::string failure = Unary("from double " + Hex(bits), THard(value), TSoft(value));
     if (!failure.empty()) return failure;
     const auto integer =
-        std::int64_t(operands.Bits() >> operands.Between(0, 63)) * (operands.Coin() ? -1 : 1);
+        std::int64_t(operands.Bits() >> operands.Between(1, 63)) * (operands.Coin() ? -1 : 1);
     failure = Unary("from " + std::to_string(integer), THard(integer), TSoft(integer));
     if (!failure.empty()) return failure;
     constexpr std::int64_t smallest = std::numeric_limits<std::int64_t>::min();
