@@ -19,7 +19,12 @@ struct TExtendedParts {
   std::int32_t Exponent = 0;
   std::uint64_t Significand = 0;
 
-  friend bool operator==(const TExtendedParts&, const TExtendedParts&) = default;
+  // The same value: the exponent and significand count only for a finite one, as zeros,
+  // infinities and NaNs are held with whatever bits their producer left there.
+  friend bool operator==(const TExtendedParts& a, const TExtendedParts& b) {
+    if (a.Kind != b.Kind || a.Negative != b.Negative) return false;
+    return a.Kind != TKind::Finite || (a.Exponent == b.Exponent && a.Significand == b.Significand);
+  }
 };
 
 inline constexpr std::int32_t SmallestExtendedExponent = -16382;

@@ -15,7 +15,7 @@
 #include <functional>
 #include <limits>
 
-#include "engine/ExtendedLayout.h"
+#include "engine/Extended.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 #include "text/ShellWord.h"
@@ -254,7 +254,7 @@ std::string SettingsText(const TPictureSettings& settings) {
 }
 
 std::string EntryText(Extended value) {
-  if (std::isinf(value)) return value < 0 ? "-1e9999" : "1e9999";
+  if (IsInfinite(value)) return value < 0 ? "-1e9999" : "1e9999";
   return NumberText(value);
 }
 

@@ -1,6 +1,6 @@
 #include "text/NumberReader.h"
 
-#include "engine/ExtendedLayout.h"
+#include "engine/Extended.h"
 #include "text/DecimalReading.h"
 #include "text/NumberTokens.h"
 
@@ -9,7 +9,8 @@ namespace kestrune {
 TNumberReading ReadNumber(std::string_view text) {
   const TNumberTokens tokens = ReadNumberTokens(text);
   TNumberReading reading;
-  if (tokens.Length > 0) reading.Value = ExtendedOf(NearestExtended(DecimalNumberOf(tokens)));
+  if (tokens.Length > 0)
+    reading.Value = Extended::FromParts(NearestExtended(DecimalNumberOf(tokens)));
   reading.Valid = tokens.Length > 0 && tokens.Length == text.size();
   reading.ErrorPosition = reading.Valid ? 0 : tokens.Length + 1;
   return reading;

@@ -14,7 +14,8 @@
 #include <random>
 #include <string>
 
-#include "engine/ExtendedLayout.h"
+#include "engine/Extended.h"
+#include "engine/LongDoubleParts.h"
 #include "text/BigInteger.h"
 #include "text/NumberTokens.h"
 
@@ -41,7 +42,7 @@ std::string Bits(double value) {
 // Reads the text both ways and says where they differ; empty when they agree.
 std::string Mismatch(const std::string& text, bool alsoDouble = true) {
   const TDecimalNumber decimal = Decimal(text);
-  const TExtendedParts expected = PartsOf(strtold_l(text.c_str(), nullptr, CLocale()));
+  const TExtendedParts expected = PartsOfLongDouble(strtold_l(text.c_str(), nullptr, CLocale()));
   const TExtendedParts actual = NearestExtended(decimal);
   if (!(actual == expected)) return "extended: " + text.substr(0, 200);
   if (alsoDouble) {

@@ -13,7 +13,8 @@
 #include <random>
 #include <string>
 
-#include "engine/ExtendedLayout.h"
+#include "engine/Extended.h"
+#include "engine/LongDoubleParts.h"
 #include "text/DecimalReading.h"
 #include "text/NumberTokens.h"
 
@@ -89,7 +90,7 @@ TEST(ShortestText, OfExtendedValuesAsToCharsWritesThemAndReadsBack) {
   std::mt19937_64 random(4932);
   int failures = 0;
   const auto check = [&](const TExtendedParts& parts) {
-    const std::string expected = Expected(ExtendedOf(parts));
+    const std::string expected = Expected(LongDoubleOfParts(parts));
     const std::string actual = ShortestText(parts);
     if (actual != expected && failures++ < 10)
       ADD_FAILURE() << "expected " << expected << ", wrote " << actual;
@@ -103,7 +104,7 @@ TEST(ShortestText, OfExtendedValuesAsToCharsWritesThemAndReadsBack) {
         std::numeric_limits<long double>::denorm_min(),
         std::numeric_limits<long double>::infinity(), std::numeric_limits<long double>::quiet_NaN(),
         0x1p-16382L, 0x1p+16383L, 3.0L, 1e-4945L})
-    check(PartsOf(value));
+    check(PartsOfLongDouble(value));
   for (int i = 0; i < 100'000; ++i) {
     TExtendedParts parts;
     parts.Kind = TExtendedParts::TKind::Finite;
