@@ -22,6 +22,50 @@ std::size_t RunLength(const std::uint8_t* colour, const std::uint8_t* pixel,
   return static_cast<std::size_t>(pixel - start) / 3;
 }
 
+// Packs runs of one index into a row at `depth` bits a pixel, leftmost pixel in the highest bits
+// of a byte, the last byte padded with zero bits.
+class TRowPacker {
+ public:
+  TRowPacker(std::uint8_t* row, int depth)
+      : row_(row),
+        depth_(depth),
+        perByte_(8 / depth),
+        // An index repeated across a whole byte: 0b11 at two bits a pixel gives 0b11111111.
+        repeat_(depth == 1   ? 0xff
+                : depth == 2 ? 0x55
+                : depth == 4 ? 0x11
+                             : 0x01) {}
+
+  // The run fills the byte begun, then whole bytes at once, then begins the next.
+  void Put(unsigned index, std::size_t run) {
+    for (; run > 0 && filled_ > 0; --run) PutOne(index);
+    const std::size_t wholeBytes = run / static_cast<std::size_t>(perByte_);
+    std::memset(row_, static_cast<int>(index * repeat_), wholeBytes);
+    row_ += wholeBytes;
+    for (run -= wholeBytes * static_cast<std::size_t>(perByte_); run > 0; --run) PutOne(index);
+  }
+
+  void Finish() {
+    if (filled_ > 0) *row_ = static_cast<std::uint8_t>(byte_ << (depth_ * (perByte_ - filled_)));
+  }
+
+ private:
+  void PutOne(unsigned index) {
+    byte_ = byte_ << depth_ | index;
+    if (++filled_ == perByte_) {
+      *row_++ = static_cast<std::uint8_t>(byte_);
+      byte_ = 0;
+      filled_ = 0;
+    }
+  }
+
+  std::uint8_t* row_;
+  int depth_, perByte_;
+  unsigned repeat_;
+  unsigned byte_ = 0;
+  int filled_ = 0;
+};
+
 }  // namespace
 
 int TPalette::Find(std::uint32_t key) const {
@@ -31,17 +75,17 @@ int TPalette::Find(std::uint32_t key) const {
   }
 }
 
-bool TPalette::Add(std::uint32_t key) {
+int TPalette::Add(std::uint32_t key) {
   std::uint32_t slot = Slot(key);
   while (keys_[slot] != 0) {
-    if (keys_[slot] == key) return true;
+    if (keys_[slot] == key) return indices_[slot];
     slot = (slot + 1) % Slots;
   }
-  if (colours_.size() == LargestSize) return false;
+  if (colours_.size() == LargestSize) return -1;
   keys_[slot] = key;
   indices_[slot] = static_cast<std::uint8_t>(colours_.size());
   colours_.push_back(key);
-  return true;
+  return indices_[slot];
 }
 
 std::optional<TPalette> TPalette::Of(const TRasterView& image) {
@@ -54,7 +98,7 @@ std::optional<TPalette> TPalette::Of(const TRasterView& image) {
       // Runs of one colour are the rule in a line drawing: only a change needs the table.
       const std::uint32_t key = Key(pixel);
       if (key != last) {
-        if (!palette.Add(key)) return std::nullopt;
+        if (palette.Add(key) < 0) return std::nullopt;
         last = key;
       }
       pixel += 3 * RunLength(pixel, pixel, end);
@@ -81,39 +125,73 @@ bool TPalette::Holds(const TPalette& other) const {
 }
 
 void TPalette::IndexRow(const TRasterView& image, int y, std::uint8_t* row, int depth) const {
-  const int perByte = 8 / depth;
-  // An index repeated across a whole byte: 0b11 at two bits a pixel gives 0b11111111.
-  const unsigned repeat = depth == 1 ? 0xff : depth == 2 ? 0x55 : depth == 4 ? 0x11 : 0x01;
   const std::uint8_t* pixel = image.ScanLine(y);
   const std::uint8_t* const end = pixel + 3 * static_cast<std::size_t>(image.Width());
+  TRowPacker packer(row, depth);
   std::uint32_t last = 0;
   unsigned index = 0;
-  unsigned byte = 0;
-  int filled = 0;
-  const auto put = [&] {
-    byte = byte << depth | index;
-    if (++filled == perByte) {
-      *row++ = static_cast<std::uint8_t>(byte);
-      byte = 0;
-      filled = 0;
-    }
-  };
   while (pixel != end) {
     const std::uint32_t key = Key(pixel);
     if (key != last) {
       last = key;
       index = static_cast<unsigned>(Find(key));
     }
-    std::size_t run = RunLength(pixel, pixel, end);
+    const std::size_t run = RunLength(pixel, pixel, end);
     pixel += 3 * run;
-    // The run fills the byte begun, then whole bytes at once, then begins the next.
-    for (; run > 0 && filled > 0; --run) put();
-    const std::size_t wholeBytes = run / static_cast<std::size_t>(perByte);
-    std::memset(row, static_cast<int>(index * repeat), wholeBytes);
-    row += wholeBytes;
-    for (run -= wholeBytes * static_cast<std::size_t>(perByte); run > 0; --run) put();
+    packer.Put(index, run);
   }
-  if (filled > 0) *row = static_cast<std::uint8_t>(byte << (depth * (perByte - filled)));
+  packer.Finish();
+}
+
+// Eight bytes at a time, as a run of the background is long.
+std::size_t IndexRunLength(const std::uint8_t* index, const std::uint8_t* end) {
+  const std::uint8_t* const start = index;
+  std::uint64_t block = 0x0101010101010101u * *index;
+  for (std::uint64_t next; end - index >= 8; index += 8) {
+    std::memcpy(&next, index, 8);
+    if (next != block) break;
+  }
+  while (index != end && *index == *start) ++index;
+  return static_cast<std::size_t>(index - start);
+}
+
+bool TIndexedImage::Index(const TRasterView& image) {
+  palette_ = TPalette();
+  width_ = image.Width();
+  height_ = image.Height();
+  const std::size_t width = static_cast<std::size_t>(width_);
+  indices_.resize(width * static_cast<std::size_t>(height_));
+  std::uint8_t* index = indices_.data();
+  std::uint32_t last = 0;
+  int current = 0;
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* pixel = image.ScanLine(y);
+    for (const std::uint8_t* end = pixel + 3 * width; pixel != end;) {
+      const std::uint32_t key = TPalette::Key(pixel);
+      if (key != last) {
+        current = palette_.Add(key);
+        if (current < 0) return false;
+        last = key;
+      }
+      const std::size_t run = RunLength(pixel, pixel, end);
+      std::memset(index, current, run);
+      index += run;
+      pixel += 3 * run;
+    }
+  }
+  return true;
+}
+
+void TIndexedImage::PackRow(int y, std::uint8_t* row, int depth) const {
+  const std::uint8_t* index = indices_.data() + static_cast<std::size_t>(y) * width_;
+  const std::uint8_t* const end = index + width_;
+  TRowPacker packer(row, depth);
+  while (index != end) {
+    const std::size_t run = IndexRunLength(index, end);
+    packer.Put(*index, run);
+    index += run;
+  }
+  packer.Finish();
 }
 
 }  // namespace kestrune

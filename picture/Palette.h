@@ -25,6 +25,10 @@ class TPalette {
   int BitDepth() const;
   // Whether every colour of `other` is one of this palette's.
   bool Holds(const TPalette& other) const;
+  // The index here of colour i of `other`; -1 when this palette lacks it.
+  int IndexOf(const TPalette& other, int i) const {
+    return Find(other.colours_[static_cast<std::size_t>(i)]);
+  }
 
   // Row y of the raster as indices of `BitDepth()` bits, leftmost pixel in the highest bits of the
   // first byte, the last byte padded with zero bits. `row` holds (width * BitDepth() + 7) / 8
@@ -47,12 +51,45 @@ class TPalette {
 
   // The index of a key; -1 when it is not there.
   int Find(std::uint32_t key) const;
-  // Puts a key in the table unless it is there already; false when the palette is full.
-  bool Add(std::uint32_t key);
+  // Puts a key in the table unless it is there already; returns its index, -1 when the palette
+  // is full.
+  int Add(std::uint32_t key);
+
+  friend class TIndexedImage;
 
   std::vector<std::uint32_t> colours_;  // keys, in order of first appearance
   std::vector<std::uint32_t> keys_ = std::vector<std::uint32_t>(Slots);
   std::vector<std::uint8_t> indices_ = std::vector<std::uint8_t>(Slots);
+};
+
+// How many index bytes from `index` on, before `end`, equal the first; at least one.
+std::size_t IndexRunLength(const std::uint8_t* index, const std::uint8_t* end);
+
+// A raster of at most 256 colours as one index byte a pixel, rows packed top first, with its
+// palette, from one pass over the raster: a sweep's frame is encoded from it without scanning
+// its colours a second time. Kept from frame to frame, it reuses its buffer; the buffer is a
+// third of the raster, which is why a single picture is indexed row by row instead
+// (TPalette::IndexRow).
+class TIndexedImage {
+ public:
+  // Indexes the raster, its colours in order of first appearance as TPalette::Of gives them.
+  // False when it has more than 256 colours; the image then holds nothing usable. Throws
+  // std::bad_alloc.
+  bool Index(const TRasterView& image);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const TPalette& Palette() const { return palette_; }
+  // Every pixel's index, rows packed top first.
+  const std::vector<std::uint8_t>& Indices() const { return indices_; }
+  // Row y at `depth` bits a pixel, at least the palette's BitDepth(), packed as
+  // TPalette::IndexRow packs it.
+  void PackRow(int y, std::uint8_t* row, int depth) const;
+
+ private:
+  int width_ = 0, height_ = 0;
+  TPalette palette_;
+  std::vector<std::uint8_t> indices_;
 };
 
 }  // namespace kestrune
