@@ -171,7 +171,8 @@ void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& r
   }
   // The view as start-up leaves it, a white raster of the picture's size. A worker's raster is
   // sized for its first frame and only cleared for the next: sized afresh, its pages would be
-  // new, and the kernel would fill them with zeros frame after frame.
+  // new, and the kernel would fill them with zeros frame after frame. (The run clears it again,
+  // but an entry it cannot store faults before that.)
   TDrawState state(room.Image);
   if (room.Image.Width() != options.Width || room.Image.Height() != options.Height)
     state.SetImageSize(options.Width, options.Height);
@@ -190,11 +191,11 @@ void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& r
 // to the file `pattern` gives it, or, with no pattern, to `animation`. A frame whose run faults is
 // written as it stood and named on standard error; the others go on. Returns how many frames
 // faulted, or nothing when the animation could not be written.
-std::optional<std::int64_t> DrawFrames(const TRenderOptions& options, const TFramePattern* pattern,
+std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
+                                       const TFramePipeline& pipeline, const TFramePattern* pattern,
                                        TGifAnimation* animation) {
   const std::int64_t frames = options.Sweeps.front().Frames();
   const bool showProgress = isatty(STDERR_FILENO) == 1;
-  const TFramePipeline pipeline(TFramePipeline::ThreadsFromEnvironment());
   std::vector<TFrameSlot> slots(static_cast<std::size_t>(pipeline.InFlight()));
   std::vector<TWorkerRoom> rooms(static_cast<std::size_t>(pipeline.Threads()));
   const auto slotOf = [&](std::int64_t frame) -> TFrameSlot& {
@@ -268,16 +269,17 @@ std::optional<std::int64_t> DrawFrames(const TRenderOptions& options, const TFra
 // A sweep's frames, each in a numbered file or all in one animated GIF, which appears only once
 // its last frame is in it.
 int RenderSweep(const TRenderOptions& options) {
+  const TFramePipeline pipeline(TFramePipeline::ThreadsFromEnvironment());
   std::optional<std::int64_t> faulted;
   if (options.SweepOutput == TSweepOutput::NumberedFrames) {
     const TFramePattern pattern = TFramePattern::Read(options.File);
-    faulted = DrawFrames(options, &pattern, nullptr);
+    faulted = DrawFrames(options, pipeline, &pattern, nullptr);
   } else {
     TPictureFile file(options.File);
     file.Commit([&](TFileSink& sink) {
       try {
         TGifAnimation animation(sink, options.Width, options.Height);
-        faulted = DrawFrames(options, nullptr, &animation);
+        faulted = DrawFrames(options, pipeline, nullptr, &animation);
         // A write that failed is reported by the file, with the system's reason.
         if (faulted) animation.Finish();
       } catch (const TGifError& error) {
