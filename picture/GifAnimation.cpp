@@ -32,14 +32,8 @@ void PutColourTable(std::vector<std::uint8_t>& out, const TPalette& palette) {
 void PutPixels(const TIndexedImage& indexed, const std::array<std::uint8_t, 256>& toTable,
                int codeSize, std::vector<std::uint8_t>& out) {
   TGifLzw lzw(codeSize, out);
-  const std::vector<std::uint8_t>& indices = indexed.Indices();
-  const std::uint8_t* index = indices.data();
-  const std::uint8_t* const end = index + indices.size();
-  while (index != end) {
-    const std::size_t run = IndexRunLength(index, end);
-    lzw.PutRun(toTable[*index], run);
-    index += run;
-  }
+  for (const std::uint32_t run : indexed.Runs())
+    lzw.PutRun(toTable[TIndexedImage::RunIndex(run)], TIndexedImage::RunLength(run));
   lzw.Finish();
 }
 

@@ -143,55 +143,42 @@ void TPalette::IndexRow(const TRasterView& image, int y, std::uint8_t* row, int 
   packer.Finish();
 }
 
-// Eight bytes at a time, as a run of the background is long.
-std::size_t IndexRunLength(const std::uint8_t* index, const std::uint8_t* end) {
-  const std::uint8_t* const start = index;
-  std::uint64_t block = 0x0101010101010101u * *index;
-  for (std::uint64_t next; end - index >= 8; index += 8) {
-    std::memcpy(&next, index, 8);
-    if (next != block) break;
-  }
-  while (index != end && *index == *start) ++index;
-  return static_cast<std::size_t>(index - start);
-}
-
 bool TIndexedImage::Index(const TRasterView& image) {
   palette_ = TPalette();
   width_ = image.Width();
   height_ = image.Height();
-  const std::size_t width = static_cast<std::size_t>(width_);
-  indices_.resize(width * static_cast<std::size_t>(height_));
-  std::uint8_t* index = indices_.data();
+  runs_.clear();
+  const std::size_t rowBytes = 3 * static_cast<std::size_t>(width_);
   std::uint32_t last = 0;
-  int current = 0;
+  std::uint32_t index = 0;
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* pixel = image.ScanLine(y);
-    for (const std::uint8_t* end = pixel + 3 * width; pixel != end;) {
+    for (const std::uint8_t* end = pixel + rowBytes; pixel != end;) {
       const std::uint32_t key = TPalette::Key(pixel);
       if (key != last) {
-        current = palette_.Add(key);
-        if (current < 0) return false;
+        const int added = palette_.Add(key);
+        if (added < 0) return false;
+        index = static_cast<std::uint32_t>(added) << 24;
         last = key;
       }
-      const std::size_t run = RunLength(pixel, pixel, end);
-      std::memset(index, current, run);
-      index += run;
+      std::size_t run = ::kestrune::RunLength(pixel, pixel, end);
       pixel += 3 * run;
+      for (; run > LargestRun; run -= LargestRun) runs_.push_back(index | LargestRun);
+      runs_.push_back(index | static_cast<std::uint32_t>(run));
     }
   }
   return true;
 }
 
-void TIndexedImage::PackRow(int y, std::uint8_t* row, int depth) const {
-  const std::uint8_t* index = indices_.data() + static_cast<std::size_t>(y) * width_;
-  const std::uint8_t* const end = index + width_;
+std::size_t TIndexedImage::PackRow(std::size_t first, std::uint8_t* row, int depth) const {
   TRowPacker packer(row, depth);
-  while (index != end) {
-    const std::size_t run = IndexRunLength(index, end);
-    packer.Put(*index, run);
-    index += run;
+  std::size_t run = first;
+  for (std::size_t left = static_cast<std::size_t>(width_); left > 0; ++run) {
+    packer.Put(RunIndex(runs_[run]), RunLength(runs_[run]));
+    left -= RunLength(runs_[run]);
   }
   packer.Finish();
+  return run;
 }
 
 }  // namespace kestrune

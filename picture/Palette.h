@@ -62,16 +62,17 @@ class TPalette {
   std::vector<std::uint8_t> indices_ = std::vector<std::uint8_t>(Slots);
 };
 
-// How many index bytes from `index` on, before `end`, equal the first; at least one.
-std::size_t IndexRunLength(const std::uint8_t* index, const std::uint8_t* end);
-
-// A raster of at most 256 colours as one index byte a pixel, rows packed top first, with its
-// palette, from one pass over the raster: a sweep's frame is encoded from it without scanning
-// its colours a second time. Kept from frame to frame, it reuses its buffer; the buffer is a
-// third of the raster, which is why a single picture is indexed row by row instead
-// (TPalette::IndexRow).
+// A raster of at most 256 colours as runs of one colour's index, row after row, with its palette,
+// from one pass over the raster: a sweep's frame is encoded from it without scanning its colours
+// a second time. A run takes four bytes, and a line drawing has few, mostly long ones, but a
+// picture of a new colour at every pixel has as many as pixels, a raster and a third: a single
+// picture is therefore indexed row by row instead (TPalette::IndexRow). Kept from frame to frame,
+// it reuses its room.
 class TIndexedImage {
  public:
+  // The longest run kept whole; a longer one is kept as several.
+  static constexpr std::size_t LargestRun = 0xffffff;
+
   // Indexes the raster, its colours in order of first appearance as TPalette::Of gives them.
   // False when it has more than 256 colours; the image then holds nothing usable. Throws
   // std::bad_alloc.
@@ -80,16 +81,19 @@ class TIndexedImage {
   int Width() const { return width_; }
   int Height() const { return height_; }
   const TPalette& Palette() const { return palette_; }
-  // Every pixel's index, rows packed top first.
-  const std::vector<std::uint8_t>& Indices() const { return indices_; }
-  // Row y at `depth` bits a pixel, at least the palette's BitDepth(), packed as
-  // TPalette::IndexRow packs it.
-  void PackRow(int y, std::uint8_t* row, int depth) const;
+  // Each run as its index in the top byte and its length, at least 1, in the lower three. A row's
+  // runs add up to its width; none goes on into the next row.
+  const std::vector<std::uint32_t>& Runs() const { return runs_; }
+  static unsigned RunIndex(std::uint32_t run) { return run >> 24; }
+  static std::size_t RunLength(std::uint32_t run) { return run & LargestRun; }
+  // Packs the row that starts at run `first` at `depth` bits a pixel, at least the palette's
+  // BitDepth(), as TPalette::IndexRow packs it. Returns the run that starts the next row.
+  std::size_t PackRow(std::size_t first, std::uint8_t* row, int depth) const;
 
  private:
   int width_ = 0, height_ = 0;
   TPalette palette_;
-  std::vector<std::uint8_t> indices_;
+  std::vector<std::uint32_t> runs_;
 };
 
 }  // namespace kestrune

@@ -93,9 +93,10 @@ bool WritePng(const TRasterView& image, const TPalette* palette, const TIndexedI
   ApplyCompression(png);
   png_write_info(png, info);
   if (palette != nullptr) {
+    std::size_t run = 0;
     for (int y = 0; y < image.Height(); ++y) {
       if (indexed != nullptr)
-        indexed->PackRow(y, indexRow, palette->BitDepth());
+        run = indexed->PackRow(run, indexRow, palette->BitDepth());
       else
         palette->IndexRow(image, y, indexRow);
       png_write_row(png, indexRow);
