@@ -9,13 +9,19 @@ namespace {
 // How many pixels from `pixel` on, before `end`, have the colour of the pixel at `colour`. A line
 // drawing is mostly long runs of its background, and both passes over the raster (counting the
 // colours, then writing indices) go through a run eight pixels, 24 bytes, at a time. The two
-// passes were half of a 16384 x 16384 render; going by runs took it from 750 to 612 ms.
+// passes were half of a 16384 x 16384 render; going by runs took it from 750 to 612 ms. The
+// first eight pixels are looked at one by one, since in a dense drawing most runs are a stroke a
+// pixel or two long and end before a block is worth making: a 72-frame GIF sweep took 193 -> 181
+// ms at 500 x 500 and 1413 -> 1289 ms at 2000 x 2000 of CPU (medians of 5).
 std::size_t RunLength(const std::uint8_t* colour, const std::uint8_t* pixel,
                       const std::uint8_t* end) {
+  const std::uint8_t* const start = pixel;
+  for (int i = 0; i < 8; ++i, pixel += 3)
+    if (pixel == end || std::memcmp(pixel, colour, 3) != 0)
+      return static_cast<std::size_t>(pixel - start) / 3;
   constexpr std::size_t Block = 8 * 3;
   std::uint8_t block[Block];
   for (std::size_t i = 0; i < Block; i += 3) std::memcpy(block + i, colour, 3);
-  const std::uint8_t* const start = pixel;
   while (static_cast<std::size_t>(end - pixel) >= Block && std::memcmp(pixel, block, Block) == 0)
     pixel += Block;
   while (pixel != end && std::memcmp(pixel, colour, 3) == 0) pixel += 3;
