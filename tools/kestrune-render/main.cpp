@@ -2,6 +2,7 @@
 // picture to a file. See UsageText in RenderOptions.cpp for the command line.
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -228,7 +229,8 @@ std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
       firstKnown.set_value(&firstPalette);
     } else {
       DrawFrame(options, frame, room, slot);
-      if (const TPalette* palette = first.get())
+      // Each thread waits through a copy of its own, as a shared future asks.
+      if (const TPalette* palette = std::shared_future<const TPalette*>(first).get())
         TGifAnimation::EncodeFrame(room.Image, slot.Entries, options.FrameDelay, palette,
                                    room.Indexed, slot.Gif);
     }
@@ -269,7 +271,14 @@ std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
 // A sweep's frames, each in a numbered file or all in one animated GIF, which appears only once
 // its last frame is in it.
 int RenderSweep(const TRenderOptions& options) {
-  const TFramePipeline pipeline(TFramePipeline::ThreadsFromEnvironment());
+  // Each worker draws into a raster of its own: where the rasters would take more than 1 GiB
+  // together, there are fewer workers, and at least one.
+  constexpr std::int64_t RasterBudget = std::int64_t{1} << 30;
+  const std::int64_t rasterBytes = std::int64_t{3} * options.Width * options.Height;
+  const std::int64_t threads =
+      std::min<std::int64_t>(TFramePipeline::ThreadsFromEnvironment(),
+                             RasterBudget / std::max<std::int64_t>(rasterBytes, 1));
+  const TFramePipeline pipeline(static_cast<int>(std::max<std::int64_t>(threads, 1)));
   std::optional<std::int64_t> faulted;
   if (options.SweepOutput == TSweepOutput::NumberedFrames) {
     const TFramePattern pattern = TFramePattern::Read(options.File);
