@@ -170,21 +170,27 @@ void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& r
     slot.Values += '=';
     slot.Values += value;
   }
-  // The view as start-up leaves it, a white raster of the picture's size. A worker's raster is
-  // sized for its first frame and only cleared for the next: sized afresh, its pages would be
-  // new, and the kernel would fill them with zeros frame after frame. (The run clears it again,
-  // but an entry it cannot store faults before that.)
+  // A worker's raster is sized for its first frame and kept for the next: sized afresh, its
+  // pages would be new, and the kernel would fill them with zeros frame after frame.
   TDrawState state(room.Image);
   if (room.Image.Width() != options.Width || room.Image.Height() != options.Height)
     state.SetImageSize(options.Width, options.Height);
-  state.ClearImage(255, 255, 255);
   THeadlessHost host;
   slot.Fault = nullptr;
+  bool stored = false;
   try {
-    PlotRun(state, slot.Entries, host);
+    const TViewingAngles angles = StoreRunEntries(state, slot.Entries);
+    stored = true;
+    // The run clears the raster to white before anything in it can fault.
+    PlotRun(state, angles.Alfa, angles.Beta, host);
   } catch (const ArithmeticFault& raised) {
     slot.Fault = FaultText(raised.Kind());
   }
+  // An entry that cannot be stored faults before the run: the frame is then the white raster
+  // that start-up leaves, as a single picture is, and not the frame this worker drew before.
+  // Clearing only then, not before every run, saves a pass over the raster: the 72-frame GIF
+  // sweep at 2000 x 2000 took 1074 -> 1017 ms of CPU on one thread (medians of 5).
+  if (!stored) state.ClearImage(255, 255, 255);
   slot.StalledFamilies = std::move(host.StalledFamilies);
 }
 
