@@ -1,9 +1,11 @@
 # The sphere of bench/sphere.gp turning as kestrune-render --sweep alfa=5:360:5 turns it: 72
-# frames, alfa 5 to 360 in steps of 5, all drawn by one gnuplot process. Used by
-# bench/sweep-vs-gnuplot.
-#   gnuplot -c bench/sphere-sweep.gp gif FILE.gif [SIDE]   one animated GIF (the gif terminal's
-#                                                          animate option, 10/100 s a frame)
-#   gnuplot -c bench/sphere-sweep.gp png FOLDER [SIDE]     FOLDER/frame-000.png ... frame-071.png
+# frames, alfa 5 to 360 in steps of 5, all drawn by one gnuplot process, which samples the
+# functions again for every frame. bench/sweep-vs-gnuplot -f runs it beside bench/sphere-sweep.gp,
+# which computes the curves once.
+#   gnuplot -c bench/sphere-sweep-functions.gp gif FILE.gif [SIDE]   one animated GIF (the gif
+#                                         terminal's animate option, 10/100 s a frame)
+#   gnuplot -c bench/sphere-sweep-functions.gp png FOLDER [SIDE]
+#                                         FOLDER/frame-000.png ... frame-071.png
 kind = ARG1
 side = ARGC >= 3 ? int(ARG3) : 500
 if (kind eq 'gif') {
