@@ -27,7 +27,7 @@ struct TPngFailure {
 };
 
 extern "C" void PngWrite(png_structp png, png_bytep data, std::size_t length) {
-  if (!static_cast<TFileSink*>(png_get_io_ptr(png))->Write(data, length))
+  if (!static_cast<TByteSink*>(png_get_io_ptr(png))->Write(data, length))
     png_error(png, "write failed");
 }
 
@@ -50,11 +50,12 @@ void ApplyCompression(png_structp png) {
 }
 
 // A PNG of the fewest bits that hold the picture exactly: indexed at 1, 2, 4 or 8 bits a pixel
-// when the raster has a palette, else 24-bit RGB; `indexRow` holds one row of indices. Nothing
-// here may need destroying when libpng jumps back to the setjmp, so buffers and the settings text
-// (nullptr for none) come from the caller.
-bool WritePng(const TRasterView& image, const TPalette* palette, std::uint8_t* indexRow,
-              const char* settings, TFileSink& sink, TPngFailure& failure) {
+// when the raster has a palette, else 24-bit RGB. The indices of a row come from the raster
+// indexed already, when given, else from the palette's pass over the row; `indexRow` holds one
+// row of them. Nothing here may need destroying when libpng jumps back to the setjmp, so buffers
+// and the settings text (nullptr for none) come from the caller.
+bool WritePng(const TRasterView& image, const TPalette* palette, const TIndexedImage* indexed,
+              std::uint8_t* indexRow, const char* settings, TByteSink& sink, TPngFailure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
   if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
@@ -92,8 +93,12 @@ bool WritePng(const TRasterView& image, const TPalette* palette, std::uint8_t* i
   ApplyCompression(png);
   png_write_info(png, info);
   if (palette != nullptr) {
+    std::size_t run = 0;
     for (int y = 0; y < image.Height(); ++y) {
-      palette->IndexRow(image, y, indexRow);
+      if (indexed != nullptr)
+        run = indexed->PackRow(run, indexRow, palette->BitDepth());
+      else
+        palette->IndexRow(image, y, indexRow);
       png_write_row(png, indexRow);
     }
   } else {
@@ -103,10 +108,10 @@ bool WritePng(const TRasterView& image, const TPalette* palette, std::uint8_t* i
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return sink.Flush();
+  return true;
 }
 
-bool WritePpm(const TRasterView& image, const std::string* settings, TFileSink& sink) {
+bool WritePpm(const TRasterView& image, const std::string* settings, TByteSink& sink) {
   std::string header = "P6\n";
   if (settings != nullptr) header += "# " + std::string(SettingsKeyword) + ": " + *settings + "\n";
   header += std::to_string(image.Width()) + " " + std::to_string(image.Height()) + "\n255\n";
@@ -121,7 +126,25 @@ bool WritePpm(const TRasterView& image, const std::string* settings, TFileSink& 
     }
     if (!sink.Write(row.data(), row.size())) return false;
   }
-  return sink.Flush();
+  return true;
+}
+
+// Encodes the picture into the sink; false when a write or the encoder failed, whose reason
+// `pngFailure` then holds.
+bool Encode(const TRasterView& image, const TIndexedImage* indexed, TPictureFormat format,
+            const std::optional<TRunEntries>& settings, TByteSink& sink, TPngFailure& pngFailure) {
+  std::optional<std::string> settingsText;
+  if (settings) settingsText = SettingsText({*settings, image.Width(), image.Height()});
+  if (format == TPictureFormat::Ppm)
+    return WritePpm(image, settingsText ? &*settingsText : nullptr, sink);
+  std::optional<TPalette> palette;
+  if (indexed == nullptr) palette = TPalette::Of(image);
+  const TPalette* used = indexed != nullptr ? &indexed->Palette() : palette ? &*palette : nullptr;
+  std::vector<std::uint8_t> indexRow;
+  if (used != nullptr)
+    indexRow.resize((static_cast<std::size_t>(image.Width()) * used->BitDepth() + 7) / 8);
+  return WritePng(image, used, indexed, indexRow.data(),
+                  settingsText ? settingsText->c_str() : nullptr, sink, pngFailure);
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
@@ -142,24 +165,24 @@ std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
 
 std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor,
                          const std::optional<TRunEntries>& settings) {
-  std::optional<std::string> settingsText;
-  if (settings) settingsText = SettingsText({*settings, image.Width(), image.Height()});
   TFileSink sink(descriptor);
   TPngFailure pngFailure;
-  bool written = false;
-  if (format == TPictureFormat::Png) {
-    const std::optional<TPalette> palette = TPalette::Of(image);
-    std::vector<std::uint8_t> indexRow;
-    if (palette)
-      indexRow.resize((static_cast<std::size_t>(image.Width()) * palette->BitDepth() + 7) / 8);
-    written = WritePng(image, palette ? &*palette : nullptr, indexRow.data(),
-                       settingsText ? settingsText->c_str() : nullptr, sink, pngFailure);
-  } else {
-    written = WritePpm(image, settingsText ? &*settingsText : nullptr, sink);
-  }
-  if (written) return "";
+  if (Encode(image, nullptr, format, settings, sink, pngFailure) && sink.Flush()) return "";
   // A failed write gives the system's reason; libpng speaks only for failures of its own.
   return sink.Error() != 0 ? std::strerror(sink.Error()) : pngFailure.message;
+}
+
+std::string EncodePicture(const TRasterView& image, const TIndexedImage* indexed,
+                          TPictureFormat format, const TRunEntries& settings,
+                          std::vector<std::uint8_t>& bytes) {
+  TMemorySink sink;
+  sink.Bytes().swap(bytes);
+  sink.Bytes().clear();
+  TPngFailure pngFailure;
+  const bool encoded = Encode(image, indexed, format, settings, sink, pngFailure);
+  if (sink.OutOfMemory()) throw std::bad_alloc();
+  bytes.swap(sink.Bytes());
+  return encoded ? "" : pngFailure.message;
 }
 
 }  // namespace kestrune

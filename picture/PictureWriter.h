@@ -4,10 +4,13 @@
 // -> an open file. No Qt, so that the headless renderer and the desktop program write the same
 // bytes. TPictureFile (picture/PictureFile.h) makes the file appear whole.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "picture/Palette.h"
 #include "picture/RasterView.h"
 #include "plot/RunEntries.h"
 
@@ -26,5 +29,14 @@ std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName);
 // memory runs out.
 std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor,
                          const std::optional<TRunEntries>& settings = std::nullopt);
+
+// The same bytes, made in memory into `bytes` (its room reused), for the frames of a sweep,
+// encoded on several threads and written to their files in order. `indexed` is the raster indexed
+// already (TIndexedImage), so that a PNG does not scan its colours again; nullptr where the
+// raster has more than 256 colours. Returns an empty text, or the encoder's reason for failing.
+// Throws std::bad_alloc.
+std::string EncodePicture(const TRasterView& image, const TIndexedImage* indexed,
+                          TPictureFormat format, const TRunEntries& settings,
+                          std::vector<std::uint8_t>& bytes);
 
 }  // namespace kestrune

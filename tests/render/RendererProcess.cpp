@@ -15,6 +15,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace kestrune::testing {
@@ -23,8 +24,9 @@ namespace {
 
 // Between fork and exec only async-signal-safe calls are made; any failure ends the child with
 // status 127, as a shell reports a program it cannot start.
-[[noreturn]] void StartChild(const char* program, char* const* argv, const TRunSetup& setup,
-                             const char* outputPath, const char* errorsPath) {
+[[noreturn]] void StartChild(const char* program, char* const* argv, char* const* environment,
+                             const TRunSetup& setup, const char* outputPath,
+                             const char* errorsPath) {
   const auto redirect = [](const char* path, int flags, int target) {
     const int descriptor = open(path, flags, 0644);
     if (descriptor < 0 || dup2(descriptor, target) < 0) _exit(127);
@@ -50,7 +52,7 @@ namespace {
     const rlimit limit{*setup.AddressSpaceLimit, *setup.AddressSpaceLimit};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
   }
-  execv(program, argv);
+  execve(program, argv, environment);
   _exit(127);
 }
 
@@ -73,11 +75,25 @@ TRendererProcess::TRendererProcess(const std::vector<std::string>& arguments,
   argv.push_back(nullptr);
   const std::string outputPath = setup.OutputFile.empty() ? capture_ / "stdout" : setup.OutputFile;
   const std::string errorsPath = capture_ / "stderr";
+  // The environment is made before the fork, as the child may only call what is safe there.
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view name(*variable, std::strcspn(*variable, "="));
+    const bool replaced = std::any_of(
+        setup.Environment.begin(), setup.Environment.end(), [&](const std::string& given) {
+          return given.size() > name.size() && given.starts_with(name) && given[name.size()] == '=';
+        });
+    if (!replaced) environment.push_back(*variable);
+  }
+  for (const std::string& given : setup.Environment)
+    environment.push_back(const_cast<char*>(given.c_str()));
+  environment.push_back(nullptr);
 
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("cannot start " + program);
   if (child_ == 0)
-    StartChild(program.c_str(), argv.data(), setup, outputPath.c_str(), errorsPath.c_str());
+    StartChild(program.c_str(), argv.data(), environment.data(), setup, outputPath.c_str(),
+               errorsPath.c_str());
 }
 
 TRendererProcess::~TRendererProcess() {

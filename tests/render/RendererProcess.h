@@ -33,6 +33,8 @@ struct TRunSetup {
   std::string OutputFile;
   // Standard error goes to this descriptor instead of being collected.
   int ErrorsDescriptor = -1;
+  // Variables set for it, as "NAME=VALUE", over those of the test's own environment.
+  std::vector<std::string> Environment;
 };
 
 // A fresh, empty folder that is removed with the object.

@@ -10,12 +10,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/PictureSettings.h"
@@ -220,6 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                    3,
                    {{1, {"--alfa", "15", "--beta", "0"}}, {2, {"--alfa", "20", "--beta", "0.5"}}}},
         TFrameCase{"OneFrame", {"alfa=45:45:1"}, 1, {{0, {"--alfa", "45"}}}},
+        // Frame 1's angle cannot be stored as a double: it faults before the run clears the
+        // raster, which shows white as at start-up, not the frame before.
+        TFrameCase{"FaultBeforeTheRun", {"alfa=1e308:2e308:1e308"}, 2, {{1, {"--alfa", "2e308"}}}},
         TFrameCase{"WrittenAsForAlfa",
                    {"alfa= 1e1:+2E1:.5e1"},
                    3,
@@ -412,6 +417,75 @@ TEST(GifSweep, AGifThatCannotBeWrittenWholeLeavesNothing) {
                                 "': No such file or directory\n");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.gif"});
   EXPECT_EQ(ReadBytes(folder / "kept.gif"), "keep me");
+}
+
+struct TThreadsCase {
+  const char* name;
+  const char* output;
+};
+
+void PrintTo(const TThreadsCase& row, std::ostream* out) { *out << row.name; }
+
+class OneThreadOrMany : public ::testing::TestWithParam<TThreadsCase> {};
+
+// Frames drawn on one thread and on several are the same files, byte for byte, and standard error
+// says the same in the same order. The sweep has faults and a stalled family here and there,
+// frames with colour tables of their own, and more threads than cores or than its frames.
+TEST_P(OneThreadOrMany, WriteTheSameBytesAndSayTheSame) {
+  const TScratchFolder folder;
+  std::vector<std::pair<std::string, std::string>> expected;
+  std::string expectedErrors;
+  for (const char* threads : {"1", "2", "3", "40"}) {
+    const std::string sub = folder / (std::string("threads-") + threads);
+    std::filesystem::create_directory(sub);
+    testing::TRunSetup setup;
+    setup.Environment = {std::string("KESTRUNE_THREADS=") + threads};
+    const TRendererRun run =
+        RunRenderer({"--size", "40x30", "--fi1", "1", "--fi2", "1", "--sweep", "alfa=0:90:5",
+                     "--sweep", "beta=-9:9:1", "-o", sub + "/" + GetParam().output},
+                    setup);
+    EXPECT_EQ(run.ExitStatus, 3) << threads << " threads: " << run.Errors;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(sub))
+      files.emplace_back(entry.path().filename().string(), ReadBytes(entry.path().string()));
+    std::sort(files.begin(), files.end());
+    if (expected.empty()) {
+      expected = files;
+      expectedErrors = run.Errors;
+      continue;
+    }
+    EXPECT_EQ(files, expected) << threads << " threads";
+    EXPECT_EQ(run.Errors, expectedErrors) << threads << " threads";
+  }
+  EXPECT_EQ(expected.size(),
+            std::string(GetParam().output).find('%') != std::string::npos ? 19u : 1u);
+  EXPECT_NE(
+      expectedErrors.find("frame 9 (alfa=45 beta=0): Floating point division by zero.\n"
+                          "kestrune-render: frame 10 (alfa=50 beta=1): the curves of constant fi"),
+      std::string::npos)
+      << expectedErrors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, OneThreadOrMany,
+                         ::testing::Values(TThreadsCase{"Gif", "spin.gif"},
+                                           TThreadsCase{"NumberedPngs", "f%02d.png"},
+                                           TThreadsCase{"NumberedPpms", "f%d.ppm"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sweep, AThreadCountThatIsNoNumberOfThreadsIsRefusedBeforeAnyFrame) {
+  for (const char* threads : {"0", "257", "-1", "2x", " 2", "", "many"}) {
+    const TScratchFolder folder;
+    testing::TRunSetup setup;
+    setup.Environment = {std::string("KESTRUNE_THREADS=") + threads};
+    for (const char* output : {"spin.gif", "f%d.png"}) {
+      const TRendererRun run =
+          RunRenderer({"--sweep", "alfa=5:10:5", "-o", folder / output}, setup);
+      EXPECT_EQ(run.ExitStatus, 2) << threads;
+      EXPECT_EQ(run.Errors, std::string("kestrune-render: KESTRUNE_THREADS: '") + threads +
+                                "' is not a number of threads from 1 to 256\n");
+    }
+    EXPECT_TRUE(folder.Names().empty()) << threads;
+  }
 }
 
 struct TUsageCase {

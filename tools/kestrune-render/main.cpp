@@ -2,11 +2,13 @@
 // picture to a file. See UsageText in RenderOptions.cpp for the command line.
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -14,11 +16,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
 #include "engine/HugePageBytes.h"
 #include "picture/GifAnimation.h"
+#include "picture/Palette.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureSettings.h"
 #include "plot/PlotRun.h"
@@ -27,6 +32,7 @@
 #include "plot/RunTraceCsv.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
+#include "tools/kestrune-render/FramePipeline.h"
 #include "tools/kestrune-render/RenderOptions.h"
 #include "tools/kestrune-render/Sweep.h"
 
@@ -71,6 +77,15 @@ std::ostream& Message(TFrameLabel& label) {
   return std::cerr << "kestrune-render: " << label.Text;
 }
 
+// A family that does not advance is ended after its first curve, with a note.
+void ReportStalledFamilies(const std::vector<TFamily>& families, TFrameLabel& label) {
+  for (const TFamily family : families) {
+    const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
+    Message(label) << "the curves of constant " << parameter << " stopped because their parameter "
+                   << parameter << " does not advance" << std::endl;
+  }
+}
+
 // Draws one picture into `image` and writes it with its settings to `fileName`, if one is given,
 // and the run's trace to the options' trace file, if one is given. Returns the fault's text, or
 // nullptr when the run completed; `cut` tells whether the trace reached its limit.
@@ -101,11 +116,7 @@ const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEn
       fault = FaultText(raised.Kind());
     }
   }
-  for (const TFamily family : host.StalledFamilies) {
-    const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
-    Message(label) << "the curves of constant " << parameter << " stopped because their parameter "
-                   << parameter << " does not advance" << std::endl;
-  }
+  ReportStalledFamilies(host.StalledFamilies, label);
   if (file) file->Commit(image, options.Format, entries);
   if (traceFile) {
     traceFile->Commit([&](TFileSink& sink) {
@@ -129,65 +140,163 @@ int Render(const TRenderOptions& options) {
   return fault == nullptr ? ExitCompleted : ExitFault;
 }
 
-// The frames of a sweep, one after the other in one raster, each written to the file `fileName`
-// gives it as it is drawn, or, with no file name, handed to `animation`. A frame whose run faults
-// is written as it stood and named on standard error; the others go on. Returns how many
-// frames faulted, or nothing when the animation could not be written.
+// What a frame's work leaves for its writing, in the frame's slot of the pipeline.
+struct TFrameSlot {
+  TRunEntries Entries;
+  std::string Values;  // "alfa=15 beta=0"
+  const char* Fault = nullptr;
+  std::vector<TFamily> StalledFamilies;
+  std::vector<std::uint8_t> Picture;  // a numbered frame's file
+  std::string EncoderFailure;         // why the picture could not be encoded
+  TGifFrame Gif;
+};
+
+// What a worker keeps from frame to frame.
+struct TWorkerRoom {
+  TBlockImage Image;
+  TIndexedImage Indexed;
+};
+
+// Draws a frame into the worker's raster, as Draw does, and encodes it into its slot.
+void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& room,
+               TFrameSlot& slot) {
+  slot.Entries = options.Entries;
+  // The value of each frame is its decimal text, read as an option's text is read.
+  slot.Values.clear();
+  for (const TSweep& sweep : options.Sweeps) {
+    const std::string value = sweep.ValueText(frame);
+    slot.Entries.*sweep.Entry().Field = ReadNumber(value).Value;
+    if (!slot.Values.empty()) slot.Values += ' ';
+    slot.Values += sweep.Entry().Key();
+    slot.Values += '=';
+    // As the frame's settings write it: "2e+308", not its 309 digits.
+    slot.Values += EntryText(slot.Entries.*sweep.Entry().Field);
+  }
+  // A worker's raster is sized for its first frame and kept for the next: sized afresh, its
+  // pages would be new, and the kernel would fill them with zeros frame after frame.
+  TDrawState state(room.Image);
+  if (room.Image.Width() != options.Width || room.Image.Height() != options.Height)
+    state.SetImageSize(options.Width, options.Height);
+  THeadlessHost host;
+  slot.Fault = nullptr;
+  bool stored = false;
+  try {
+    const TViewingAngles angles = StoreRunEntries(state, slot.Entries);
+    stored = true;
+    // The run clears the raster to white before anything in it can fault.
+    PlotRun(state, angles.Alfa, angles.Beta, host);
+  } catch (const ArithmeticFault& raised) {
+    slot.Fault = FaultText(raised.Kind());
+  }
+  // An entry that cannot be stored faults before the run: the frame is then the white raster
+  // that start-up leaves, as a single picture is, and not the frame this worker drew before.
+  // Clearing only then, not before every run, saves a pass over the raster: the 72-frame GIF
+  // sweep at 2000 x 2000 took 1074 -> 1017 ms of CPU on one thread (medians of 5).
+  if (!stored) state.ClearImage(255, 255, 255);
+  slot.StalledFamilies = std::move(host.StalledFamilies);
+}
+
+// The frames of a sweep, drawn and encoded by the pipeline's workers, and written in order, each
+// to the file `pattern` gives it, or, with no pattern, to `animation`. A frame whose run faults is
+// written as it stood and named on standard error; the others go on. Returns how many frames
+// faulted, or nothing when the animation could not be written.
 std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
-                                       const std::function<std::string(std::int64_t)>& fileName,
+                                       const TFramePipeline& pipeline, const TFramePattern* pattern,
                                        TGifAnimation* animation) {
   const std::int64_t frames = options.Sweeps.front().Frames();
   const bool showProgress = isatty(STDERR_FILENO) == 1;
-  TBlockImage image;
-  std::int64_t faulted = 0;
-  for (std::int64_t frame = 0; frame < frames; ++frame) {
-    TRunEntries entries = options.Entries;
-    // The value of each frame is its decimal text, read as an option's text is read.
-    std::string values;
-    for (const TSweep& sweep : options.Sweeps) {
-      const std::string value = sweep.ValueText(frame);
-      entries.*sweep.Entry().Field = ReadNumber(value).Value;
-      if (!values.empty()) values += ' ';
-      values += sweep.Entry().Key();
-      values += '=';
-      // As the frame's settings write it: "2e+308", not its 309 digits.
-      values += EntryText(entries.*sweep.Entry().Field);
+  std::vector<TFrameSlot> slots(static_cast<std::size_t>(pipeline.InFlight()));
+  std::vector<TWorkerRoom> rooms(static_cast<std::size_t>(pipeline.Threads()));
+  const auto slotOf = [&](std::int64_t frame) -> TFrameSlot& {
+    return slots[static_cast<std::size_t>(frame % pipeline.InFlight())];
+  };
+
+  // Every frame of a GIF but the first is indexed by the first frame's colours where it can be,
+  // so each waits for them; nullptr when the first frame could not be encoded.
+  TPalette firstPalette;
+  std::promise<const TPalette*> firstKnown;
+  const std::shared_future<const TPalette*> first = firstKnown.get_future().share();
+  const auto work = [&](std::int64_t frame, int worker) {
+    TFrameSlot& slot = slotOf(frame);
+    TWorkerRoom& room = rooms[static_cast<std::size_t>(worker)];
+    if (animation == nullptr) {
+      DrawFrame(options, frame, room, slot);
+      const bool indexed = options.Format == TPictureFormat::Png && room.Indexed.Index(room.Image);
+      slot.EncoderFailure = EncodePicture(room.Image, indexed ? &room.Indexed : nullptr,
+                                          options.Format, slot.Entries, slot.Picture);
+    } else if (frame == 0) {
+      try {
+        DrawFrame(options, frame, room, slot);
+        TGifAnimation::EncodeFrame(room.Image, slot.Entries, options.FrameDelay, nullptr,
+                                   room.Indexed, slot.Gif);
+        firstPalette = slot.Gif.Palette;
+      } catch (...) {
+        firstKnown.set_value(nullptr);
+        throw;
+      }
+      firstKnown.set_value(&firstPalette);
+    } else {
+      DrawFrame(options, frame, room, slot);
+      // Each thread waits through a copy of its own, as a shared future asks.
+      if (const TPalette* palette = std::shared_future<const TPalette*>(first).get())
+        TGifAnimation::EncodeFrame(room.Image, slot.Entries, options.FrameDelay, palette,
+                                   room.Indexed, slot.Gif);
     }
-    TFrameLabel label{"frame " + std::to_string(frame) + " (" + values + "): ", false};
+  };
+
+  std::int64_t faulted = 0;
+  const auto write = [&](std::int64_t frame) {
+    TFrameSlot& slot = slotOf(frame);
+    TFrameLabel label{"frame " + std::to_string(frame) + " (" + slot.Values + "): ", false};
     if (showProgress) {
       // Frames are numbered from 0, as their files are; the count in brackets from 1.
       std::cerr << "\rkestrune-render: frame " << frame << " (" << frame + 1 << " of " << frames
                 << ")" << std::flush;
       label.ProgressShown = true;
     }
-    bool cut = false;
-    if (const char* fault = Draw(image, options, entries, fileName(frame), label, cut)) {
-      Message(label) << fault << "." << std::endl;
+    std::optional<TPictureFile> file;
+    if (pattern != nullptr) file.emplace(pattern->FileName(frame));
+    ReportStalledFamilies(slot.StalledFamilies, label);
+    if (file) {
+      if (!slot.EncoderFailure.empty())
+        throw TFileError("cannot write " + Quoted(pattern->FileName(frame)) + ": " +
+                         slot.EncoderFailure);
+      file->Commit([&](TFileSink& sink) { sink.Write(slot.Picture.data(), slot.Picture.size()); });
+    }
+    if (slot.Fault != nullptr) {
+      Message(label) << slot.Fault << "." << std::endl;
       ++faulted;
     }
-    const bool added = animation == nullptr || animation->AddFrame(image, entries);
+    const bool added = animation == nullptr || animation->AddFrame(slot.Gif);
     if (label.ProgressShown && (frame + 1 == frames || !added))
       std::cerr << "\r\x1b[K" << std::flush;
-    if (!added) return std::nullopt;
-  }
+    return added;
+  };
+  if (!pipeline.Run(frames, work, write)) return std::nullopt;
   return faulted;
 }
 
 // A sweep's frames, each in a numbered file or all in one animated GIF, which appears only once
 // its last frame is in it.
 int RenderSweep(const TRenderOptions& options) {
+  // Each worker draws into a raster of its own: where the rasters would take more than 1 GiB
+  // together, there are fewer workers, and at least one.
+  constexpr std::int64_t RasterBudget = std::int64_t{1} << 30;
+  const std::int64_t rasterBytes = std::int64_t{3} * options.Width * options.Height;
+  const std::int64_t threads =
+      std::min<std::int64_t>(TFramePipeline::ThreadsFromEnvironment(),
+                             RasterBudget / std::max<std::int64_t>(rasterBytes, 1));
+  const TFramePipeline pipeline(static_cast<int>(std::max<std::int64_t>(threads, 1)));
   std::optional<std::int64_t> faulted;
   if (options.SweepOutput == TSweepOutput::NumberedFrames) {
     const TFramePattern pattern = TFramePattern::Read(options.File);
-    faulted = DrawFrames(
-        options, [&](std::int64_t frame) { return pattern.FileName(frame); }, nullptr);
+    faulted = DrawFrames(options, pipeline, &pattern, nullptr);
   } else {
     TPictureFile file(options.File);
     file.Commit([&](TFileSink& sink) {
       try {
-        TGifAnimation animation(sink, options.Width, options.Height, options.FrameDelay);
-        faulted = DrawFrames(
-            options, [](std::int64_t) { return std::string(); }, &animation);
+        TGifAnimation animation(sink, options.Width, options.Height);
+        faulted = DrawFrames(options, pipeline, nullptr, &animation);
         // A write that failed is reported by the file, with the system's reason.
         if (faulted) animation.Finish();
       } catch (const TGifError& error) {
