@@ -28,7 +28,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // A trace made by hand: one curve, a segment drawn in two pixels and one left out.
 TRunTrace SmallTrace() {
   TRunTrace trace;
-  trace.Curves.push_back({TFamily::ConstantPsi, 4, -0.3768, 0, 200, 0});
+  trace.Curves.push_back({TFamily::ConstantPsi, 4, -0.3768, 0, 200, 0, 0, {}});
   TSegmentTrace drawn;
   drawn.Curve = 0, drawn.Index = 7, drawn.InSpace = true;
   drawn.P = {0.5, -1, 2.25}, drawn.Q = {1e-20, 3, -0.1};
@@ -80,8 +80,8 @@ TEST(TraceCsv, EndsWithTheFaultOrTheCut) {
   for (const TEndCase& c : cases) {
     SCOPED_TRACE(c.name);
     TRunTrace trace = SmallTrace();
-    trace.Fault = c.fault;
-    trace.Cut = c.cut;
+    trace.Runs.assign(1, TRecordedRun{.ClearedAfter = 0, .Fault = c.fault});
+    trace.Lines.Full = c.cut;
     const std::vector<std::string> lines = Lines(TraceCsv(trace));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines.back(), c.lastLine);

@@ -412,22 +412,19 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(Difference(RasterOf(View()), picture), QString());
   }
 
-  // A Start while a run draws leaves a picture of two runs: the replay says so and replays
-  // nothing. A Start alone draws one that it follows, at its end.
-  void picturesOfTwoRunsAreNotReplayed() {
+  // A Start while a run draws leaves a picture of two runs, replayed as it was drawn: the second
+  // Start's clear is passed over forward and back, and the last step is the picture.
+  void picturesOfTwoRunsAreReplayed() {
     OpenReplay();
     StartWhileDrawing();
-    QVERIFY(Replay().Replay() == nullptr);
-    QVERIFY(View().Image().ShowsRaster());
-    QVERIFY2(Replay().Notice().contains("not one run's"), qPrintable(Replay().Notice()));
-    QVERIFY(!Control<QPushButton>("PixelForward").isEnabled());
-
-    TypeInto(Box(*panel_, "EditAlfa"), "45");
-    Start();
     QVERIFY(Replay().Replay() != nullptr);
-    QCOMPARE(Replay().Replay()->Position(), Replay().Replay()->Steps());
     QCOMPARE(Replay().Notice(), QString());
-    QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
+    const QImage picture = RasterOf(View());
+    QCOMPARE(Difference(View().Image().Painted(), picture), QString());
+    Replay().SeekTo(3);
+    Replay().SeekTo(Replay().Replay()->Steps());
+    QCOMPARE(Difference(View().Image().Painted(), picture), QString());
+    QVERIFY2(Replay().StepText().contains("green curve"), qPrintable(Replay().StepText()));
   }
 
   // While a run draws, the view shows the run's own raster and the replay waits, its moves
