@@ -71,11 +71,11 @@ void SegmentRow(TRowWriter& row, const TRunTrace& trace, const TSegmentTrace& se
   const bool hasCurve = segment.Curve < trace.Curves.size();
   if (hasCurve) {
     row.Text(FamilyName(trace.Curves[segment.Curve].Family));
-    row.Number(trace.Curves[segment.Curve].Index);
+    row.Number(trace.Curves[segment.Curve].Index + 1);
   } else {
     row.Empty(2);
   }
-  row.Number(segment.Index);
+  row.Number(segment.Index + 1);
   row.Number(segment.PPixel.x);
   row.Number(segment.PPixel.y);
   row.Number(segment.QPixel.x);
@@ -122,12 +122,12 @@ void FaultRow(TRowWriter& row, const TRunTrace& trace, const TRunFault& fault) {
       fault.Place == TFaultPlace::CurvePoints || fault.Place == TFaultPlace::CurveSegments;
   if (hasCurve) {
     row.Text(FamilyName(trace.Curves[fault.Curve].Family));
-    row.Number(trace.Curves[fault.Curve].Index);
+    row.Number(trace.Curves[fault.Curve].Index + 1);
   } else {
     row.Empty(2);
   }
   if (fault.Place == TFaultPlace::CurveSegments)
-    row.Number(fault.Segment);
+    row.Number(fault.Segment + 1);
   else
     row.Empty();
   row.Empty(11);

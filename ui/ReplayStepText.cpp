@@ -114,7 +114,7 @@ QString StopText(const TRunTrace& trace, const TRunFault& fault) {
 QString ReplayStepText(const TRunReplay& replay) {
   const TRunTrace& trace = replay.Trace();
   QStringList lines;
-  lines << QStringLiteral("step %1 of %2").arg(replay.Position()).arg(replay.Steps());
+  lines << QStringLiteral("event %1 of %2").arg(replay.Position()).arg(replay.Steps());
   if (const TRunEvent* step = replay.Current()) {
     const TSegmentTrace& segment = trace.Lines.Segments[step->Segment];
     lines << SegmentName(trace, segment);

@@ -140,14 +140,15 @@ class TRatioReporter final : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     const auto run = seconds_.find("DesktopRun");
-    const auto repaints = seconds_.find("FullRepaints");
-    if (run == seconds_.end() || repaints == seconds_.end()) return;
-    std::printf("One full repaint: %.1f us\n", repaints->second / DefaultCurves * 1e6);
-    std::printf("Desktop run / %d full repaints: %.3f\n", DefaultCurves,
-                run->second / repaints->second);
+    if (run == seconds_.end()) return;
     if (const auto plain = seconds_.find("PlainRunInView"); plain != seconds_.end())
       std::printf("Desktop run (recorded) / plain run in the view: %.3f\n",
                   run->second / plain->second);
+    const auto repaints = seconds_.find("FullRepaints");
+    if (repaints == seconds_.end()) return;
+    std::printf("One full repaint: %.1f us\n", repaints->second / DefaultCurves * 1e6);
+    std::printf("Desktop run / %d full repaints: %.3f\n", DefaultCurves,
+                run->second / repaints->second);
   }
 
  private:

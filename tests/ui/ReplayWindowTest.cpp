@@ -125,7 +125,7 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(replay.Position(), std::size_t(0));
     QVERIFY(AllWhite(View().Image().Painted()));
     QVERIFY(Replay().StepText().startsWith(
-        QStringLiteral("step 0 of %1\nnothing drawn yet").arg(replay.Steps())));
+        QStringLiteral("event 0 of %1\nnothing drawn yet").arg(replay.Steps())));
     QTest::keyClick(&Replay(), Qt::Key_End);
     QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
     // Closed with Esc, the view shows its raster again.
@@ -215,7 +215,7 @@ class ReplayWindowTest : public TViewTest {
     Replay().SeekTo(position);
     const QStringList lines = Replay().StepText().split('\n');
     QCOMPARE(lines.value(0),
-             QStringLiteral("step %1 of %2").arg(position).arg(Replay().Replay()->Steps()));
+             QStringLiteral("event %1 of %2").arg(position).arg(Replay().Replay()->Steps()));
     QCOMPARE(lines.mid(1),
              QStringList({"green curve 33 of 51, psi = 0.4396, segment 27 of 49",
                           "P = (-0.335789, -2.69392, 1.27673), (u, v) = (-2.16511, 1.75988), pixel "
