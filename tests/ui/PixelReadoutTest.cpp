@@ -12,6 +12,10 @@ using namespace kestrune;
 using namespace kestrune::testing;
 
 #include "engine/ArithmeticFault.h"
+#include "plot/RunReplay.h"
+#include "plot/RunTraceCsv.h"
+#include "ui/ReplayWindow.h"
+#include "ui/RunExplanation.h"
 
 class PixelReadoutTest : public TViewTest {
   Q_OBJECT
@@ -131,6 +135,26 @@ class PixelReadoutTest : public TViewTest {
     Hover(QPoint(300, 100));
     QCOMPARE(View().Readout().Shown().split('\n').mid(3),
              (QStringList{"shallow down, step 10 of 23, d = -9 then -3", "written once"}));
+  }
+
+  // The readout, the replay and the CSV number a pixel's curve and segment alike, from 1.
+  void readoutReplayAndCsvNumberAlike() {
+    Start();
+    Hover(QPoint(100, 122));
+    QVERIFY(View().Readout().Shown().contains(
+        "written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+    const kestrune::TRunTrace& trace = *View().Explanation().Trace();
+    const kestrune::TPixelWrite* last = trace.WritesTo({100, 122}).Last;
+    QVERIFY(last != nullptr);
+    kestrune::TReplayWindow& replay = View().Replay();
+    replay.Open();
+    replay.SeekTo(replay.Replay()->PositionAfterWrite(
+        static_cast<std::size_t>(last - trace.Lines.Pixels.data())));
+    QCOMPARE(replay.StepText().section('\n', 1, 1),
+             QStringLiteral("green curve 33 of 51, psi = 0.4396, segment 27 of 49"));
+    replay.close();
+    const QString csv = QString::fromStdString(kestrune::TraceCsv(trace));
+    QVERIFY(csv.contains(QRegularExpression("\npixel,green,33,27,[^\n]*,shallow up,5,100,122,")));
   }
 
   // Neighbouring pixels never read the same plane point, however narrow the window: here a
