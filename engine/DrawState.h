@@ -21,6 +21,17 @@ namespace kestrune {
 
 inline constexpr int PointBufferSize = 801;
 
+// The window mapping as SetWindow leaves it: a point (u, v) of the plane lands at column
+// ScaleX u + OffsetX and row OffsetY - ScaleY v, worked at extended precision from the stored
+// doubles. ScreenX and ScreenY round these to a pixel; whoever explains a pixel asks here for the
+// value before rounding, so it is exactly the one the engine rounded.
+struct TWindowMapping {
+  double ScaleX = 0, OffsetX = 0, ScaleY = 0, OffsetY = 0;
+
+  Extended Column(double u) const { return Extended(ScaleX) * u + OffsetX; }
+  Extended Row(double v) const { return Extended(OffsetY) - Extended(ScaleY) * v; }
+};
+
 class TDrawState {
  public:
   explicit TDrawState(TRasterImage& image) : image_(image) {}
@@ -37,6 +48,7 @@ class TDrawState {
   void SetWindow(double X1, double X2, double Y1, double Y2);
   std::int32_t ScreenX(double u) const;
   std::int32_t ScreenY(double v) const;
+  TWindowMapping Mapping() const { return {ScaleX, OffsetX, ScaleY, OffsetY}; }
   void SetProjection(double Alfa, double Beta);
   std::pair<double, double> Project(const TPoint3D& P) const;
 
@@ -51,7 +63,7 @@ class TDrawState {
                     std::uint8_t G, std::uint8_t B);
 
   // The same three drawings, each segment and pixel write also recorded into `trace`
-  // (engine/LineTrace.h). They throw TTraceFull instead of writing a pixel beyond its limit.
+  // (engine/LineTrace.h) until it is full; they draw in full all the same.
   void DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uint8_t R, std::uint8_t G,
                 std::uint8_t B, TLineTrace& trace);
   void DrawSegment(const TPoint3D& P, const TPoint3D& Q, std::uint8_t R, std::uint8_t G,
@@ -83,12 +95,10 @@ class TDrawState {
 // Each is computed at extended precision from stored doubles and rounded once: to a double when
 // stored, to a pixel when made an integer.
 inline std::int32_t TDrawState::ScreenX(double u) const {
-  return RoundToInt32(Extended(ScaleX) * u + OffsetX);
+  return RoundToInt32(Mapping().Column(u));
 }
 
-inline std::int32_t TDrawState::ScreenY(double v) const {
-  return RoundToInt32(Extended(OffsetY) - Extended(ScaleY) * v);
-}
+inline std::int32_t TDrawState::ScreenY(double v) const { return RoundToInt32(Mapping().Row(v)); }
 
 inline std::pair<double, double> TDrawState::Project(const TPoint3D& P) const {
   const double u = StoreReal(Extended(Ux) * P.x + Extended(Uy) * P.y + Extended(Uz) * P.z);

@@ -139,10 +139,12 @@ void TDrawState::DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uin
 
 void TDrawState::DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uint8_t R,
                           std::uint8_t G, std::uint8_t B, TLineTrace& trace) {
-  TSegmentTrace& segment = trace.Segments.emplace_back();
-  segment.Curve = trace.Curve;
-  segment.PPixel = P;
-  segment.QPixel = Q;
+  if (!trace.Full) {
+    TSegmentTrace& segment = trace.Segments.emplace_back();
+    segment.Curve = trace.Curve;
+    segment.PPixel = P;
+    segment.QPixel = Q;
+  }
   DrawLineTo(P, Q, TTracingWriter(image_, R, G, B, trace));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The two receivers of the line and polyline walks (LineRasterizer.cpp, Polyline.cpp): one
-// writes the raster, the other writes it and records every step into a TLineTrace. The walks are
-// templates over the receiver, so the plain drawing compiles to what it would be without a trace.
+// writes the raster, the other writes it and records every step into a TLineTrace, riding on the
+// same walk. The walks are templates over the receiver, so the plain drawing compiles to what it
+// would be without a trace.
 //
 // A receiver is a small value, copied into each walk, with these members:
 //   Segment(ends)              a polyline's segment, before its line is walked (if Records)
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "engine/LineTrace.h"
 #include "engine/RasterImage.h"
@@ -69,22 +71,34 @@ class TTracingWriter {
                  TLineTrace& trace)
       : writer_(image, R, G, B), trace_(&trace) {}
 
+  // Once the trace is full nothing more is recorded, and every pixel is still written.
   void Segment(const TSegmentEnds& ends) {
-    TSegmentTrace& segment = trace_->Segments.emplace_back();
-    segment.Curve = trace_->Curve;
-    segment.Index = ends.Index;
-    segment.InSpace = true;
-    segment.P = ends.P;
-    segment.Q = ends.Q;
-    segment.PU = ends.PU, segment.PV = ends.PV, segment.QU = ends.QU, segment.QV = ends.QV;
-    segment.PPixel = ends.PPixel;
-    segment.QPixel = ends.QPixel;
+    if (trace_->Full) return;
+    try {
+      TSegmentTrace& segment = trace_->Segments.emplace_back();
+      segment.Curve = trace_->Curve;
+      segment.Index = ends.Index;
+      segment.InSpace = true;
+      segment.P = ends.P;
+      segment.Q = ends.Q;
+      segment.PU = ends.PU, segment.PV = ends.PV, segment.QU = ends.QU, segment.QV = ends.QV;
+      segment.PPixel = ends.PPixel;
+      segment.QPixel = ends.QPixel;
+    } catch (const std::bad_alloc&) {
+      trace_->Full = true;
+    }
   }
-  void LeftOut(TAcceptanceTest test) { trace_->Segments.back().LeftOutBecause = test; }
+  void LeftOut(TAcceptanceTest test) {
+    if (!trace_->Full) trace_->Segments.back().LeftOutBecause = test;
+  }
   void Begin(TLineCase lineCase, TScreenPoint p, TScreenPoint q) {
-    TSegmentTrace& segment = trace_->Segments.back();
-    segment.Case = lineCase;
-    segment.FirstPixel = static_cast<std::uint32_t>(trace_->Pixels.size());
+    if (!trace_->Full) {
+      TSegmentTrace& segment = trace_->Segments.back();
+      segment.Case = lineCase;
+      segment.DrawnP = p;
+      segment.DrawnQ = q;
+      segment.FirstPixel = static_cast<std::uint32_t>(trace_->Pixels.size());
+    }
     writer_.Begin(lineCase, p, q);
   }
   TRow Row(std::int32_t y) { return {writer_.Row(y), y}; }
@@ -104,20 +118,28 @@ class TTracingWriter {
  private:
   void Record(std::int32_t y, std::int32_t x, bool hasBefore, std::int32_t before, bool hasAfter,
               std::int32_t after) {
-    if (trace_->Pixels.size() >= trace_->LargestPixelWrites) throw TTraceFull();
+    if (trace_->Full) return;
+    if (trace_->Pixels.size() >= trace_->LargestPixelWrites) {
+      trace_->Full = true;
+      return;
+    }
     const std::uint32_t segmentIndex = static_cast<std::uint32_t>(trace_->Segments.size() - 1);
     const TSegmentTrace& segment = trace_->Segments.back();
     const auto step = static_cast<std::int32_t>(trace_->Pixels.size() - segment.FirstPixel);
-    trace_->Pixels.push_back({.Segment = segmentIndex,
-                              .Column = x,
-                              .Row = y,
-                              .Step = step,
-                              .DBefore = before,
-                              .DAfter = after,
-                              .Case = segment.Case,
-                              .HasDBefore = hasBefore,
-                              .HasDAfter = hasAfter,
-                              .Tie = hasBefore && before == 0});
+    try {
+      trace_->Pixels.push_back({.Segment = segmentIndex,
+                                .Column = x,
+                                .Row = y,
+                                .Step = step,
+                                .DBefore = before,
+                                .DAfter = after,
+                                .Case = segment.Case,
+                                .HasDBefore = hasBefore,
+                                .HasDAfter = hasAfter,
+                                .Tie = hasBefore && before == 0});
+    } catch (const std::bad_alloc&) {
+      trace_->Full = true;
+    }
   }
 
   TRasterWriter writer_;

@@ -42,10 +42,4 @@ std::string_view AcceptanceTestName(TAcceptanceTest test) {
   return "";
 }
 
-const TPixelWrite* TLineTrace::LastWriteTo(TScreenPoint pixel) const {
-  for (auto write = Pixels.rbegin(); write != Pixels.rend(); ++write)
-    if (write->Column == pixel.x && write->Row == pixel.y) return &*write;
-  return nullptr;
-}
-
 }  // namespace kestrune

@@ -3,12 +3,11 @@
 // What the drawing engine can tell about the lines it draws: for each segment its ends in space,
 // in the plane and in pixels, and whether the rasterizer drew it; for each pixel it wrote, the
 // case, the step and the decision value. The walks that write the raster record these too when
-// they are handed a trace (TDrawState's traced DrawLine, DrawSegment and DrawPolyline), so the
-// explanation is always that of the picture.
+// they are handed a trace (TDrawState's traced DrawLine, DrawSegment and DrawPolyline), in the same
+// pass, so the explanation is always that of the picture drawn.
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -67,32 +66,30 @@ struct TSegmentTrace {
   double PU = 0, PV = 0, QU = 0, QV = 0;
   TScreenPoint PPixel, QPixel;  // as mapped, before the ends are ordered
   std::optional<TAcceptanceTest> LeftOutBecause;
-  TLineCase Case = TLineCase::Point;  // meaningful only when drawn
-  std::uint32_t FirstPixel = 0;       // index into TLineTrace::Pixels of its step 0
-};
-
-// Thrown by a traced drawing instead of writing a pixel beyond the trace's limit: that pixel and
-// everything after it stay undrawn, so the raster still holds exactly the recorded writes.
-class TTraceFull : public std::exception {
- public:
-  const char* what() const noexcept override { return "the trace is full"; }
+  // Meaningful only when drawn: the case, and the ends in the order the walk drew them, from
+  // DrawnP (its step 0) to DrawnQ.
+  TLineCase Case = TLineCase::Point;
+  TScreenPoint DrawnP, DrawnQ;
+  std::uint32_t FirstPixel = 0;  // index into TLineTrace::Pixels of its step 0
 };
 
 // Segments and pixel writes in the order they happened. A write costs sizeof(TPixelWrite),
 // 28 bytes; a segment sizeof(TSegmentTrace).
+//
+// Recording stops, and Full says so, at the write that would pass LargestPixelWrites or when
+// memory for the record runs out; the drawing goes on in full. The trace then holds a first part
+// of the drawing, up to a write and not always to the end of a segment.
 class TLineTrace {
  public:
   explicit TLineTrace(std::size_t largestPixelWrites = std::numeric_limits<std::size_t>::max())
       : LargestPixelWrites(largestPixelWrites) {}
-
-  // The last write to the pixel, or nullptr. Looks back from the latest write.
-  const TPixelWrite* LastWriteTo(TScreenPoint pixel) const;
 
   std::vector<TSegmentTrace> Segments;
   std::vector<TPixelWrite> Pixels;
   // Stamped on each segment recorded; whoever draws curves sets it.
   std::uint32_t Curve = 0;
   std::size_t LargestPixelWrites;
+  bool Full = false;
 };
 
 }  // namespace kestrune

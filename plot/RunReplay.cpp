@@ -7,39 +7,25 @@
 
 namespace kestrune {
 
-// The steps in the order they happened: a segment's writes follow it, as the rasterizer made
-// them; a segment left out is one step. A segment that was begun but got no pixel, because the
-// trace was full, is no step.
 TRunReplay::TRunReplay(const TRunTrace& trace, int width, int height) : trace_(trace) {
-  const std::vector<TSegmentTrace>& segments = trace.Lines.Segments;
-  const std::vector<TPixelWrite>& pixels = trace.Lines.Pixels;
-  steps_.reserve(pixels.size() + segments.size());
-  std::size_t pixel = 0;
-  for (std::size_t s = 0; s < segments.size(); ++s) {
-    const auto segment = static_cast<std::uint32_t>(s);
-    if (segments[s].LeftOutBecause) {
-      steps_.push_back({segment, static_cast<std::uint32_t>(pixel), true});
-      continue;
-    }
-    for (; pixel < pixels.size() && pixels[pixel].Segment == s; ++pixel)
-      steps_.push_back({segment, static_cast<std::uint32_t>(pixel + 1), false});
-  }
+  steps_.reserve(trace.Lines.Pixels.size() + trace.Lines.Segments.size());
+  trace.ForEachEvent([this](const TRunEvent& event) { steps_.push_back(event); });
   raster_.SetRasterSize(width, height);
   Clear();
   Seek(steps_.size());
 }
 
-const TReplayStep* TRunReplay::Current() const {
+const TRunEvent* TRunReplay::Current() const {
   return position_ == 0 ? nullptr : &steps_[position_ - 1];
 }
 
 const TPixelWrite* TRunReplay::CurrentWrite() const {
-  const TReplayStep* step = Current();
+  const TRunEvent* step = Current();
   return step == nullptr || step->LeftOut ? nullptr : &trace_.Lines.Pixels[step->WritesAfter - 1];
 }
 
 const TSegmentTrace* TRunReplay::CurrentSegment() const {
-  const TReplayStep* step = Current();
+  const TRunEvent* step = Current();
   return step == nullptr ? nullptr : &trace_.Lines.Segments[step->Segment];
 }
 
@@ -48,19 +34,22 @@ const TSegmentTrace* TRunReplay::CurrentSegment() const {
 std::size_t TRunReplay::PositionAfterWrite(std::size_t write) const {
   const auto step = std::lower_bound(
       steps_.begin(), steps_.end(), write + 1,
-      [](const TReplayStep& s, std::size_t writes) { return s.WritesAfter < writes; });
+      [](const TRunEvent& s, std::size_t writes) { return s.WritesAfter < writes; });
   return step == steps_.end() ? steps_.size() : static_cast<std::size_t>(step - steps_.begin()) + 1;
 }
 
+// A run started inside another cleared the raster between two writes; going past that clear
+// starts from white too.
 void TRunReplay::Seek(std::size_t position) {
   position = std::min(position, steps_.size());
   const std::size_t before = position_ == 0 ? 0 : steps_[position_ - 1].WritesAfter;
   const std::size_t after = position == 0 ? 0 : steps_[position - 1].WritesAfter;
-  if (after >= before) {
+  const std::size_t first = trace_.FirstShownWrite(after);
+  if (after >= before && trace_.FirstShownWrite(before) == first) {
     Write(before, after);
   } else {
     Clear();
-    Write(0, after);
+    Write(first, after);
   }
   position_ = position;
 }
@@ -103,24 +92,23 @@ std::size_t TRunReplay::GroupBack(SameGroup same) const {
 
 std::size_t TRunReplay::SegmentForward() const {
   return GroupForward(
-      [](const TReplayStep& a, const TReplayStep& b) { return a.Segment == b.Segment; });
+      [](const TRunEvent& a, const TRunEvent& b) { return a.Segment == b.Segment; });
 }
 
 std::size_t TRunReplay::SegmentBack() const {
-  return GroupBack(
-      [](const TReplayStep& a, const TReplayStep& b) { return a.Segment == b.Segment; });
+  return GroupBack([](const TRunEvent& a, const TRunEvent& b) { return a.Segment == b.Segment; });
 }
 
 std::size_t TRunReplay::CurveForward() const {
   const std::vector<TSegmentTrace>& segments = trace_.Lines.Segments;
-  return GroupForward([&](const TReplayStep& a, const TReplayStep& b) {
+  return GroupForward([&](const TRunEvent& a, const TRunEvent& b) {
     return segments[a.Segment].Curve == segments[b.Segment].Curve;
   });
 }
 
 std::size_t TRunReplay::CurveBack() const {
   const std::vector<TSegmentTrace>& segments = trace_.Lines.Segments;
-  return GroupBack([&](const TReplayStep& a, const TReplayStep& b) {
+  return GroupBack([&](const TRunEvent& a, const TRunEvent& b) {
     return segments[a.Segment].Curve == segments[b.Segment].Curve;
   });
 }

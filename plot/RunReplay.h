@@ -16,16 +16,9 @@
 
 namespace kestrune {
 
-// One step: a pixel the rasterizer wrote, or a segment it left out whole.
-struct TReplayStep {
-  std::uint32_t Segment;      // index into TLineTrace::Segments
-  std::uint32_t WritesAfter;  // pixel writes done once this step is taken
-  bool LeftOut;               // the segment's one step; else the step wrote pixel WritesAfter - 1
-};
-
-// The steps of a trace and a position among them, 0 (nothing drawn yet: the raster is white) to
-// Steps() (every step taken: the run's picture). It holds the trace by reference and owns the
-// raster it rebuilds; the trace must outlive it.
+// The events of a trace (TRunTrace::ForEachEvent) and a position among them, 0 (nothing drawn
+// yet: the raster is white) to Steps() (every event taken: the run's picture). It holds the trace
+// by reference and owns the raster it rebuilds; the trace must outlive it.
 class TRunReplay {
  public:
   // The raster has the size of the run's. Starts at the end, showing the whole picture.
@@ -35,8 +28,8 @@ class TRunReplay {
   const TRunTrace& Trace() const { return trace_; }
   std::size_t Steps() const { return steps_.size(); }
   std::size_t Position() const { return position_; }
-  // The step last taken, the one that brought the raster to where it stands; nullptr at 0.
-  const TReplayStep* Current() const;
+  // The event last taken, the one that brought the raster to where it stands; nullptr at 0.
+  const TRunEvent* Current() const;
   // The trace's pixel write of the current step; nullptr at 0 and for a segment left out.
   const TPixelWrite* CurrentWrite() const;
   // The segment of the current step; nullptr at 0.
@@ -68,7 +61,7 @@ class TRunReplay {
   void Write(std::size_t first, std::size_t last);
 
   const TRunTrace& trace_;
-  std::vector<TReplayStep> steps_;
+  std::vector<TRunEvent> steps_;
   std::size_t position_ = 0;
   TMemoryImage raster_;
 };

@@ -1,77 +1,195 @@
 #include "plot/RunTrace.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kestrune {
 
 namespace {
 
-// Draws each curve with a recorder beside the raster, and keeps where the run is, so that a fault
-// can be placed.
+// Draws each curve of one run with a recorder riding on the walk, and keeps where the run is, so
+// that a fault can be placed. Once the trace is full, curves are drawn as the plain run draws them.
 class TTracingDrawer final : public TCurveDrawer {
  public:
-  explicit TTracingDrawer(TRunTrace& trace) : trace_(trace) {}
+  TTracingDrawer(TRunTrace& trace, std::uint32_t run) : trace_(trace), run_(run) {}
 
   void CurveBegins(TFamily family, double fixed) override {
     const auto index =
         static_cast<std::uint32_t>(family == TFamily::ConstantFi ? fiCurves_++ : psiCurves_++);
-    trace_.Curves.push_back({family, index, fixed, 0, 0, 0});
-    trace_.Lines.Curve = static_cast<std::uint32_t>(trace_.Curves.size() - 1);
+    began_ = true;
     drawing_ = false;
+    recorded_ = false;
+    if (trace_.Cut()) return;
+    try {
+      trace_.Curves.push_back({family, index, fixed, 0, 0, 0, run_, {}});
+      curve_ = static_cast<std::uint32_t>(trace_.Curves.size() - 1);
+      recorded_ = true;
+    } catch (const std::bad_alloc&) {
+      trace_.Lines.Full = true;
+    }
   }
 
   void DrawCurve(TDrawState& state, std::uint16_t count) override {
-    TCurveTrace& curve = trace_.Curves.back();
-    curve.R = state.PenR, curve.G = state.PenG, curve.B = state.PenB;
     drawing_ = true;
+    if (!recorded_ || trace_.Cut()) {
+      TCurveDrawer::DrawCurve(state, count);
+      return;
+    }
+    TCurveTrace& curve = trace_.Curves[curve_];
+    curve.R = state.PenR, curve.G = state.PenG, curve.B = state.PenB;
+    curve.Mapping = state.Mapping();
+    trace_.Lines.Curve = curve_;
     firstSegment_ = trace_.Lines.Segments.size();
     state.DrawPolyline(state.Points, count, state.PenR, state.PenG, state.PenB, trace_.Lines);
   }
 
   TRunFault FaultHere(FaultKind kind) const {
-    if (trace_.Curves.empty()) return {kind, TFaultPlace::BeforeCurves};
-    const auto curve = static_cast<std::uint32_t>(trace_.Curves.size() - 1);
-    if (!drawing_) return {kind, TFaultPlace::CurvePoints, curve};
+    if (!began_) return {kind, TFaultPlace::BeforeCurves};
+    if (!recorded_ || trace_.Cut()) return {kind, TFaultPlace::Unrecorded};
+    if (!drawing_) return {kind, TFaultPlace::CurvePoints, curve_};
     // The ends of a segment are worked out before it is recorded.
     const auto segment = static_cast<std::uint32_t>(trace_.Lines.Segments.size() - firstSegment_);
-    return {kind, TFaultPlace::CurveSegments, curve, segment};
+    return {kind, TFaultPlace::CurveSegments, curve_, segment};
   }
 
  private:
   TRunTrace& trace_;
+  std::uint32_t run_;
   std::size_t fiCurves_ = 0, psiCurves_ = 0;
-  bool drawing_ = false;
+  bool began_ = false, recorded_ = false, drawing_ = false;
+  std::uint32_t curve_ = 0;
   std::size_t firstSegment_ = 0;
 };
 
-// Runs `run` with a recorder as the curve drawer; a fault or a full trace ends it.
+// Runs `run` with a recorder as the curve drawer, as the trace's next run. A fault is recorded
+// and goes on. The run's record is reached by its index: a run started inside this one adds its
+// own, which may move them all.
 template <typename Run>
-void Traced(TRunTrace& trace, std::size_t largestPixelWrites, Run run) {
-  trace.Curves.clear();
-  trace.Lines.Segments.clear();
-  trace.Lines.Pixels.clear();
-  trace.Lines.Curve = 0;
-  trace.Lines.LargestPixelWrites = largestPixelWrites;
-  trace.Fault.reset();
-  trace.Cut = false;
-  TTracingDrawer drawer(trace);
+void Recorded(TRunTrace& trace, Run run) {
+  trace.Runs.emplace_back();
+  const std::size_t index = trace.Runs.size() - 1;
+  TTracingDrawer drawer(trace, static_cast<std::uint32_t>(index));
   try {
     run(drawer);
   } catch (const ArithmeticFault& fault) {
-    trace.Fault = drawer.FaultHere(fault.Kind());
-  } catch (const TTraceFull&) {
-    trace.Cut = true;
+    trace.Runs[index].Fault = drawer.FaultHere(fault.Kind());
+    throw;
   }
 }
 
 }  // namespace
 
-void TraceRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host, TRunTrace& trace,
-              std::size_t largestPixelWrites) {
-  Traced(trace, largestPixelWrites, [&](TCurveDrawer& drawer) {
+void TRunTrace::Clear(std::size_t largestPixelWrites) {
+  Runs.clear();
+  Curves.clear();
+  Lines.Segments.clear();
+  Lines.Pixels.clear();
+  Lines.Curve = 0;
+  Lines.LargestPixelWrites = largestPixelWrites;
+  Lines.Full = false;
+}
+
+void TRunTrace::ForEachEvent(const std::function<void(const TRunEvent&)>& visit) const {
+  const std::vector<TSegmentTrace>& segments = Lines.Segments;
+  const std::vector<TPixelWrite>& pixels = Lines.Pixels;
+  std::size_t pixel = 0;
+  for (std::size_t s = 0; s < segments.size(); ++s) {
+    const auto segment = static_cast<std::uint32_t>(s);
+    if (segments[s].LeftOutBecause) {
+      visit({segment, static_cast<std::uint32_t>(pixel), true});
+      continue;
+    }
+    for (; pixel < pixels.size() && pixels[pixel].Segment == s; ++pixel)
+      visit({segment, static_cast<std::uint32_t>(pixel + 1), false});
+  }
+}
+
+// A clear after n writes comes between the n-th write and the next: the raster after n writes
+// still shows them, unless they are all the trace holds.
+std::size_t TRunTrace::FirstShownWrite(std::size_t writes) const {
+  const std::size_t total = Lines.Pixels.size();
+  writes = std::min(writes, total);
+  std::size_t first = 0;
+  for (const TRecordedRun& run : Runs) {
+    if (!run.ClearedAfter) continue;
+    const std::size_t clear = *run.ClearedAfter;
+    if (clear < writes || (clear == writes && writes == total)) first = std::max(first, clear);
+  }
+  return first;
+}
+
+TPixelHistory TRunTrace::WritesTo(TScreenPoint pixel, std::size_t writes) const {
+  TPixelHistory history;
+  const std::size_t shown = std::min(writes, Lines.Pixels.size());
+  for (std::size_t i = FirstShownWrite(shown); i < shown; ++i) {
+    const TPixelWrite& write = Lines.Pixels[i];
+    if (write.Column != pixel.x || write.Row != pixel.y) continue;
+    if (history.First == nullptr) history.First = &write;
+    history.Last = &write;
+    ++history.Count;
+  }
+  return history;
+}
+
+// A segment left out has no writes of its own: the write at its FirstPixel is a later segment's.
+std::span<const TPixelWrite> TRunTrace::WritesOf(std::uint32_t segment) const {
+  const TSegmentTrace& traced = Lines.Segments[segment];
+  if (traced.LeftOutBecause) return {};
+  const std::vector<TPixelWrite>& pixels = Lines.Pixels;
+  std::size_t last = traced.FirstPixel;
+  while (last < pixels.size() && pixels[last].Segment == segment) ++last;
+  return std::span(pixels).subspan(std::min<std::size_t>(traced.FirstPixel, last),
+                                   last - std::min<std::size_t>(traced.FirstPixel, last));
+}
+
+std::size_t TRunTrace::CurvesIn(std::uint32_t run, TFamily family) const {
+  return static_cast<std::size_t>(std::count_if(
+      Curves.begin(), Curves.end(),
+      [&](const TCurveTrace& curve) { return curve.Run == run && curve.Family == family; }));
+}
+
+std::size_t TRunTrace::SegmentsOf(std::uint32_t curve) const {
+  return static_cast<std::size_t>(
+      std::count_if(Lines.Segments.begin(), Lines.Segments.end(),
+                    [&](const TSegmentTrace& segment) { return segment.Curve == curve; }));
+}
+
+TUnroundedPixel TRunTrace::UnroundedP(const TSegmentTrace& segment) const {
+  const TWindowMapping& mapping = CurveOf(segment).Mapping;
+  return {static_cast<double>(mapping.Column(segment.PU)),
+          static_cast<double>(mapping.Row(segment.PV))};
+}
+
+TUnroundedPixel TRunTrace::UnroundedQ(const TSegmentTrace& segment) const {
+  const TWindowMapping& mapping = CurveOf(segment).Mapping;
+  return {static_cast<double>(mapping.Column(segment.QU)),
+          static_cast<double>(mapping.Row(segment.QV))};
+}
+
+// PlotRun clears the raster before anything that could fault.
+void RecordRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host, TRunTrace& trace) {
+  Recorded(trace, [&](TCurveDrawer& drawer) {
     const TViewingAngles angles = StoreRunEntries(state, entries);
+    trace.Runs.back().ClearedAfter = trace.Lines.Pixels.size();
     PlotRun(state, angles.Alfa, angles.Beta, host, drawer);
   });
+}
+
+void RecordRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TRunTrace& trace) {
+  Recorded(trace, [&](TCurveDrawer& drawer) {
+    trace.Runs.back().ClearedAfter = trace.Lines.Pixels.size();
+    PlotRun(state, Alfa, Beta, host, drawer);
+  });
+}
+
+void TraceRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host, TRunTrace& trace,
+              std::size_t largestPixelWrites) {
+  trace.Clear(largestPixelWrites);
+  try {
+    RecordRun(state, entries, host, trace);
+  } catch (const ArithmeticFault&) {
+    // Recorded in the trace.
+  }
 }
 
 TRunTrace TraceRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host,
@@ -84,31 +202,13 @@ TRunTrace TraceRun(TDrawState& state, const TRunEntries& entries, TPlotHost& hos
 TRunTrace TraceRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host,
                    std::size_t largestPixelWrites) {
   TRunTrace trace;
-  Traced(trace, largestPixelWrites,
-         [&](TCurveDrawer& drawer) { PlotRun(state, Alfa, Beta, host, drawer); });
-  return trace;
-}
-
-TLastWrites::TLastWrites(const TRunTrace& trace, int width, int height)
-    : trace_(trace),
-      width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      last_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), NoWrite) {
-  const std::vector<TPixelWrite>& pixels = trace.Lines.Pixels;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const TPixelWrite& write = pixels[i];
-    if (write.Column < width_ && write.Row < height_)
-      last_[static_cast<std::size_t>(write.Row) * static_cast<std::size_t>(width_) +
-            static_cast<std::size_t>(write.Column)] = static_cast<std::uint32_t>(i);
+  trace.Clear(largestPixelWrites);
+  try {
+    RecordRun(state, Alfa, Beta, host, trace);
+  } catch (const ArithmeticFault&) {
+    // Recorded in the trace.
   }
-}
-
-const TPixelWrite* TLastWrites::At(TScreenPoint pixel) const {
-  if (pixel.x < 0 || pixel.x >= width_ || pixel.y < 0 || pixel.y >= height_) return nullptr;
-  const std::uint32_t index =
-      last_[static_cast<std::size_t>(pixel.y) * static_cast<std::size_t>(width_) +
-            static_cast<std::size_t>(pixel.x)];
-  return index == NoWrite ? nullptr : &trace_.Lines.Pixels[index];
+  return trace;
 }
 
 }  // namespace kestrune

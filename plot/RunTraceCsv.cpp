@@ -71,11 +71,11 @@ void SegmentRow(TRowWriter& row, const TRunTrace& trace, const TSegmentTrace& se
   const bool hasCurve = segment.Curve < trace.Curves.size();
   if (hasCurve) {
     row.Text(FamilyName(trace.Curves[segment.Curve].Family));
-    row.Number(trace.Curves[segment.Curve].Index);
+    row.Number(trace.Curves[segment.Curve].Index + 1);
   } else {
     row.Empty(2);
   }
-  row.Number(segment.Index);
+  row.Number(segment.Index + 1);
   row.Number(segment.PPixel.x);
   row.Number(segment.PPixel.y);
   row.Number(segment.QPixel.x);
@@ -118,15 +118,16 @@ void SegmentRow(TRowWriter& row, const TRunTrace& trace, const TSegmentTrace& se
 
 void FaultRow(TRowWriter& row, const TRunTrace& trace, const TRunFault& fault) {
   row.Text("fault");
-  const bool hasCurve = fault.Place != TFaultPlace::BeforeCurves;
+  const bool hasCurve =
+      fault.Place == TFaultPlace::CurvePoints || fault.Place == TFaultPlace::CurveSegments;
   if (hasCurve) {
     row.Text(FamilyName(trace.Curves[fault.Curve].Family));
-    row.Number(trace.Curves[fault.Curve].Index);
+    row.Number(trace.Curves[fault.Curve].Index + 1);
   } else {
     row.Empty(2);
   }
   if (fault.Place == TFaultPlace::CurveSegments)
-    row.Number(fault.Segment);
+    row.Number(fault.Segment + 1);
   else
     row.Empty();
   row.Empty(11);
@@ -157,21 +158,17 @@ void WriteTraceCsv(const TRunTrace& trace, const std::function<void(std::string_
   text += '\n';
 
   const std::vector<TSegmentTrace>& segments = trace.Lines.Segments;
-  const std::vector<TPixelWrite>& pixels = trace.Lines.Pixels;
-  std::size_t pixel = 0;
-  for (std::size_t s = 0; s < segments.size(); ++s) {
-    if (segments[s].LeftOutBecause) {
-      SegmentRow(row, trace, segments[s], "left out", nullptr);
-      handOn(false);
-      continue;
-    }
-    for (; pixel < pixels.size() && pixels[pixel].Segment == s; ++pixel) {
-      SegmentRow(row, trace, segments[s], "pixel", &pixels[pixel]);
-      handOn(false);
-    }
-  }
-  if (trace.Fault) FaultRow(row, trace, *trace.Fault);
-  if (trace.Cut) {
+  trace.ForEachEvent([&](const TRunEvent& event) {
+    const TSegmentTrace& segment = segments[event.Segment];
+    if (event.LeftOut)
+      SegmentRow(row, trace, segment, "left out", nullptr);
+    else
+      SegmentRow(row, trace, segment, "pixel", &trace.Lines.Pixels[event.WritesAfter - 1]);
+    handOn(false);
+  });
+  for (const TRecordedRun& run : trace.Runs)
+    if (run.Fault) FaultRow(row, trace, *run.Fault);
+  if (trace.Cut()) {
     row.Text("cut");
     row.Empty(27);
     row.End();

@@ -2,8 +2,9 @@
 
 // A run's trace as CSV: one header line, then one row per pixel write and one per segment left
 // out, in the order they happened, then a row for the fault or the cut that ended the run, if
-// one did. Numbers are written the same in every locale: integers in decimal, reals in the
-// shortest form that reads back to the same double.
+// one did. Curves and segments are counted from 1, as the desktop's readout and replay count
+// them; a walk's steps from 0, its first end. Numbers are written the same in every locale:
+// integers in decimal, reals in the shortest form that reads back to the same double.
 
 #include <functional>
 #include <string>

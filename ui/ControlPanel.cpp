@@ -11,6 +11,7 @@
 #include "engine/Extended.h"
 #include "picture/PictureSettings.h"
 #include "plot/RunEntries.h"
+#include "plot/RunTrace.h"
 #include "text/AngleTurn.h"
 #include "text/DecimalSum.h"
 #include "text/FixedPointText.h"
@@ -184,20 +185,13 @@ void TControl_Panel::SetDraw3D() {
 void TControl_Panel::Start() {
   if (reportShown_ || runsInProgress_ == MaxNestedRuns) return;
   TakeFocusToStart();
-  // The view explains the run whose picture it shows, once it has drawn it alone.
-  if (runsInProgress_ == 0) {
-    pictureMixed_ = false;
-    draw3D_->Explanation().Forget();
-  } else {
-    pictureMixed_ = true;
-  }
+  // The view explains the picture once the runs that drew it have ended; a Start while a run
+  // draws records into the same trace.
+  if (runsInProgress_ == 0) draw3D_->Explanation().Forget();
   ++runsInProgress_;
   const auto runEnded = qScopeGuard([this] {
     if (--runsInProgress_ > 0) return;
-    if (pictureMixed_)
-      draw3D_->Explanation().SetMixed();
-    else
-      draw3D_->Explanation().SetRun(lastEntries_);
+    draw3D_->Explanation().SetRun(lastEntries_);
   });
   Guarded([this] {
     // However the run ends, the view shows the raster as it stands before a fault is reported.
@@ -222,7 +216,8 @@ void TControl_Panel::Plocha() {
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
     entries.*RunEntryTable[i].Field = ReadBox(*boxes_[i]);
   lastEntries_ = entries;
-  PlotRun(draw3D_->State(), entries, *draw3D_);
+  // The run that draws is the run recorded: the recorder rides on its walks.
+  RecordRun(draw3D_->State(), entries, *draw3D_, draw3D_->Explanation().Recording());
 }
 
 void TControl_Panel::SetY2() {

@@ -93,9 +93,6 @@ class TControl_Panel final : public QWidget {
   // would overflow the stack; from this depth on a click on Start is ignored.
   static constexpr int MaxNestedRuns = 100;
   int runsInProgress_ = 0;
-  // Whether a Start came while a run was drawing, since the last Start that came alone: the
-  // picture is then not one run's.
-  bool pictureMixed_ = false;
   // The entries the last run read.
   TRunEntries lastEntries_;
   // While a report is up the windows take no input; routes that bypass its modality, such as an

@@ -31,7 +31,7 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
 
   zoomArea_ = new TZoomArea(*ui_->ScrollBox, *ui_->Panel, *ui_->Image);
   // The readout floats over a corner of the client area, which keeps its size.
-  explanation_ = std::make_unique<TRunExplanation>(ui_->Image->Raster());
+  explanation_ = std::make_unique<TRunExplanation>();
   readout_ =
       new TPixelReadout(*ui_->Readout, *ui_->ScrollBox, *ui_->Image, *this, state_, *explanation_);
   connect(zoomArea_, &TZoomArea::MouseOverPicture, readout_, &TPixelReadout::Show);

@@ -18,16 +18,11 @@ QString Pixel(TScreenPoint pixel) { return QStringLiteral("(%1, %2)").arg(pixel.
 
 // "P = (x, y, z), (u, v) = (u, v), pixel (c, r) from (c', r')".
 QString EndText(const QString& name, const TPoint3D& point, double u, double v, TScreenPoint pixel,
-                const std::optional<TWindowMapping>& mapping) {
-  QString text = QStringLiteral("%1 = (%2, %3, %4), (u, v) = (%5, %6), pixel %7")
-                     .arg(name, ExplanationNumber(point.x), ExplanationNumber(point.y),
-                          ExplanationNumber(point.z), ExplanationNumber(u), ExplanationNumber(v),
-                          Pixel(pixel));
-  if (mapping)
-    text += QStringLiteral(" from (%1, %2)")
-                .arg(ExplanationNumber(mapping->ScaleX * u + mapping->OffsetX),
-                     ExplanationNumber(mapping->OffsetY - mapping->ScaleY * v));
-  return text;
+                TUnroundedPixel unrounded) {
+  return QStringLiteral("%1 = (%2, %3, %4), (u, v) = (%5, %6), pixel %7 from (%8, %9)")
+      .arg(name, ExplanationNumber(point.x), ExplanationNumber(point.y), ExplanationNumber(point.z),
+           ExplanationNumber(u), ExplanationNumber(v), Pixel(pixel),
+           ExplanationNumber(unrounded.Column), ExplanationNumber(unrounded.Row));
 }
 
 // "Q.x = 512 fails 0 <= Q.x < 500".
@@ -52,11 +47,9 @@ bool HasDecisionValue(TLineCase lineCase) {
 
 // The case with the differences of the ends as the rasterizer ordered them: the first pixel it
 // wrote is its P.
-QString CaseText(const TRunTrace& trace, const TSegmentTrace& segment) {
-  const TPixelWrite& first = trace.Lines.Pixels[segment.FirstPixel];
-  const TScreenPoint p{first.Column, first.Row};
+QString CaseText(const TSegmentTrace& segment) {
+  const TScreenPoint p = segment.DrawnP, q = segment.DrawnQ;
   const bool swapped = !(p == segment.PPixel);
-  const TScreenPoint q = swapped ? segment.PPixel : segment.QPixel;
   return QStringLiteral("%1%2: dx = %3, dy = %4")
       .arg(Latin1(LineCaseName(segment.Case)),
            swapped ? QStringLiteral(", drawn from Q to P") : QString())
@@ -68,10 +61,10 @@ QString CaseText(const TRunTrace& trace, const TSegmentTrace& segment) {
 QString WriteText(const TRunTrace& trace, std::size_t index) {
   const std::vector<TPixelWrite>& pixels = trace.Lines.Pixels;
   const TPixelWrite& write = pixels[index];
-  std::size_t last = index;
-  while (last + 1 < pixels.size() && pixels[last + 1].Segment == write.Segment) ++last;
   const TScreenPoint pixel{write.Column, write.Row};
-  QString text = QStringLiteral("step %1 of %2").arg(write.Step).arg(pixels[last].Step);
+  QString text = QStringLiteral("step %1 of %2")
+                     .arg(write.Step)
+                     .arg(trace.WritesOf(write.Segment).back().Step);
   if (write.Step == 0) {
     text += QStringLiteral(", the first end %1").arg(Pixel(pixel));
     if (write.HasDAfter) text += QStringLiteral(": d starts at %1").arg(write.DAfter);
@@ -106,6 +99,8 @@ QString StopText(const TRunTrace& trace, const TRunFault& fault) {
     case TFaultPlace::CurvePoints:
       return QStringLiteral("then the run stopped working out the points of %1: %2.")
           .arg(FamilyText(trace.Curves[fault.Curve]), kind);
+    case TFaultPlace::Unrecorded:
+      return QStringLiteral("then the run stopped, after the trace was cut: %1.").arg(kind);
     case TFaultPlace::CurveSegments:
       break;
   }
@@ -116,30 +111,31 @@ QString StopText(const TRunTrace& trace, const TRunFault& fault) {
 
 }  // namespace
 
-QString ReplayStepText(const TRunReplay& replay, const std::optional<TWindowMapping>& mapping) {
+QString ReplayStepText(const TRunReplay& replay) {
   const TRunTrace& trace = replay.Trace();
   QStringList lines;
-  lines << QStringLiteral("step %1 of %2").arg(replay.Position()).arg(replay.Steps());
-  if (const TReplayStep* step = replay.Current()) {
+  lines << QStringLiteral("event %1 of %2").arg(replay.Position()).arg(replay.Steps());
+  if (const TRunEvent* step = replay.Current()) {
     const TSegmentTrace& segment = trace.Lines.Segments[step->Segment];
     lines << SegmentName(trace, segment);
     if (segment.InSpace) {
       lines << EndText(QStringLiteral("P"), segment.P, segment.PU, segment.PV, segment.PPixel,
-                       mapping)
+                       trace.UnroundedP(segment))
             << EndText(QStringLiteral("Q"), segment.Q, segment.QU, segment.QV, segment.QPixel,
-                       mapping);
+                       trace.UnroundedQ(segment));
     }
     if (step->LeftOut) {
       lines << LeftOutText(segment, replay.Raster().Width(), replay.Raster().Height());
     } else {
-      lines << CaseText(trace, segment) << WriteText(trace, step->WritesAfter - 1);
+      lines << CaseText(segment) << WriteText(trace, step->WritesAfter - 1);
     }
   } else if (replay.Steps() > 0) {
     lines << QStringLiteral("nothing drawn yet: the raster is white");
   }
   if (replay.Position() == replay.Steps()) {
-    if (trace.Fault) lines << StopText(trace, *trace.Fault);
-    if (trace.Cut) lines << QStringLiteral("the trace was cut short: the run never ends");
+    for (const TRecordedRun& run : trace.Runs)
+      if (run.Fault) lines << StopText(trace, *run.Fault);
+    if (trace.Cut()) lines << QStringLiteral("the trace was cut short: the run never ends");
   }
   return lines.join(QLatin1Char('\n'));
 }

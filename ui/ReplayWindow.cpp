@@ -87,8 +87,8 @@ void TReplayWindow::Open() {
   activateWindow();
 }
 
-// The trace of the picture shown, worked out now if the readout has not yet done so. Where it
-// fails (a picture of two runs, no run yet, a run drawing, memory), the window says why.
+// The replay of the trace of the picture shown. Where there is none
+// (no run yet, a run drawing, memory), the window says why.
 void TReplayWindow::Load() {
   if (replay_) return;
   const TRunTrace* trace = explanation_.Trace();
@@ -105,11 +105,7 @@ void TReplayWindow::Load() {
   }
   QString notice;
   if (!replay_) {
-    if (explanation_.Mixed())
-      notice =
-          tr("This picture is not one run's: Start was pressed while a run was drawing. "
-             "Click Start to draw a picture that can be replayed.");
-    else if (explanation_.Entries())
+    if (trace != nullptr)
       notice = tr("This run cannot be replayed.");
     else
       notice =
@@ -155,7 +151,7 @@ void TReplayWindow::Unload() {
 void TReplayWindow::Follow() {
   Unload();
   if (!isVisible()) return;
-  if (!explanation_.Entries() && !explanation_.Mixed()) {
+  if (explanation_.Trace() == nullptr) {
     SayWhy(tr("A run is drawing: the replay follows it once it ends."));
     ui_->StepText->clear();
     return;
@@ -181,11 +177,11 @@ void TReplayWindow::ShowStep() {
     ui_->StepSlider->setValue(static_cast<int>(replay_->Position()));
   }
   if (overlay_) {
-    const TReplayStep* current = replay_->Current();
+    const TRunEvent* current = replay_->Current();
     overlay_->SetMark(current != nullptr ? std::optional(MarkOf(current->Segment)) : std::nullopt);
     MarkHovered();
   }
-  const QString text = ReplayStepText(*replay_, explanation_.Mapping());
+  const QString text = ReplayStepText(*replay_);
   ui_->StepText->setPlainText(text);
   emit PictureShown();
 }
@@ -197,21 +193,19 @@ TReplayOverlay::TMark TReplayWindow::MarkOf(std::uint32_t segmentIndex) const {
   TReplayOverlay::TMark mark;
   mark.P = segment.PPixel;
   mark.Q = segment.QPixel;
-  if (const std::optional<TWindowMapping>& mapping = explanation_.Mapping();
-      mapping && segment.InSpace) {
+  if (segment.InSpace) {
     // Pixel c stands for the column c exactly; its block spans c - 0.5 to c + 0.5 of it.
-    const auto ideal = [&](double u, double v) {
-      return QPointF(mapping->ScaleX * u + mapping->OffsetX + 0.5,
-                     mapping->OffsetY - mapping->ScaleY * v + 0.5);
+    const auto ideal = [](TUnroundedPixel pixel) {
+      return QPointF(pixel.Column + 0.5, pixel.Row + 0.5);
     };
-    mark.IdealP = ideal(segment.PU, segment.PV);
-    mark.IdealQ = ideal(segment.QU, segment.QV);
+    mark.IdealP = ideal(trace.UnroundedP(segment));
+    mark.IdealQ = ideal(trace.UnroundedQ(segment));
   }
-  // A segment left out has no writes of its own: the one at its FirstPixel is a later segment's.
-  const std::vector<TPixelWrite>& pixels = trace.Lines.Pixels;
   const std::size_t shown = replay_->Current() != nullptr ? replay_->Current()->WritesAfter : 0;
-  for (std::size_t i = segment.FirstPixel; i < shown && pixels[i].Segment == segmentIndex; ++i)
-    mark.Written.push_back({pixels[i].Column, pixels[i].Row});
+  for (const TPixelWrite& write : trace.WritesOf(segmentIndex)) {
+    if (static_cast<std::size_t>(&write - trace.Lines.Pixels.data()) >= shown) break;
+    mark.Written.push_back({write.Column, write.Row});
+  }
   return mark;
 }
 
@@ -227,12 +221,9 @@ void TReplayWindow::MarkHovered() {
   if (!overlay_) return;
   std::optional<TReplayOverlay::TMark> mark;
   if (replay_ && hovered_ && replay_->Current() != nullptr) {
-    const std::vector<TPixelWrite>& pixels = replay_->Trace().Lines.Pixels;
-    for (std::size_t i = replay_->Current()->WritesAfter; i-- > 0;) {
-      if (pixels[i].Column != hovered_->x() || pixels[i].Row != hovered_->y()) continue;
-      mark = MarkOf(pixels[i].Segment);
-      break;
-    }
+    const TPixelHistory history =
+        replay_->Trace().WritesTo({hovered_->x(), hovered_->y()}, replay_->Current()->WritesAfter);
+    if (history.Last != nullptr) mark = MarkOf(history.Last->Segment);
   }
   overlay_->SetHovered(std::move(mark));
 }

@@ -31,8 +31,8 @@ class TRunReplay;
 // It owns the replay of the trace (plot/RunReplay.h) and the overlay on the view's image, and
 // asks the image to paint the replayed raster in its raster's place while it is open. It never
 // writes the view's raster or the drawing state: closing it shows the picture again, and saving
-// or copying always gives the picture. Where the picture is not one run's it says so instead of
-// replaying. A new run takes the replay off the view while it draws; once it ends, the replay
+// or copying always gives the picture. A picture of several runs is replayed as it was drawn.
+// A new run takes the replay off the view while it draws; once it ends, the replay
 // follows it, at its last step.
 class TReplayWindow final : public QWidget {
   Q_OBJECT
@@ -44,8 +44,8 @@ class TReplayWindow final : public QWidget {
   // Shows the window beside the view, or raises it, with the replay of the run shown.
   void Open();
 
-  // The replay of the run shown; nullptr where there is none (no run, a run drawing, a picture
-  // of two runs, or the window closed).
+  // The replay of the run shown; nullptr where there is none (no run, a run drawing, memory, or
+  // the window closed).
   const TRunReplay* Replay() const { return replay_.get(); }
   // Goes to the raster after `position` steps.
   void SeekTo(std::size_t position);

@@ -1,5 +1,6 @@
-// The desktop run through the real windows: the time from a click on Start until the last curve
-// of the default picture is on the screen, against the time of 101 full repaints of the view's
+// The desktop run through the real windows: the time from a click on Start, which draws and records
+// the run, until the last curve of the default picture is on the screen, against the same run
+// drawn into the view unrecorded, and against the time of 101 full repaints of the view's
 // 500 x 500 image (one for each curve of the default picture) in the same process. And the
 // replay's dearest jump of the slider, from the end to the step before it, until the view shows
 // that step.
@@ -61,6 +62,16 @@ void DesktopRun(benchmark::State& state) {
   auto* start = panel->findChild<QPushButton*>(QStringLiteral("Start_Button"));
   for (auto _ : state) {
     start->click();
+    WaitUntilShown(view);
+  }
+}
+
+// The same run drawn into the view by the plain PlotRun, with the view as its host, recording
+// nothing: what Start would cost without its trace.
+void PlainRunInView(benchmark::State& state) {
+  TDraw3D& view = panel->Draw3D();
+  for (auto _ : state) {
+    kestrune::PlotRun(view.State(), kestrune::TRunEntries{}, view);
     WaitUntilShown(view);
   }
 }
@@ -129,8 +140,12 @@ class TRatioReporter final : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     const auto run = seconds_.find("DesktopRun");
+    if (run == seconds_.end()) return;
+    if (const auto plain = seconds_.find("PlainRunInView"); plain != seconds_.end())
+      std::printf("Desktop run (recorded) / plain run in the view: %.3f\n",
+                  run->second / plain->second);
     const auto repaints = seconds_.find("FullRepaints");
-    if (run == seconds_.end() || repaints == seconds_.end()) return;
+    if (repaints == seconds_.end()) return;
     std::printf("One full repaint: %.1f us\n", repaints->second / DefaultCurves * 1e6);
     std::printf("Desktop run / %d full repaints: %.3f\n", DefaultCurves,
                 run->second / repaints->second);
@@ -228,6 +243,7 @@ int main(int argc, char* argv[]) {
         ->ComputeStatistics("max", Largest);
   };
   withStatistics(benchmark::RegisterBenchmark("DesktopRun", DesktopRun));
+  withStatistics(benchmark::RegisterBenchmark("PlainRunInView", PlainRunInView));
   withStatistics(benchmark::RegisterBenchmark("FullRepaints", FullRepaints));
   withStatistics(benchmark::RegisterBenchmark("PlotRunWithoutView", PlotRunWithoutView));
   withStatistics(benchmark::RegisterBenchmark("ReplayJump", ReplayJump));

@@ -226,26 +226,32 @@ TEST(DrawLine, RecordsTheAcceptanceTestThatLeftALineOut) {
   }
 }
 
-TEST(DrawLine, StopsAtTheTracesLimitBeforeWritingMore) {
+// A full trace stops recording, not drawing: the line is drawn whole, and a later line is drawn
+// with nothing recorded of it.
+TEST(DrawLine, StopsRecordingAtTheTracesLimitAndDrawsOn) {
   TWhiteCanvas canvas(20, 20);
   TLineTrace trace(3);
-  EXPECT_THROW(canvas.state.DrawLine({0, 1}, {6, 1}, 200, 0, 0, trace), TTraceFull);
+  canvas.state.DrawLine({0, 1}, {6, 1}, 200, 0, 0, trace);
+  canvas.state.DrawLine({2, 3}, {2, 9}, 0, 200, 0, trace);
+  EXPECT_TRUE(trace.Full);
   ASSERT_EQ(trace.Pixels.size(), 3u);
+  EXPECT_EQ(trace.Segments.size(), 1u);
   TWhiteCanvas expected(20, 20);
-  expected.state.DrawLine({0, 1}, {2, 1}, 200, 0, 0);
+  expected.state.DrawLine({0, 1}, {6, 1}, 200, 0, 0);
+  expected.state.DrawLine({2, 3}, {2, 9}, 0, 200, 0);
   EXPECT_EQ(canvas.image.Bytes(), expected.image.Bytes());
 }
 
-TEST(DrawLine, LastWriteToAPixelIsTheLatest) {
+// The ends are recorded as the walk ordered them: a line drawn right to left begins at Q.
+TEST(DrawLine, RecordsTheEndsInTheOrderDrawn) {
   TWhiteCanvas canvas(20, 20);
   TLineTrace trace;
-  canvas.state.DrawLine({0, 0}, {4, 0}, 200, 0, 0, trace);
-  canvas.state.DrawLine({2, 3}, {2, 0}, 0, 200, 0, trace);
-  const TPixelWrite* write = trace.LastWriteTo({2, 0});
-  ASSERT_NE(write, nullptr);
-  EXPECT_EQ(write->Segment, 1u);
-  EXPECT_EQ(write->Step, 3);
-  EXPECT_EQ(trace.LastWriteTo({5, 5}), nullptr);
+  canvas.state.DrawLine({6, 4}, {1, 2}, 200, 0, 0, trace);
+  ASSERT_EQ(trace.Segments.size(), 1u);
+  EXPECT_EQ(trace.Segments[0].DrawnP, (TScreenPoint{1, 2}));
+  EXPECT_EQ(trace.Segments[0].DrawnQ, (TScreenPoint{6, 4}));
+  EXPECT_EQ(trace.Pixels.front().Column, 1);
+  EXPECT_EQ(trace.Pixels.front().Row, 2);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(RunReplay, EveryRouteToAStepGivesOneRaster) {
   EXPECT_EQ(checks, checked.size());
 }
 
-// Faults midway, segments left out and a cut trace: the replay ends on exactly what was drawn.
+// Faults midway and segments left out: the replay ends on exactly what was drawn.
 TEST(RunReplay, EndsOnThePictureOfRunsThatStoppedShort) {
   const auto changed = [](auto change) {
     TRunCase runCase;
@@ -114,14 +114,10 @@ TEST(RunReplay, EndsOnThePictureOfRunsThatStoppedShort) {
        {changed([](TRunEntries& e) { e.Fi1 = 1.6e38, e.Fi2 = 1.75e38; }),
         changed([](TRunEntries& e) { e.X1 = 0, e.X2 = 6e-7; })}) {
     TReplayedRun faulted(faultsMidway);
-    ASSERT_TRUE(faulted.trace.Fault);
+    ASSERT_TRUE(faulted.trace.Runs.at(0).Fault);
     ASSERT_FALSE(faulted.trace.Lines.Segments.empty());
     EXPECT_EQ(TRunReplay(faulted.trace, 500, 500).Raster().Bytes(), faulted.canvas.image.Bytes());
   }
-
-  TReplayedRun cut(TRunCase{}, 1000);
-  ASSERT_TRUE(cut.trace.Cut);
-  EXPECT_EQ(TRunReplay(cut.trace, 500, 500).Raster().Bytes(), cut.canvas.image.Bytes());
 
   const TRunCase before = changed([](TRunEntries& e) { e.Alfa = 0; });
   TReplayedRun beforeCurves(before);
@@ -139,8 +135,8 @@ TEST(RunReplay, EndsOnThePictureOfRunsThatStoppedShort) {
 TEST(RunReplay, StepsBySegmentAndCurve) {
   TWhiteCanvas canvas(10, 10);
   TRunTrace trace;
-  trace.Curves.push_back({TFamily::ConstantFi, 0, 0.0, 200, 0, 0});
-  trace.Curves.push_back({TFamily::ConstantPsi, 0, 0.0, 0, 200, 0});
+  trace.Curves.push_back({TFamily::ConstantFi, 0, 0.0, 200, 0, 0, 0, {}});
+  trace.Curves.push_back({TFamily::ConstantPsi, 0, 0.0, 0, 200, 0, 0, {}});
   trace.Lines.Curve = 0;
   canvas.state.DrawLine({0, 0}, {4, 2}, 200, 0, 0, trace.Lines);
   canvas.state.DrawLine({4, 2}, {12, 2}, 200, 0, 0, trace.Lines);

@@ -28,7 +28,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // A trace made by hand: one curve, a segment drawn in two pixels and one left out.
 TRunTrace SmallTrace() {
   TRunTrace trace;
-  trace.Curves.push_back({TFamily::ConstantPsi, 4, -0.3768, 0, 200, 0});
+  trace.Curves.push_back({TFamily::ConstantPsi, 4, -0.3768, 0, 200, 0, 0, {}});
   TSegmentTrace drawn;
   drawn.Curve = 0, drawn.Index = 7, drawn.InSpace = true;
   drawn.P = {0.5, -1, 2.25}, drawn.Q = {1e-20, 3, -0.1};
@@ -50,11 +50,11 @@ TEST(TraceCsv, WritesTheHeaderAndARowPerWriteAndPerSegmentLeftOut) {
   const std::vector<std::string> expected = {
       "kind,family,curve,segment,p_column,p_row,q_column,q_row,case,step,column,row,d_before,"
       "d_after,tie,parameter,p_x,p_y,p_z,q_x,q_y,q_z,p_u,p_v,q_u,q_v,left_out_because,fault",
-      "pixel,green,4,7,11,5,9,6,shallow up,0,9,6,,-1,no,-0.3768,0.5,-1,2.25,1e-20,3,-0.1,0.1,-2.5,"
+      "pixel,green,5,8,11,5,9,6,shallow up,0,9,6,,-1,no,-0.3768,0.5,-1,2.25,1e-20,3,-0.1,0.1,-2.5,"
       "0.3333333333333333,1e+300,,",
-      "pixel,green,4,7,11,5,9,6,shallow up,1,10,6,-1,0,no,-0.3768,0.5,-1,2.25,1e-20,3,-0.1,0.1,"
+      "pixel,green,5,8,11,5,9,6,shallow up,1,10,6,-1,0,no,-0.3768,0.5,-1,2.25,1e-20,3,-0.1,0.1,"
       "-2.5,0.3333333333333333,1e+300,,",
-      "left out,green,4,8,9,6,-1,7,,,,,,,,-0.3768,0.5,-1,2.25,1e-20,3,-0.1,0.1,-2.5,"
+      "left out,green,5,9,9,6,-1,7,,,,,,,,-0.3768,0.5,-1,2.25,1e-20,3,-0.1,0.1,-2.5,"
       "0.3333333333333333,1e+300,q column,",
   };
   EXPECT_EQ(lines, expected);
@@ -70,9 +70,9 @@ TEST(TraceCsv, EndsWithTheFaultOrTheCut) {
   };
   const TEndCase cases[] = {
       {"fault at a segment", TRunFault{FaultKind::Overflow, TFaultPlace::CurveSegments, 0, 9},
-       false, "fault,green,4,9,,,,,,,,,,,,-0.3768,,,,,,,,,,,,Floating point overflow"},
+       false, "fault,green,5,10,,,,,,,,,,,,-0.3768,,,,,,,,,,,,Floating point overflow"},
       {"fault in a curve's points", TRunFault{FaultKind::Overflow, TFaultPlace::CurvePoints, 0, 0},
-       false, "fault,green,4,,,,,,,,,,,,,-0.3768,,,,,,,,,,,,Floating point overflow"},
+       false, "fault,green,5,,,,,,,,,,,,,-0.3768,,,,,,,,,,,,Floating point overflow"},
       {"fault before the curves", TRunFault{FaultKind::DivisionByZero, TFaultPlace::BeforeCurves},
        false, "fault,,,,,,,,,,,,,,,,,,,,,,,,,,,Floating point division by zero"},
       {"cut", std::nullopt, true, "cut,,,,,,,,,,,,,,,,,,,,,,,,,,,"},
@@ -80,8 +80,8 @@ TEST(TraceCsv, EndsWithTheFaultOrTheCut) {
   for (const TEndCase& c : cases) {
     SCOPED_TRACE(c.name);
     TRunTrace trace = SmallTrace();
-    trace.Fault = c.fault;
-    trace.Cut = c.cut;
+    trace.Runs.assign(1, TRecordedRun{.ClearedAfter = 0, .Fault = c.fault});
+    trace.Lines.Full = c.cut;
     const std::vector<std::string> lines = Lines(TraceCsv(trace));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines.back(), c.lastLine);

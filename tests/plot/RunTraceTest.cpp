@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/PackedImage.h"
+#include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "tests/engine/TestRaster.h"
 #include "tests/plot/RunCases.h"
@@ -37,10 +39,13 @@ std::vector<TRunCase> TracedCases() {
   return cases;
 }
 
-// Writes every recorded pixel, in order, in its curve's pen into a white raster.
+// Writes every recorded pixel since the raster was last cleared, in order, in its curve's pen into
+// a white raster.
 std::vector<std::uint8_t> Replay(const TRunTrace& trace, int width, int height) {
   TWhiteCanvas canvas(width, height);
-  for (const TPixelWrite& write : trace.Lines.Pixels) {
+  const std::size_t writes = trace.Lines.Pixels.size();
+  for (std::size_t i = trace.FirstShownWrite(writes); i < writes; ++i) {
+    const TPixelWrite& write = trace.Lines.Pixels[i];
     const TCurveTrace& curve = trace.CurveOf(trace.Lines.Segments[write.Segment]);
     std::uint8_t* pixel = canvas.image.ScanLine(write.Row) + 3 * write.Column;
     pixel[0] = curve.B, pixel[1] = curve.G, pixel[2] = curve.R;
@@ -71,12 +76,12 @@ TEST_P(TracedRuns, ReplayToTheRunsRaster) {
 
   EXPECT_EQ(traced.image.Bytes(), plain.raster) << "the traced run draws as the plain one";
   EXPECT_EQ(Replay(traced.trace, c.width, c.height), plain.raster);
-  EXPECT_FALSE(traced.trace.Cut);
+  EXPECT_FALSE(traced.trace.Cut());
   if (plain.outcome == "done") {
-    EXPECT_FALSE(traced.trace.Fault);
+    EXPECT_FALSE(traced.trace.Runs.at(0).Fault);
   } else {
-    ASSERT_TRUE(traced.trace.Fault);
-    EXPECT_EQ(FaultText(traced.trace.Fault->Kind), plain.outcome);
+    ASSERT_TRUE(traced.trace.Runs.at(0).Fault);
+    EXPECT_EQ(FaultText(traced.trace.Runs.at(0).Fault->Kind), plain.outcome);
   }
 }
 
@@ -150,21 +155,21 @@ TEST(TraceRun, PlacesTheFaultThatStoppedTheRun) {
     SCOPED_TRACE(f.name);
     TTracedRun traced(CaseNamed(cases, f.name));
     const TRunTrace& trace = traced.trace;
-    ASSERT_TRUE(trace.Fault);
-    EXPECT_EQ(trace.Fault->Place, f.place);
+    ASSERT_TRUE(trace.Runs.at(0).Fault);
+    EXPECT_EQ(trace.Runs.at(0).Fault->Place, f.place);
     if (f.place == TFaultPlace::BeforeCurves) {
       EXPECT_TRUE(trace.Curves.empty());
       continue;
     }
-    ASSERT_EQ(trace.Fault->Curve + 1, trace.Curves.size());
+    ASSERT_EQ(trace.Runs.at(0).Fault->Curve + 1, trace.Curves.size());
     EXPECT_EQ(trace.Curves.back().Family, f.family);
     if (f.place == TFaultPlace::CurveSegments) {
       // Drawn up to the segment whose ends faulted, none of that segment.
       std::uint32_t ofLastCurve = 0;
       for (const TSegmentTrace& segment : trace.Lines.Segments)
-        ofLastCurve += segment.Curve == trace.Fault->Curve;
-      EXPECT_EQ(trace.Fault->Segment, ofLastCurve);
-      EXPECT_GT(trace.Fault->Segment, 0u) << "a fault midway along the curve";
+        ofLastCurve += segment.Curve == trace.Runs.at(0).Fault->Curve;
+      EXPECT_EQ(trace.Runs.at(0).Fault->Segment, ofLastCurve);
+      EXPECT_GT(trace.Runs.at(0).Fault->Segment, 0u) << "a fault midway along the curve";
     }
   }
 }
@@ -178,38 +183,115 @@ TEST(TraceRun, RecordsSegmentsLeftOut) {
   EXPECT_GT(drawn, 0u);
 }
 
-// Keeps drawing a family that does not advance, as the desktop program does.
+// Keeps drawing a family that does not advance, as the desktop program does, for 40 curves.
 class TEndlessHost final : public TPlotHost {
  public:
   void ShowView() override {}
   void RepaintView() override {}
   void ProcessEvents() override {}
-  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::KeepDrawing; }
+  TStalledFamilyAction FamilyStalled(TFamily) override {
+    return ++stalls_ < 40 ? TStalledFamilyAction::KeepDrawing : TStalledFamilyAction::EndFamily;
+  }
+
+ private:
+  int stalls_ = 0;
 };
 
-TEST(TraceRun, StopsARunThatWouldNeverEndAtItsLimit) {
+// The trace's limit stops the recording, never the drawing: the picture is the plain run's, and
+// the trace holds the first writes of the run, as a trace without that limit has them.
+TEST(TraceRun, StopsRecordingAtItsLimitAndDrawsOn) {
   TRunCase stalled;
   stalled.entries.Fi1 = stalled.entries.Fi2 = 1;
-  TEndlessHost host;
-  constexpr std::size_t largest = 20000;
-  TTracedRun traced(stalled, &host, largest);
-  EXPECT_TRUE(traced.trace.Cut);
-  EXPECT_FALSE(traced.trace.Fault);
-  EXPECT_EQ(traced.trace.Lines.Pixels.size(), largest);
-  EXPECT_GT(traced.trace.Curves.size(), 10u);
-  for (const TCurveTrace& curve : traced.trace.Curves) {
-    EXPECT_EQ(curve.Family, TFamily::ConstantFi);
-    EXPECT_EQ(curve.Parameter, 1);
+  struct TLimitCase {
+    const char* name;
+    TRunCase runCase;
+    bool endless;
+    std::size_t largest;
+  };
+  for (const TLimitCase& c : {TLimitCase{"a family that never ends", stalled, true, 20000},
+                              TLimitCase{"mid-line in the defaults", TRunCase{}, false, 1000}}) {
+    SCOPED_TRACE(c.name);
+    TEndlessHost endless, plainHost;
+    TTracedRun traced(c.runCase, c.endless ? &endless : nullptr, c.largest);
+    TTracedRun whole(c.runCase, c.endless ? &plainHost : nullptr);
+    EXPECT_TRUE(traced.trace.Cut());
+    EXPECT_FALSE(whole.trace.Cut());
+    EXPECT_FALSE(traced.trace.Runs.at(0).Fault);
+    EXPECT_EQ(traced.image.Bytes(), whole.image.Bytes()) << "the picture is drawn in full";
+    ASSERT_EQ(traced.trace.Lines.Pixels.size(), c.largest);
+    EXPECT_EQ(std::memcmp(traced.trace.Lines.Pixels.data(), whole.trace.Lines.Pixels.data(),
+                          c.largest * sizeof(TPixelWrite)),
+              0);
+    EXPECT_LT(traced.trace.Curves.size(), whole.trace.Curves.size());
   }
-  EXPECT_EQ(Replay(traced.trace, 500, 500), traced.image.Bytes());
 }
 
-TEST(TraceRun, CutMidLineKeepsRasterAndTraceTogether) {
-  TRunCase defaults;
-  TTracedRun traced(defaults, nullptr, 1000);
-  EXPECT_TRUE(traced.trace.Cut);
-  EXPECT_EQ(traced.trace.Lines.Pixels.size(), 1000u);
-  EXPECT_EQ(Replay(traced.trace, 500, 500), traced.image.Bytes());
+// Presses Start again, as TScriptedHost does, but records the second run into the trace of the
+// first, as the desktop program does.
+class TNestingHost final : public TPlotHost {
+ public:
+  TNestingHost(const TRunCase& runCase, TDrawState& state, TRunTrace& trace)
+      : case_(runCase), state_(state), trace_(trace) {}
+
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {
+    if (++events_ != case_.nestedAtEvents) return;
+    try {
+      RecordRun(state_, case_.nested, *this, trace_);
+    } catch (const ArithmeticFault&) {
+      // Reported by the second Start; the first run goes on.
+    }
+  }
+  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::EndFamily; }
+
+ private:
+  const TRunCase& case_;
+  TDrawState& state_;
+  TRunTrace& trace_;
+  int events_ = 0;
+};
+
+// A run started while another draws is recorded into the same trace as the next run: the writes
+// of both, in the order they happened, replay to the picture of the two, and each curve knows its
+// run.
+TEST(TraceRun, RecordsARunStartedInsideAnotherAsTheNextRun) {
+  for (const TRunCase& c : testing::RunCases()) {
+    if (c.nestedAtEvents == 0 || c.stalledCurvesKept != 0) continue;
+    SCOPED_TRACE(c.name);
+    const testing::TRunRecord plain = RecordRun(c, PlainRun);
+    TWhiteCanvas canvas(c.width, c.height);
+    TRunTrace trace;
+    trace.Clear();
+    TNestingHost host(c, canvas.state, trace);
+    try {
+      RecordRun(canvas.state, c.entries, host, trace);
+    } catch (const ArithmeticFault&) {
+    }
+    EXPECT_EQ(canvas.image.Bytes(), plain.raster);
+    EXPECT_EQ(Replay(trace, c.width, c.height), plain.raster);
+    ASSERT_EQ(trace.Runs.size(), 2u);
+    // The second run's curves come as one block, after the first run's first curves.
+    std::size_t firstOfSecond = trace.Curves.size(), lastOfSecond = 0;
+    for (std::size_t i = 0; i < trace.Curves.size(); ++i) {
+      if (trace.Curves[i].Run != 1) continue;
+      firstOfSecond = std::min(firstOfSecond, i);
+      lastOfSecond = i;
+    }
+    EXPECT_EQ(firstOfSecond, static_cast<std::size_t>(c.nestedAtEvents));
+    for (std::size_t i = firstOfSecond; i <= lastOfSecond && i < trace.Curves.size(); ++i)
+      EXPECT_EQ(trace.Curves[i].Run, 1u);
+    EXPECT_EQ(trace.Runs[1].Fault.has_value(), c.name == "second run that faults");
+    EXPECT_EQ(trace.Runs[0].Fault.has_value(), plain.outcome != "done");
+    ASSERT_TRUE(trace.Runs[1].ClearedAfter);
+    EXPECT_EQ(trace.FirstShownWrite(trace.Lines.Pixels.size()), *trace.Runs[1].ClearedAfter);
+    // The replay, at each event, shows what the run had drawn by then.
+    TRunReplay replay(trace, c.width, c.height);
+    EXPECT_EQ(replay.Raster().Bytes(), plain.raster);
+    replay.Seek(replay.PositionAfterWrite(*trace.Runs[1].ClearedAfter - 1));
+    replay.Seek(replay.Steps());
+    EXPECT_EQ(replay.Raster().Bytes(), plain.raster) << "forward across the clear";
+  }
 }
 
 // A trace kept from an earlier run is emptied first: it ends as a fresh one would.
@@ -222,29 +304,15 @@ TEST(TraceRun, ReusedTraceHoldsOnlyTheLastRun) {
   THeadlessHost host;
   TRunTrace trace;
   TraceRun(canvas.state, first.entries, host, trace, 1000);
-  ASSERT_TRUE(trace.Cut || trace.Fault);
+  ASSERT_TRUE(trace.Cut() || trace.Runs.at(0).Fault);
   TraceRun(canvas.state, second.entries, host, trace);
-  EXPECT_FALSE(trace.Cut || trace.Fault);
+  EXPECT_FALSE(trace.Cut() || trace.Runs.at(0).Fault);
   EXPECT_EQ(trace.Curves.size(), fresh.trace.Curves.size());
   EXPECT_EQ(trace.Lines.Segments.size(), fresh.trace.Lines.Segments.size());
   ASSERT_EQ(trace.Lines.Pixels.size(), fresh.trace.Lines.Pixels.size());
   EXPECT_EQ(std::memcmp(trace.Lines.Pixels.data(), fresh.trace.Lines.Pixels.data(),
                         trace.Lines.Pixels.size() * sizeof(TPixelWrite)),
             0);
-}
-
-TEST(TraceRun, LastWritesAnswerEachPixel) {
-  TRunCase defaults;
-  TTracedRun traced(defaults);
-  const TLastWrites last(traced.trace, 500, 500);
-  for (const TScreenPoint pixel :
-       {TScreenPoint{250, 250}, TScreenPoint{250, 36}, TScreenPoint{0, 0}, TScreenPoint{-1, 3}}) {
-    EXPECT_EQ(last.At(pixel), traced.trace.Lines.LastWriteTo(pixel));
-  }
-  std::size_t written = 0;
-  for (int y = 0; y < 500; ++y)
-    for (int x = 0; x < 500; ++x) written += last.At({x, y}) != nullptr;
-  EXPECT_EQ(written, testing::InkedPixels(traced.image).size());
 }
 
 }  // namespace

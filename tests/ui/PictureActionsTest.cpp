@@ -198,7 +198,7 @@ class PictureActionsTest : public TViewTest {
     QCOMPARE(notice("one.png"), QString());
     QVERIFY(Contents(folder_->filePath("one.png")).contains("Kestrune settings"));
 
-    View().Explanation().SetMixed();
+    StartWhileDrawing();
     const QString mixed = notice("two.png");
     QVERIFY2(mixed.startsWith("This picture will carry no settings: it was drawn by more than one "
                               "run"),

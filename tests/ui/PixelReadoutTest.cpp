@@ -12,6 +12,10 @@ using namespace kestrune;
 using namespace kestrune::testing;
 
 #include "engine/ArithmeticFault.h"
+#include "plot/RunReplay.h"
+#include "plot/RunTraceCsv.h"
+#include "ui/ReplayWindow.h"
+#include "ui/RunExplanation.h"
 
 class PixelReadoutTest : public TViewTest {
   Q_OBJECT
@@ -104,18 +108,53 @@ class PixelReadoutTest : public TViewTest {
     QCOMPARE(View().Readout().Shown().split('\n').mid(2), explanation);
   }
 
-  // A Start while a run draws leaves a picture of two runs, which the readout will not explain
-  // as one.
-  void picturesOfTwoRunsAreNotExplained() {
+  // A Start while a run draws leaves a picture of two runs, explained write by write as it was
+  // drawn. The first run draws red curve 1 and lets events run; the second Start clears the raster
+  // and draws the whole default picture (run 2). The first run then finds fi past its limit, ends
+  // its red curves and draws all its green ones again, in the same window and projection. So a
+  // pixel of a green curve is written once more by run 1, after everything run 2 wrote: (300, 100)
+  // by green curve 33 twice, (100, 122) by run 2's red curve 20 and green curve 33, then by run 1's
+  // green curve 33.
+  void picturesOfTwoRunsAreExplained() {
     StartWhileDrawing();
     Hover(QPoint(100, 122));
+    QCOMPARE(
+        View().Readout().Shown().split('\n').mid(2),
+        (QStringList{"written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,",
+                     "shallow up, step 5 of 16, d = 12 then -8, run 1 of 2",
+                     "written 3 times, first by red curve 20 of 50, fi = 2.3864, segment 38 of 50,",
+                     "diagonal up, step 2 of 9, run 2 of 2"}));
+    Hover(QPoint(300, 100));
     QCOMPARE(View().Readout().Shown().split('\n').mid(2),
-             QStringList{"this picture is not one run's: Start was pressed while a run was "
-                         "drawing"});
+             (QStringList{
+                 "written last by green curve 33 of 51, psi = 0.4396, segment 36 of 49,",
+                 "shallow down, step 10 of 23, d = -9 then -3, run 1 of 2",
+                 "written 2 times, first by green curve 33 of 51, psi = 0.4396, segment 36 of 49,",
+                 "shallow down, step 10 of 23, d = -9 then -3, run 2 of 2"}));
     Start();
-    Hover(QPoint(5, 5));
-    QCOMPARE(View().Readout().Shown().split('\n').mid(2),
-             QStringList{"no line touched this pixel"});
+    Hover(QPoint(300, 100));
+    QCOMPARE(View().Readout().Shown().split('\n').mid(3),
+             (QStringList{"shallow down, step 10 of 23, d = -9 then -3", "written once"}));
+  }
+
+  // The readout, the replay and the CSV number a pixel's curve and segment alike, from 1.
+  void readoutReplayAndCsvNumberAlike() {
+    Start();
+    Hover(QPoint(100, 122));
+    QVERIFY(View().Readout().Shown().contains(
+        "written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+    const kestrune::TRunTrace& trace = *View().Explanation().Trace();
+    const kestrune::TPixelWrite* last = trace.WritesTo({100, 122}).Last;
+    QVERIFY(last != nullptr);
+    kestrune::TReplayWindow& replay = View().Replay();
+    replay.Open();
+    replay.SeekTo(replay.Replay()->PositionAfterWrite(
+        static_cast<std::size_t>(last - trace.Lines.Pixels.data())));
+    QCOMPARE(replay.StepText().section('\n', 1, 1),
+             QStringLiteral("green curve 33 of 51, psi = 0.4396, segment 27 of 49"));
+    replay.close();
+    const QString csv = QString::fromStdString(kestrune::TraceCsv(trace));
+    QVERIFY(csv.contains(QRegularExpression("\npixel,green,33,27,[^\n]*,shallow up,5,100,122,")));
   }
 
   // Neighbouring pixels never read the same plane point, however narrow the window: here a

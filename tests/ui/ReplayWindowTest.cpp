@@ -125,7 +125,7 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(replay.Position(), std::size_t(0));
     QVERIFY(AllWhite(View().Image().Painted()));
     QVERIFY(Replay().StepText().startsWith(
-        QStringLiteral("step 0 of %1\nnothing drawn yet").arg(replay.Steps())));
+        QStringLiteral("event 0 of %1\nnothing drawn yet").arg(replay.Steps())));
     QTest::keyClick(&Replay(), Qt::Key_End);
     QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
     // Closed with Esc, the view shows its raster again.
@@ -215,7 +215,7 @@ class ReplayWindowTest : public TViewTest {
     Replay().SeekTo(position);
     const QStringList lines = Replay().StepText().split('\n');
     QCOMPARE(lines.value(0),
-             QStringLiteral("step %1 of %2").arg(position).arg(Replay().Replay()->Steps()));
+             QStringLiteral("event %1 of %2").arg(position).arg(Replay().Replay()->Steps()));
     QCOMPARE(lines.mid(1),
              QStringList({"green curve 33 of 51, psi = 0.4396, segment 27 of 49",
                           "P = (-0.335789, -2.69392, 1.27673), (u, v) = (-2.16511, 1.75988), pixel "
@@ -412,22 +412,19 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(Difference(RasterOf(View()), picture), QString());
   }
 
-  // A Start while a run draws leaves a picture of two runs: the replay says so and replays
-  // nothing. A Start alone draws one that it follows, at its end.
-  void picturesOfTwoRunsAreNotReplayed() {
+  // A Start while a run draws leaves a picture of two runs, replayed as it was drawn: the second
+  // Start's clear is passed over forward and back, and the last step is the picture.
+  void picturesOfTwoRunsAreReplayed() {
     OpenReplay();
     StartWhileDrawing();
-    QVERIFY(Replay().Replay() == nullptr);
-    QVERIFY(View().Image().ShowsRaster());
-    QVERIFY2(Replay().Notice().contains("not one run's"), qPrintable(Replay().Notice()));
-    QVERIFY(!Control<QPushButton>("PixelForward").isEnabled());
-
-    TypeInto(Box(*panel_, "EditAlfa"), "45");
-    Start();
     QVERIFY(Replay().Replay() != nullptr);
-    QCOMPARE(Replay().Replay()->Position(), Replay().Replay()->Steps());
     QCOMPARE(Replay().Notice(), QString());
-    QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
+    const QImage picture = RasterOf(View());
+    QCOMPARE(Difference(View().Image().Painted(), picture), QString());
+    Replay().SeekTo(3);
+    Replay().SeekTo(Replay().Replay()->Steps());
+    QCOMPARE(Difference(View().Image().Painted(), picture), QString());
+    QVERIFY2(Replay().StepText().contains("green curve"), qPrintable(Replay().StepText()));
   }
 
   // While a run draws, the view shows the run's own raster and the replay waits, its moves

@@ -107,8 +107,9 @@ const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEn
   std::optional<TRunTrace> trace;
   if (traceFile) {
     trace = TraceRun(state, entries, host);
-    if (trace->Fault) fault = FaultText(trace->Fault->Kind);
-    cut = trace->Cut;
+    if (const std::optional<TRunFault>& ended = trace->Runs.front().Fault)
+      fault = FaultText(ended->Kind);
+    cut = trace->Cut();
   } else {
     try {
       PlotRun(state, entries, host);
