@@ -113,6 +113,16 @@ TEST_P(SettingsRoundTrip, EachEntryTextReadsBackAsTyped) {
 INSTANTIATE_TEST_SUITE_P(EntrySets, SettingsRoundTrip, ::testing::ValuesIn(EntrySets),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Reading the file's settings fails, with a message that names the file and the reason.
+void ExpectRefused(const std::string& path, const std::string& reason) {
+  try {
+    ReadPictureSettings(path);
+    ADD_FAILURE() << path;
+  } catch (const TSettingsError& error) {
+    EXPECT_EQ(error.what(), "'" + path + "': " + reason);
+  }
+}
+
 TEST(PictureSettings, TextNamesEveryEntryInTheOrderThePanelShowsThem) {
   EXPECT_EQ(SettingsText({{}, 500, 500}),
             "alfa=30 beta=20 x1=-3.5 x2=3.5 y1=-3.5 y2=3.5 fi1=0 fi2=6.28 psi1=-1.57 psi2=1.57 "
@@ -274,14 +284,7 @@ TEST(PictureSettings, FileErrorsNameTheFile) {
       {folder / "missing.png", "No such file or directory"},
       {folder.Path().string(), "it is a folder"},
   };
-  for (const auto& [path, reason] : cases) {
-    try {
-      ReadPictureSettings(path);
-      ADD_FAILURE() << path;
-    } catch (const TSettingsError& error) {
-      EXPECT_EQ(error.what(), "'" + path + "': " + reason);
-    }
-  }
+  for (const auto& [path, reason] : cases) ExpectRefused(path, reason);
 }
 
 // A pipe or a device is refused before a byte is read, even a pipe that holds a whole picture:
@@ -309,14 +312,7 @@ TEST(PictureSettings, PipesDevicesAndHugeDamagedFilesAreAnsweredAtOnce) {
        "the picture holds no Kestrune settings in its first 4096 bytes: the comment at byte 3 runs "
        "on past them"},
   };
-  for (const auto& [path, reason] : cases) {
-    try {
-      ReadPictureSettings(path);
-      ADD_FAILURE() << path;
-    } catch (const TSettingsError& error) {
-      EXPECT_EQ(error.what(), "'" + path + "': " + reason);
-    }
-  }
+  for (const auto& [path, reason] : cases) ExpectRefused(path, reason);
   close(writer);
 }
 
