@@ -32,8 +32,8 @@ std::vector<TSegment> DefaultSegments(TDrawState& state) {
   const TViewingAngles angles = StoreRunEntries(state, TRunEntries{});
   state.SetWindow(state.X1, state.X2, state.Y1, state.Y2);
   state.SetProjection(angles.Alfa, angles.Beta);
-  const double DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * 0.02L);
-  const double DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * 0.02L);
+  const double DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * StepFactor);
+  const double DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * StepFactor);
   const TReal48 radius = TReal48::FromDouble(3);
   std::vector<TSegment> segments;
   auto pixel = [&](double fi, double psi) {

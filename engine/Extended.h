@@ -5,30 +5,46 @@
 // significand, and rounded once when it is stored. Which knife-edge angles fault and where a pixel
 // lands at an exact tie both depend on keeping to this.
 //
+// Extended is the x87 unit's 80-bit real, and it comes in two implementations with one interface,
+// chosen when the program is configured (KESTRUNE_PORTABLE_EXTENDED). On x86-64 it is the unit
+// itself, a long double behind a thin wrapper (engine/ExtendedX87.h), as fast as plain long double
+// arithmetic. Elsewhere (WebAssembly, ARM) long double is another type, or none, and the same
+// arithmetic is done in integers (engine/SoftwareExtended.h): the same format, the same rounding,
+// the same special values, so that both draw the very same pictures. A differential test holds
+// the two to the same bits.
+//
 // Faults are found by looking at the values at the points where the arithmetic could trap: a
 // divisor, a square root's argument, a value being stored, a value being made an integer. Nothing
 // relies on the floating-point status flags or on signals.
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "engine/ArithmeticFault.h"
 
+#if KESTRUNE_PORTABLE_EXTENDED
+#include "engine/SoftwareExtended.h"
+namespace kestrune {
+using Extended = TSoftwareExtended;
+}
+#else
+#include "engine/ExtendedX87.h"
+namespace kestrune {
+using Extended = TX87Extended;
+}
+#endif
+
 namespace kestrune {
 
-using Extended = long double;
-static_assert(std::numeric_limits<Extended>::digits == 64,
-              "Kestrune's arithmetic needs a long double with a 64-bit significand (x86-64)");
-
-// Held at extended precision, as the conversions to radians and the run's step need them.
-inline constexpr Extended Pi = 3.141592653589793238462643383279502884L;
-inline constexpr Extended OneOver180 = 1.0L / 180.0L;
+// Held at extended precision, as the conversions to radians and the run's step need them: π and
+// 1/180 rounded to 64 bits, given bit for bit so that both implementations hold the same value.
+inline constexpr Extended Pi = Extended::ExactNormal(false, 1, 0xC90FDAA22168C235);
+inline constexpr Extended OneOver180 = Extended::ExactNormal(false, -8, 0xB60B60B60B60B60B);
 
 // Rounds an extended value to the double it is stored as. A value beyond the double range
 // overflows; a result that underflows is not a fault.
 inline double StoreReal(Extended value) {
-  if (std::isnan(value)) throw ArithmeticFault(FaultKind::InvalidOperation);
+  if (IsNaN(value)) throw ArithmeticFault(FaultKind::InvalidOperation);
   const double stored = static_cast<double>(value);
   if (std::isinf(stored)) throw ArithmeticFault(FaultKind::Overflow);
   return stored;
@@ -51,23 +67,17 @@ inline Extended Divide(Extended numerator, Extended divisor) {
 
 inline Extended SquareRoot(Extended value) {
   if (value < 0) throw ArithmeticFault(FaultKind::InvalidOperation);
-  return std::sqrt(value);
+  return Sqrt(value);
 }
 
 // Rounds to the nearest integer with ties to even (2.5 -> 2, 3.5 -> 4, -0.5 -> 0). A result
-// outside the signed 32-bit range is an invalid operation.
-//
-// The x87 unit's integer store rounds in the current rounding mode, to nearest with ties to even,
-// exactly as nearbyint does, in one instruction where nearbyint saves and restores the whole
-// floating-point environment around the rounding (and llrint, the same store, is a library
-// call). Values that cannot fit are turned away before it, so it only ever sees ones whose
-// integer it holds exactly.
+// outside the signed 32-bit range is an invalid operation. Values that cannot fit are turned away
+// before the rounding, so it only ever sees ones whose integer it holds exactly.
 inline std::int32_t RoundToInt32(Extended value) {
-  if (!(value >= -2147483649.0L && value <= 2147483648.0L)) {
+  if (!(value >= -2147483649.0 && value <= 2147483648.0)) {
     throw ArithmeticFault(FaultKind::InvalidOperation);
   }
-  long long rounded;
-  asm("fistpll %0" : "=m"(rounded) : "t"(value) : "st");
+  const std::int64_t rounded = RoundToEvenInteger(value);
   if (rounded < -2147483648LL || rounded > 2147483647LL) {
     throw ArithmeticFault(FaultKind::InvalidOperation);
   }

@@ -2,6 +2,7 @@
 
 #include "engine/DrawState.h"
 #include "engine/Extended.h"
+#include "engine/SineCosine.h"
 
 namespace kestrune {
 
@@ -30,7 +31,7 @@ double Dot(const TPoint3D& a, const TPoint3D& b) {
 
 // The sum is formed and rooted at extended precision and rounded once, at the end.
 double Norm(const TPoint3D& a) {
-  return StoreReal(std::sqrt(Extended(a.x) * a.x + Extended(a.y) * a.y + Extended(a.z) * a.z));
+  return StoreReal(Sqrt(Extended(a.x) * a.x + Extended(a.y) * a.y + Extended(a.z) * a.z));
 }
 
 namespace {
@@ -67,10 +68,10 @@ void TDrawState::SetProjection(double Alfa, double Beta) {
   const double a = StoreReal(Pi * A * OneOver180);
   const double b = StoreReal(Pi * Beta * OneOver180);
 
-  const Extended cosA = std::cos(Extended(a));
-  const Extended sinA = std::sin(Extended(a));
-  const Extended cosB = std::cos(Extended(b));
-  const Extended sinB = std::sin(Extended(b));
+  const Extended cosA = Cosine(a);
+  const Extended sinA = Sine(a);
+  const Extended cosB = Cosine(b);
+  const Extended sinB = Sine(b);
   const TPoint3D n{StoreReal(cosA * cosB), StoreReal(sinA * cosB), StoreReal(sinB)};
 
   const TPoint3D O{0, 0, 0};

@@ -16,7 +16,6 @@
 
 namespace {
 
-using kestrune::Extended;
 using kestrune::fuzzing::Fail;
 
 enum class TState { Spaces, Sign, Whole, Fraction, ExponentMark, ExponentSign, Exponent, Dead };
@@ -69,8 +68,9 @@ std::size_t NumberLength(std::string_view text) {
 }
 
 // The value of text that is a number, taken apart by hand and put back together in the one form
-// std::from_chars reads: whole digits, point, fraction digits, exponent.
-Extended ExpectedValue(std::string_view number) {
+// std::from_chars reads: whole digits, point, fraction digits, exponent. Read as the x87 long
+// double that Extended passes to and from unchanged.
+long double ExpectedValue(std::string_view number) {
   std::size_t i = number.find_first_not_of(' ');
   const bool negative = number[i] == '-';
   if (number[i] == '+' || number[i] == '-') ++i;
@@ -85,7 +85,7 @@ Extended ExpectedValue(std::string_view number) {
 
   std::string canonical = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
   if (!exponent.empty()) canonical += "e" + exponent;
-  Extended value = 0;
+  long double value = 0;
   const auto [end, error] =
       std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
   if (end != canonical.data() + canonical.size()) Fail("from_chars did not read the whole form");
@@ -115,7 +115,7 @@ Extended ExpectedValue(std::string_view number) {
   return negative ? -value : value;
 }
 
-bool SameValue(Extended a, Extended b) {
+bool SameValue(long double a, long double b) {
   if (std::signbit(a) != std::signbit(b)) return false;
   if (std::isinf(b)) return a == b;
   // from_chars says only "out of range" for a result below the normal range, so a subnormal
@@ -134,11 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool valid = length > 0 && length == text.size();
   if (reading.Valid != valid) Fail(valid ? "a number was refused" : "a non-number was read");
   if (reading.ErrorPosition != (valid ? 0 : length + 1)) Fail("wrong error position");
-  if (std::isnan(reading.Value)) Fail("the reading is not a number");
+  if (IsNaN(reading.Value)) Fail("the reading is not a number");
 
-  const Extended expected = length == 0 ? 0.0L : ExpectedValue(text.substr(0, length));
-  if (!SameValue(reading.Value, expected)) {
-    std::fprintf(stderr, "read %La, expected %La\n", reading.Value, expected);
+  const long double expected = length == 0 ? 0.0L : ExpectedValue(text.substr(0, length));
+  const auto value = static_cast<long double>(reading.Value);
+  if (!SameValue(value, expected)) {
+    std::fprintf(stderr, "read %La, expected %La\n", value, expected);
     Fail("wrong value");
   }
   return 0;

@@ -31,9 +31,7 @@ bool OneLineOfText(std::string_view message) {
   return true;
 }
 
-bool Same(kestrune::Extended a, kestrune::Extended b) {
-  return a == b && std::signbit(a) == std::signbit(b);
-}
+bool Same(kestrune::Extended a, kestrune::Extended b) { return a == b && SignBit(a) == SignBit(b); }
 
 }  // namespace
 
@@ -54,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again.Width != settings.Width || again.Height != settings.Height) Fail("size changed");
   for (const kestrune::TRunEntry& entry : kestrune::RunEntryTable) {
     const kestrune::Extended value = settings.Entries.*entry.Field;
-    if (std::isnan(value)) Fail("a setting read as NaN");
+    if (IsNaN(value)) Fail("a setting read as NaN");
     if (!Same(again.Entries.*entry.Field, value)) Fail("a setting changed on its way round");
   }
   return 0;

@@ -25,10 +25,12 @@ namespace {
 
 // The shortest text that std::from_chars, and so the number reader, reads back to exactly this
 // extended value: "30", "0.1", "1.189731495357231765e+4932"; an infinite value (text beyond the
-// range, as the number reader gives it) is "inf" or "-inf".
+// range, as the number reader gives it) is "inf" or "-inf". Written from the x87 long double that
+// Extended passes to unchanged (a portable build off x86-64 needs a writer of its own here).
 std::string NumberText(Extended value) {
   char text[64];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, static_cast<long double>(value));
   return error == std::errc{} ? std::string(text, end) : std::string("nan");
 }
 
@@ -257,7 +259,7 @@ std::string SettingsText(const TPictureSettings& settings) {
 }
 
 std::string EntryText(Extended value) {
-  if (std::isinf(value)) return value < 0 ? "-1e9999" : "1e9999";
+  if (IsInfinite(value)) return value < 0 ? "-1e9999" : "1e9999";
   return NumberText(value);
 }
 

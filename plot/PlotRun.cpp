@@ -12,11 +12,6 @@ namespace kestrune {
 
 namespace {
 
-// One fiftieth of a range, at extended precision. Storing the product rounds it once, which gives
-// the double nearest to a fiftieth; a plain double product differs in the last bit for some
-// ranges, and that changes how many points a range yields.
-inline constexpr Extended StepFactor = 0.02L;
-
 const TReal48 Radius = TReal48::FromDouble(3);
 
 // The sines and cosines of the running parameter, by position along a curve. Every curve of a

@@ -15,6 +15,11 @@
 
 namespace kestrune {
 
+// One fiftieth of a range, at extended precision (0.02 rounded to 64 bits). Storing the product
+// rounds it once, which gives the double nearest to a fiftieth; a plain double product differs in
+// the last bit for some ranges, and that changes how many points a range yields.
+inline constexpr Extended StepFactor = Extended::ExactNormal(false, -6, 0xA3D70A3D70A3D70A);
+
 enum class TFamily { ConstantFi, ConstantPsi };
 
 enum class TStalledFamilyAction { KeepDrawing, EndFamily };

@@ -2,15 +2,19 @@
 
 #include <cmath>
 
+#include "engine/SineCosine.h"
+
 namespace kestrune {
 
 TReal48 TReal48::FromDouble(double value) {
   if (value == 0) return TReal48(0);
   int exponent = 0;
-  // value = fraction * 2^exponent with 0.5 <= |fraction| < 1; the fraction keeps 40 bits.
-  const Extended fraction = std::frexp(Extended(value), &exponent);
-  Extended rounded = std::round(std::ldexp(fraction, 40));  // halves away from zero
-  if (std::fabs(rounded) == 0x1p40L) {
+  // value = fraction * 2^exponent with 0.5 <= |fraction| < 1; the fraction keeps 40 bits. Every
+  // step is exact in double: the fraction scaled by 2^40 is below 2^40 with 53 bits, its rounding
+  // to an integer is exact, and the result has 40 bits and an exponent well inside the range.
+  const double fraction = std::frexp(value, &exponent);
+  double rounded = std::round(std::ldexp(fraction, 40));  // halves away from zero
+  if (std::fabs(rounded) == 0x1p40) {
     rounded /= 2;
     ++exponent;
   }
@@ -22,7 +26,7 @@ TReal48 TReal48::FromDouble(double value) {
 
 // Both come from the one function the point has always used, so a value's sine and cosine are
 // the same whether they are worked out here for each point or once and kept.
-TSineCosine SineCosine(TReal48 angle) { return {std::sin(angle.Value()), std::cos(angle.Value())}; }
+TSineCosine SineCosine(TReal48 angle) { return {Sine(angle.Value()), Cosine(angle.Value())}; }
 
 TPoint3D SurfacePoint(TReal48 r, TReal48 fi, TReal48 psi) {
   return SurfacePoint(r, SineCosine(fi), SineCosine(psi));

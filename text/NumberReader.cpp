@@ -33,7 +33,9 @@ std::size_t ValidPrefixLength(std::string_view text) {
 }
 
 // Converts a prefix that follows the rule. The C library does the decimal-to-binary rounding, in
-// the "C" locale so that the point is always the separator. A mantissa without digits is 0.
+// the "C" locale so that the point is always the separator, into the x87 long double that Extended
+// passes to and from unchanged (a portable build off x86-64 needs a reader of its own here). A
+// mantissa without digits is 0.
 Extended Convert(std::string_view number) {
   std::string mantissa;
   std::string exponent;
@@ -52,7 +54,7 @@ Extended Convert(std::string_view number) {
       mantissa += c;
     }
   }
-  if (!anyMantissaDigit) return negative ? -0.0L : 0.0L;
+  if (!anyMantissaDigit) return negative ? -Extended(0) : Extended(0);
 
   std::string text = (negative ? "-" : "") + mantissa;
   if (!exponent.empty()) text += "e" + exponent;
@@ -65,7 +67,7 @@ Extended Convert(std::string_view number) {
 TNumberReading ReadNumber(std::string_view text) {
   const std::size_t length = ValidPrefixLength(text);
   TNumberReading reading;
-  reading.Value = length == 0 ? 0.0L : Convert(text.substr(0, length));
+  reading.Value = length == 0 ? Extended(0) : Convert(text.substr(0, length));
   reading.Valid = length > 0 && length == text.size();
   reading.ErrorPosition = reading.Valid ? 0 : length + 1;
   return reading;

@@ -47,9 +47,8 @@ std::string Write(const std::string& path, TPictureFormat format,
 void ExpectSameEntries(const TRunEntries& actual, const TRunEntries& expected) {
   for (const TRunEntry& entry : RunEntryTable) {
     const Extended a = actual.*entry.Field, b = expected.*entry.Field;
-    EXPECT_TRUE(a == b && std::signbit(a) == std::signbit(b))
-        << entry.Key() << ": " << static_cast<double>(a) << " instead of "
-        << static_cast<double>(b);
+    EXPECT_TRUE(a == b && SignBit(a) == SignBit(b)) << entry.Key() << ": " << static_cast<double>(a)
+                                                    << " instead of " << static_cast<double>(b);
   }
 }
 
@@ -106,7 +105,7 @@ TEST_P(SettingsRoundTrip, EachEntryTextReadsBackAsTyped) {
     const std::string text = EntryText(value);
     const TNumberReading reading = ReadNumber(text);
     EXPECT_TRUE(reading.Valid) << entry.Key() << ": " << text;
-    EXPECT_TRUE(reading.Value == value && std::signbit(reading.Value) == std::signbit(value))
+    EXPECT_TRUE(reading.Value == value && SignBit(reading.Value) == SignBit(value))
         << entry.Key() << ": " << text;
   }
 }

@@ -28,8 +28,8 @@ void PlainRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
   host.WindowSet();
   state.SetProjection(Alfa, Beta);
   state.PenR = 200, state.PenG = 0, state.PenB = 0;
-  state.DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * 0.02L);
-  state.DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * 0.02L);
+  state.DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * StepFactor);
+  state.DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * StepFactor);
   const TReal48 radius = TReal48::FromDouble(3);
 
   auto fillAndDraw = [&](double& running, double lower, double upper, double step) {

@@ -31,7 +31,7 @@ TEST_P(Texts, ReadAsTheirLongestValidPrefix) {
   const TNumberReading reading = ReadNumber(row.text);
   EXPECT_EQ(reading.Valid, row.valid);
   EXPECT_EQ(reading.Value, row.value);
-  EXPECT_EQ(std::signbit(reading.Value), std::signbit(row.value));
+  EXPECT_EQ(SignBit(reading.Value), SignBit(row.value));
   EXPECT_EQ(reading.ErrorPosition, row.errorPosition);
 }
 
