@@ -15,27 +15,22 @@
 #include <functional>
 #include <limits>
 
+#include "engine/ExtendedLayout.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 #include "text/ShellWord.h"
+#include "text/ShortestText.h"
 
 namespace kestrune {
 
 namespace {
 
-// The shortest text that std::from_chars, and so the number reader, reads back to exactly this
-// extended value: "30", "0.1", "1.189731495357231765e+4932"; an infinite value (text beyond the
-// range, as the number reader gives it) is "inf" or "-inf". Written from the x87 long double that
-// Extended passes to unchanged (a portable build off x86-64 needs a writer of its own here).
-std::string NumberText(Extended value) {
-  char text[64];
-  const auto [end, error] =
-      std::to_chars(text, text + sizeof text, static_cast<long double>(value));
-  return error == std::errc{} ? std::string(text, end) : std::string("nan");
-}
+// The shortest text that the number reader reads back to exactly this extended value: "30",
+// "0.1", "1.189731495357231765e+4932"; an infinite value (text beyond the range, as the number
+// reader gives it) is "inf" or "-inf".
+std::string NumberText(Extended value) { return ShortestText(PartsOf(value)); }
 
-// The number reader takes every finite text NumberText writes, subnormals included, which
-// std::from_chars calls out of range.
+// The number reader takes every finite text NumberText writes, subnormals included.
 std::optional<Extended> ReadNumberText(std::string_view text) {
   if (text == "inf" || text == "+inf") return std::numeric_limits<Extended>::infinity();
   if (text == "-inf") return -std::numeric_limits<Extended>::infinity();

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <system_error>
+#include <type_traits>
+
+#include "text/ShortestText.h"
 
 namespace kestrune {
 
@@ -31,10 +34,15 @@ class TRowWriter {
   template <typename Value>
   void Number(Value value) {
     Separate();
-    char digits[32];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    static_cast<void>(error);  // 32 characters hold any int64 or the shortest form of a double
-    text_.append(digits, end);
+    if constexpr (std::is_floating_point_v<Value>) {
+      static_assert(std::is_same_v<Value, double>, "the trace stores its reals as doubles");
+      text_ += ShortestText(value);
+    } else {
+      char digits[32];
+      const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+      static_cast<void>(error);  // 32 characters hold any int64
+      text_.append(digits, end);
+    }
   }
   void End() {
     text_ += '\n';

@@ -1,11 +1,11 @@
 #include "text/AngleTurn.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
 #include "text/DecimalSum.h"
 #include "text/NumberReader.h"
+#include "text/ShortestText.h"
 
 namespace kestrune {
 
@@ -22,9 +22,7 @@ TAngleTurn TurnAngle(std::string_view angleText, std::string_view stepText, int 
                     " lies beyond the range of a real; Start would stop at "
                     "it with an overflow"};
   if (!angle) {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    angle = ReadDecimal(std::string_view(text, written.ptr));
+    angle = ReadDecimal(ShortestText(value));
   }
   const std::optional<TDecimal> turned = angle ? AddDecimals(*angle, *step, steps) : std::nullopt;
   if (!turned)

@@ -1,9 +1,9 @@
 #include "text/DecimalSum.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 
-#include "text/NumberReader.h"
+#include "text/NumberTokens.h"
 
 namespace kestrune {
 
@@ -42,37 +42,35 @@ std::optional<TWideInteger> ScaledTo(const TDecimal& number, int exponent) {
 
 }  // namespace
 
-// The reader decides what a number is; this only collects its digits and the exponent.
+// The reader's tokens, kept as a decimal.
 std::optional<TDecimal> ReadDecimal(std::string_view text) {
-  if (!ReadNumber(text).Valid) return std::nullopt;
-  std::size_t at = 0;
-  while (at < text.size() && text[at] == ' ') ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  const TNumberTokens tokens = ReadNumberTokens(text);
+  if (tokens.Length == 0 || tokens.Length != text.size()) return std::nullopt;
   TDecimal number;
   int digits = 0;
-  bool afterPoint = false;
-  for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
-    if (text[at] == '.') {
-      afterPoint = true;
-      continue;
-    }
-    if (digits == 0 && text[at] == '0') {
+  const auto collect = [&](std::string_view group, bool afterPoint) {
+    for (const char c : group) {
       if (afterPoint) --number.Exponent;
-      continue;
+      if (digits == 0 && c == '0') continue;
+      if (++digits > MostDigits) return false;
+      number.Mantissa = number.Mantissa * 10 + (c - '0');
     }
-    if (++digits > MostDigits) return std::nullopt;
-    number.Mantissa = number.Mantissa * 10 + (text[at] - '0');
-    if (afterPoint) --number.Exponent;
-  }
-  if (at < text.size()) {
-    // The exponent: the reader has checked its form; a huge one is beyond any angle anyway.
-    const std::string_view power = text.substr(at + 1);
-    if (power.size() > 6) return std::nullopt;
-    number.Exponent += std::atoi(std::string(power).c_str());
+    return true;
+  };
+  if (!collect(tokens.WholeDigits, false) || !collect(tokens.FractionDigits, true))
+    return std::nullopt;
+  if (!tokens.ExponentText.empty()) {
+    // A huge exponent is beyond any angle anyway.
+    if (tokens.ExponentText.size() > 6) return std::nullopt;
+    const bool negative = tokens.ExponentText.front() == '-';
+    const std::size_t digitsAt = tokens.ExponentText.front() == '+' || negative ? 1 : 0;
+    int power = 0;
+    std::from_chars(tokens.ExponentText.data() + digitsAt,
+                    tokens.ExponentText.data() + tokens.ExponentText.size(), power);
+    number.Exponent += negative ? -power : power;
   }
   if (number.Exponent > 400 || number.Exponent < -400) return std::nullopt;
-  if (negative) number.Mantissa = -number.Mantissa;
+  if (tokens.Negative) number.Mantissa = -number.Mantissa;
   return Normalized(number);
 }
 

@@ -1,7 +1,8 @@
 #include "text/FixedPointText.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "text/DecimalDigits.h"
 
 namespace kestrune {
 
@@ -13,7 +14,7 @@ inline constexpr int ExponentFormFrom = 36;  // decimal exponent
 inline constexpr std::size_t FieldWidth = 4;
 
 // A value's decimal expansion to 18 significant digits: value = d1.d2...d18 * 10^exponent, rounded
-// from the exact binary value. std::to_chars writes it with a point in every locale.
+// from the exact binary value with ties to even.
 struct TDecimal {
   bool negative = false;
   std::string digits;  // exactly 18 of them
@@ -21,21 +22,11 @@ struct TDecimal {
 };
 
 TDecimal Expand(double value) {
-  char text[64];
-  const char* const end = std::to_chars(text, text + sizeof text, value,
-                                        std::chars_format::scientific, SignificantDigits - 1)
-                              .ptr;
+  const TDecimalNumber rounded = RoundedDigits(BinaryValueOf(value), SignificantDigits);
   TDecimal decimal;
-  const char* c = text;
-  if (*c == '-') {
-    decimal.negative = true;
-    ++c;
-  }
-  for (; *c != 'e'; ++c)
-    if (*c != '.') decimal.digits += *c;
-  ++c;
-  if (*c == '+') ++c;
-  std::from_chars(c, end, decimal.exponent);
+  decimal.negative = std::signbit(value);
+  decimal.digits = rounded.Digits;
+  decimal.exponent = static_cast<int>(rounded.Exponent) + SignificantDigits - 1;
   return decimal;
 }
 

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QSettings>
-#include <charconv>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "text/DecimalSum.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
+#include "text/ShortestText.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
 #include "ui/Image.h"

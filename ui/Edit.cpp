@@ -2,21 +2,11 @@
 
 #include <QFocusEvent>
 #include <QPalette>
-#include <charconv>
 #include <string>
 
+#include "text/ShortestText.h"
+
 namespace kestrune {
-
-namespace {
-
-// The shortest text that reads back as the same double.
-QString ShortestText(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
-}
-
-}  // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, [this](const QString& newText) {
@@ -49,7 +39,7 @@ void TEdit::MarkNotANumber(double valueUsed) {
   warningPalette.setColor(QPalette::Text, WarningColour());
   setPalette(warningPalette);
   const QString warning = QStringLiteral("\"%1\" is not a number; the value %2 was used.")
-                              .arg(text(), ShortestText(valueUsed));
+                              .arg(text(), QString::fromStdString(ShortestText(valueUsed)));
   setToolTip(warning);
   // A box marked again keeps the description it had before the first mark.
   if (!marked_) plainDescription_ = accessibleDescription();
