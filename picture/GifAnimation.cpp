@@ -34,14 +34,6 @@ ColorMapObject* ColourTable(const TPalette& palette) {
 
 }  // namespace
 
-bool IsGifFileName(std::string_view fileName) {
-  constexpr std::string_view Ending = ".gif";
-  return fileName.size() >= Ending.size() &&
-         std::equal(
-             Ending.begin(), Ending.end(), fileName.end() - Ending.size(),
-             [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
-}
-
 TGifAnimation::TGifAnimation(TFileSink& sink, int width, int height, int frameDelay)
     : sink_(sink), width_(width), height_(height), frameDelay_(frameDelay) {
   int error = 0;

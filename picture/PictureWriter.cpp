@@ -1,7 +1,9 @@
 #include "picture/PictureWriter.h"
 
+#if KESTRUNE_PNG_AND_GIF
 #include <png.h>
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +20,8 @@
 namespace kestrune {
 
 namespace {
+
+#if KESTRUNE_PNG_AND_GIF
 
 // libpng reports its failures through these callbacks, which jump back to the setjmp in
 // WritePng.
@@ -106,6 +110,8 @@ bool WritePng(const TRasterView& image, const TPalette* palette, std::uint8_t* i
   return sink.Flush();
 }
 
+#endif
+
 bool WritePpm(const TRasterView& image, const std::string* settings, TFileSink& sink) {
   std::string header = "P6\n";
   if (settings != nullptr) header += "# " + std::string(SettingsKeyword) + ": " + *settings + "\n";
@@ -140,26 +146,31 @@ std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
   return std::nullopt;
 }
 
+bool IsGifFileName(std::string_view fileName) { return EndsWithIgnoringCase(fileName, ".gif"); }
+
 std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor,
                          const std::optional<TRunEntries>& settings) {
   std::optional<std::string> settingsText;
   if (settings) settingsText = SettingsText({*settings, image.Width(), image.Height()});
   TFileSink sink(descriptor);
-  TPngFailure pngFailure;
-  bool written = false;
   if (format == TPictureFormat::Png) {
+#if KESTRUNE_PNG_AND_GIF
+    TPngFailure pngFailure;
     const std::optional<TPalette> palette = TPalette::Of(image);
     std::vector<std::uint8_t> indexRow;
     if (palette)
       indexRow.resize((static_cast<std::size_t>(image.Width()) * palette->BitDepth() + 7) / 8);
-    written = WritePng(image, palette ? &*palette : nullptr, indexRow.data(),
-                       settingsText ? settingsText->c_str() : nullptr, sink, pngFailure);
-  } else {
-    written = WritePpm(image, settingsText ? &*settingsText : nullptr, sink);
+    if (WritePng(image, palette ? &*palette : nullptr, indexRow.data(),
+                 settingsText ? settingsText->c_str() : nullptr, sink, pngFailure))
+      return "";
+    // A failed write gives the system's reason; libpng speaks only for failures of its own.
+    return sink.Error() != 0 ? std::strerror(sink.Error()) : pngFailure.message;
+#else
+    return "this build writes no PNG, only PPM";
+#endif
   }
-  if (written) return "";
-  // A failed write gives the system's reason; libpng speaks only for failures of its own.
-  return sink.Error() != 0 ? std::strerror(sink.Error()) : pngFailure.message;
+  if (WritePpm(image, settingsText ? &*settingsText : nullptr, sink)) return "";
+  return std::strerror(sink.Error());
 }
 
 }  // namespace kestrune
