@@ -28,16 +28,13 @@
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 #include "tools/kestrune-render/RenderOptions.h"
+#include "tools/kestrune-render/RenderRun.h"
 #include "tools/kestrune-render/Sweep.h"
 
 namespace kestrune {
 namespace {
 
-constexpr int ExitCompleted = 0;
-constexpr int ExitFault = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitFramesFaulted = 3;
-constexpr int ExitTraceCut = 3;
+constexpr std::string_view ProgramName = "kestrune-render";
 
 // Writes the text to standard output. A text that cannot be written, e.g. to a full disk or a
 // closed output, is an error like a picture that cannot be written.
@@ -54,79 +51,6 @@ int Show(std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return ExitCompleted;
-}
-
-// Standard error names the frame of a sweep a message is about: "frame 3 (alfa=15): ".
-struct TFrameLabel {
-  std::string Text;
-  // A progress line is on the terminal, to be cleared before a message.
-  bool ProgressShown = false;
-};
-
-std::ostream& Message(TFrameLabel& label) {
-  if (label.ProgressShown) {
-    std::cerr << "\r\x1b[K";
-    label.ProgressShown = false;
-  }
-  return std::cerr << "kestrune-render: " << label.Text;
-}
-
-// Draws one picture into `image` and writes it with its settings to `fileName`, if one is given,
-// and the run's trace to the options' trace file, if one is given. Returns the fault's text, or
-// nullptr when the run completed; `cut` tells whether the trace reached its limit.
-const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEntries& entries,
-                 const std::string& fileName, TFrameLabel& label, bool& cut) {
-  // Both files are opened before the run, so that one that cannot be written is found at once.
-  std::optional<TPictureFile> file, traceFile;
-  if (!fileName.empty()) file.emplace(fileName);
-  if (!options.TraceFile.empty()) traceFile.emplace(options.TraceFile);
-
-  // The view as start-up leaves it: a white raster of the picture's size.
-  TDrawState state(image);
-  state.SetImageSize(options.Width, options.Height);
-  state.ClearImage(255, 255, 255);
-
-  // A family that does not advance is ended after its first curve, with a note.
-  THeadlessHost host;
-  const char* fault = nullptr;
-  std::optional<TRunTrace> trace;
-  if (traceFile) {
-    trace = TraceRun(state, entries, host);
-    if (trace->Fault) fault = FaultText(trace->Fault->Kind);
-    cut = trace->Cut;
-  } else {
-    try {
-      PlotRun(state, entries, host);
-    } catch (const ArithmeticFault& raised) {
-      fault = FaultText(raised.Kind());
-    }
-  }
-  for (const TFamily family : host.StalledFamilies) {
-    const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
-    Message(label) << "the curves of constant " << parameter << " stopped because their parameter "
-                   << parameter << " does not advance" << std::endl;
-  }
-  if (file) file->Commit(image, options.Format, entries);
-  if (traceFile) {
-    traceFile->Commit([&](TFileSink& sink) {
-      WriteTraceCsv(*trace, [&](std::string_view text) { sink.Write(text.data(), text.size()); });
-    });
-  }
-  return fault;
-}
-
-int Render(const TRenderOptions& options) {
-  TBlockImage image;
-  TFrameLabel label;
-  bool cut = false;
-  const char* fault = Draw(image, options, options.Entries, options.File, label, cut);
-  if (fault != nullptr) std::cerr << fault << "." << std::endl;
-  if (cut) {
-    std::cerr << "kestrune-render: the run was stopped when its trace reached "
-              << LargestTracedPixelWrites << " pixel writes" << std::endl;
-    return ExitTraceCut;
-  }
-  return fault == nullptr ? ExitCompleted : ExitFault;
 }
 
 // The frames of a sweep, one after the other in one raster, each written to the file `fileName`
@@ -153,7 +77,7 @@ std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
       // As the frame's settings write it: "2e+308", not its 309 digits.
       values += EntryText(entries.*sweep.Entry().Field);
     }
-    TFrameLabel label{"frame " + std::to_string(frame) + " (" + values + "): ", false};
+    TFrameLabel label{ProgramName, "frame " + std::to_string(frame) + " (" + values + "): ", false};
     if (showProgress) {
       // Frames are numbered from 0, as their files are; the count in brackets from 1.
       std::cerr << "\rkestrune-render: frame " << frame << " (" << frame + 1 << " of " << frames
@@ -221,7 +145,7 @@ int main(int argc, char** argv) {
       case TRequest::Render:
         for (const std::string& warning : options.Warnings)
           std::cerr << "kestrune-render: warning: " << warning << std::endl;
-        return options.Sweeps.empty() ? Render(options) : RenderSweep(options);
+        return options.Sweeps.empty() ? Render(options, ProgramName) : RenderSweep(options);
     }
   } catch (const TUsageError& error) {
     std::cerr << "kestrune-render: " << error.what() << std::endl;
