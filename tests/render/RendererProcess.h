@@ -33,6 +33,9 @@ struct TRunSetup {
   std::string OutputFile;
   // Standard error goes to this descriptor instead of being collected.
   int ErrorsDescriptor = -1;
+  // The command started instead of the built renderer, the arguments following its words: node
+  // and the WebAssembly build's kestrune-wasm.js.
+  std::vector<std::string> Command;
 };
 
 // A fresh, empty folder that is removed with the object.
