@@ -68,10 +68,8 @@ void TDrawState::SetProjection(double Alfa, double Beta) {
   const double a = StoreReal(Pi * A * OneOver180);
   const double b = StoreReal(Pi * Beta * OneOver180);
 
-  const Extended cosA = Cosine(a);
-  const Extended sinA = Sine(a);
-  const Extended cosB = Cosine(b);
-  const Extended sinB = Sine(b);
+  const auto [sinA, cosA] = SineAndCosine(a);
+  const auto [sinB, cosB] = SineAndCosine(b);
   const TPoint3D n{StoreReal(cosA * cosB), StoreReal(sinA * cosB), StoreReal(sinB)};
 
   const TPoint3D O{0, 0, 0};

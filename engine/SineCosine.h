@@ -1,24 +1,28 @@
 #pragma once
 
 // The sine and cosine at extended precision, of an angle in radians. Every sine and cosine the
-// program takes comes from here.
-//
-// For now both go through the C library's long double functions, which is where the golden
-// pictures' values came from. That needs the x87 long double, so a portable build off x86-64 does
-// not compile yet; correctly rounded routines on TExtendedParts will take their place.
+// program takes comes from here: correctly rounded, in integer arithmetic (engine/CorrectSine.h),
+// so that every machine and either implementation of Extended draws the same pictures. The C
+// library's sinl and cosl, which drew the pictures before, are off by an ulp now and then and
+// exist only where long double is the x87 type.
 
-#include <cmath>
-
+#include "engine/CorrectSine.h"
 #include "engine/Extended.h"
-
-#if !KESTRUNE_X87_LONG_DOUBLE
-#error "Sine and Cosine still need the x87 long double"
-#endif
 
 namespace kestrune {
 
-// Inline, so that where both are taken of one angle the compiler may take them in one call.
-inline Extended Sine(Extended angle) { return std::sin(static_cast<long double>(angle)); }
-inline Extended Cosine(Extended angle) { return std::cos(static_cast<long double>(angle)); }
+struct TExtendedSineCosine {
+  Extended Sine;
+  Extended Cosine;
+};
+
+inline Extended Sine(Extended angle) { return Extended::FromParts(SineParts(PartsOf(angle))); }
+inline Extended Cosine(Extended angle) { return Extended::FromParts(CosineParts(PartsOf(angle))); }
+
+// Both from one reduction of the angle.
+inline TExtendedSineCosine SineAndCosine(Extended angle) {
+  const TSineCosineParts both = SineCosineParts(PartsOf(angle));
+  return {Extended::FromParts(both.Sine), Extended::FromParts(both.Cosine)};
+}
 
 }  // namespace kestrune

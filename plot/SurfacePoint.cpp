@@ -26,7 +26,10 @@ TReal48 TReal48::FromDouble(double value) {
 
 // Both come from the one function the point has always used, so a value's sine and cosine are
 // the same whether they are worked out here for each point or once and kept.
-TSineCosine SineCosine(TReal48 angle) { return {Sine(angle.Value()), Cosine(angle.Value())}; }
+TSineCosine SineCosine(TReal48 angle) {
+  const TExtendedSineCosine both = SineAndCosine(angle.Value());
+  return {both.Sine, both.Cosine};
+}
 
 TPoint3D SurfacePoint(TReal48 r, TReal48 fi, TReal48 psi) {
   return SurfacePoint(r, SineCosine(fi), SineCosine(psi));
