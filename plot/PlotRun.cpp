@@ -32,8 +32,7 @@ class TRunningAngles {
   const TSineCosine& At(std::size_t index, double value) {
     if (index == slots_.size()) slots_.push_back({value, SineCosine(TReal48::FromDouble(value))});
     TSlot& slot = slots_[index];
-    if (Bits(slot.value) != Bits(value))
-      slot = {value, SineCosine(TReal48::FromDouble(value))};
+    if (Bits(slot.value) != Bits(value)) slot = {value, SineCosine(TReal48::FromDouble(value))};
     return slot.sineCosine;
   }
 

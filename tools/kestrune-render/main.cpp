@@ -15,16 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ArithmeticFault.h"
-#include "engine/DrawState.h"
 #include "engine/HugePageBytes.h"
 #include "picture/GifAnimation.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureSettings.h"
-#include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
-#include "plot/RunTrace.h"
-#include "plot/RunTraceCsv.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 #include "tools/kestrune-render/RenderOptions.h"
