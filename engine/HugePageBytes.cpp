@@ -3,9 +3,25 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <new>
 
 namespace kestrune {
+
+#ifdef __EMSCRIPTEN__
+
+// WebAssembly has one linear memory and no pages to map, trim or offer: a plain allocation.
+void THugePageBytes::TUnmap::operator()(std::uint8_t* block) const { std::free(block); }
+
+void THugePageBytes::Resize(std::size_t size) {
+  block_.reset();
+  if (size == 0) return;
+  auto* block = static_cast<std::uint8_t*>(std::malloc(size));
+  if (block == nullptr) throw std::bad_alloc();
+  block_ = std::unique_ptr<std::uint8_t, TUnmap>(block, TUnmap{size});
+}
+
+#else
 
 namespace {
 
@@ -44,5 +60,7 @@ void THugePageBytes::Resize(std::size_t size) {
   block_.reset();
   if (size > 0) block_ = std::unique_ptr<std::uint8_t, TUnmap>(MapBlock(size), TUnmap{size});
 }
+
+#endif
 
 }  // namespace kestrune

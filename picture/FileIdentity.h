@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 #include <string>
+#include <tuple>
 
 namespace kestrune {
 
@@ -17,7 +18,11 @@ struct TFileIdentity {
   std::string FinalPath;  // only for a file that does not exist yet
 
   friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
-  friend auto operator<=>(const TFileIdentity&, const TFileIdentity&) = default;
+  // An order for std::map; spelt out, as Emscripten's library compares no strings with <=>.
+  friend bool operator<(const TFileIdentity& a, const TFileIdentity& b) {
+    return std::tie(a.Exists, a.Device, a.Inode, a.FinalPath) <
+           std::tie(b.Exists, b.Device, b.Inode, b.FinalPath);
+  }
 };
 
 TFileIdentity IdentityOfFile(const std::string& path);

@@ -39,14 +39,6 @@ void PutPixels(const TIndexedImage& indexed, const std::array<std::uint8_t, 256>
 
 }  // namespace
 
-bool IsGifFileName(std::string_view fileName) {
-  constexpr std::string_view Ending = ".gif";
-  return fileName.size() >= Ending.size() &&
-         std::equal(
-             Ending.begin(), Ending.end(), fileName.end() - Ending.size(),
-             [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
-}
-
 TGifAnimation::TGifAnimation(TFileSink& sink, int width, int height)
     : sink_(sink), width_(width), height_(height) {}
 

@@ -14,13 +14,11 @@
 
 #include "picture/FileSink.h"
 #include "picture/Palette.h"
+#include "picture/PictureWriter.h"
 #include "picture/RasterView.h"
 #include "plot/RunEntries.h"
 
 namespace kestrune {
-
-// Whether a file name asks for an animated GIF: it ends in ".gif", in any case.
-bool IsGifFileName(std::string_view fileName);
 
 // An animation that cannot be encoded, for a reason of its own rather than a failed write: a frame
 // of more than 256 colours, or no frame at all. The message names the reason.

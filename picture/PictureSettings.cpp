@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -50,6 +49,17 @@ std::optional<int> ReadSide(std::string_view digits) {
 }
 
 constexpr std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// The CRC-32 of PNG chunks (ISO 3309), continued from `crc` over `bytes`. Bit by bit: it only
+// ever checks the one short settings chunk.
+std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t size) {
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
 
 std::uint32_t BigEndian(const std::uint8_t* bytes) {
   return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -134,9 +144,8 @@ TPictureSettings ReadPngSettings(const TPictureBytes& bytes) {
         if (bytes.ReadAt(data + KeywordSize, chunk.data() + KeywordSize,
                          length - KeywordSize + 4) != length - KeywordSize + 4)
           throw TSettingsError("the picture is cut short in its Kestrune settings");
-        const auto* checked = reinterpret_cast<const Bytef*>(chunk.data());
-        std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, header + 4, 4));
-        crc = static_cast<std::uint32_t>(crc32(crc, checked, length));
+        const auto* checked = reinterpret_cast<const std::uint8_t*>(chunk.data());
+        const std::uint32_t crc = Crc32(Crc32(0, header + 4, 4), checked, length);
         if (crc != BigEndian(checked + length))
           throw TSettingsError("the Kestrune settings chunk is damaged: its CRC does not match");
         return ReadSettingsText(std::string_view(chunk).substr(KeywordSize, length - KeywordSize));

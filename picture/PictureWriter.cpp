@@ -1,7 +1,9 @@
 #include "picture/PictureWriter.h"
 
+#if KESTRUNE_PNG_AND_GIF
 #include <png.h>
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +27,8 @@ struct TPngFailure {
   // A copy: libpng may format a message in a buffer that the jump leaves behind.
   char message[200] = "";
 };
+
+#if KESTRUNE_PNG_AND_GIF
 
 extern "C" void PngWrite(png_structp png, png_bytep data, std::size_t length) {
   if (!static_cast<TByteSink*>(png_get_io_ptr(png))->Write(data, length))
@@ -111,6 +115,8 @@ bool WritePng(const TRasterView& image, const TPalette* palette, const TIndexedI
   return true;
 }
 
+#endif
+
 bool WritePpm(const TRasterView& image, const std::string* settings, TByteSink& sink) {
   std::string header = "P6\n";
   if (settings != nullptr) header += "# " + std::string(SettingsKeyword) + ": " + *settings + "\n";
@@ -137,6 +143,7 @@ bool Encode(const TRasterView& image, const TIndexedImage* indexed, TPictureForm
   if (settings) settingsText = SettingsText({*settings, image.Width(), image.Height()});
   if (format == TPictureFormat::Ppm)
     return WritePpm(image, settingsText ? &*settingsText : nullptr, sink);
+#if KESTRUNE_PNG_AND_GIF
   std::optional<TPalette> palette;
   if (indexed == nullptr) palette = TPalette::Of(image);
   const TPalette* used = indexed != nullptr ? &indexed->Palette() : palette ? &*palette : nullptr;
@@ -145,6 +152,12 @@ bool Encode(const TRasterView& image, const TIndexedImage* indexed, TPictureForm
     indexRow.resize((static_cast<std::size_t>(image.Width()) * used->BitDepth() + 7) / 8);
   return WritePng(image, used, indexed, indexRow.data(),
                   settingsText ? settingsText->c_str() : nullptr, sink, pngFailure);
+#else
+  (void)indexed;
+  std::snprintf(pngFailure.message, sizeof pngFailure.message, "%s",
+                "this build writes no PNG, only PPM");
+  return false;
+#endif
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
@@ -162,6 +175,8 @@ std::optional<TPictureFormat> FormatOfFileName(std::string_view fileName) {
   if (EndsWithIgnoringCase(fileName, ".ppm")) return TPictureFormat::Ppm;
   return std::nullopt;
 }
+
+bool IsGifFileName(std::string_view fileName) { return EndsWithIgnoringCase(fileName, ".gif"); }
 
 std::string WritePicture(const TRasterView& image, TPictureFormat format, int descriptor,
                          const std::optional<TRunEntries>& settings) {

@@ -1,8 +1,8 @@
 #include "plot/PlotRun.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/Extended.h"
@@ -22,11 +22,17 @@ const TReal48 Radius = TReal48::FromDouble(3);
 // limit or the step, and then the slot is worked out afresh.
 class TRunningAngles {
  public:
+  // A double's bits, so that -0 and +0 are two values (Emscripten's library has no std::bit_cast).
+  static std::uint64_t Bits(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+  }
+
   const TSineCosine& At(std::size_t index, double value) {
     if (index == slots_.size()) slots_.push_back({value, SineCosine(TReal48::FromDouble(value))});
     TSlot& slot = slots_[index];
-    if (std::bit_cast<std::uint64_t>(slot.value) != std::bit_cast<std::uint64_t>(value))
-      slot = {value, SineCosine(TReal48::FromDouble(value))};
+    if (Bits(slot.value) != Bits(value)) slot = {value, SineCosine(TReal48::FromDouble(value))};
     return slot.sineCosine;
   }
 

@@ -69,8 +69,10 @@ std::string RendererPath() { return KESTRUNE_RENDER_PATH; }
 
 TRendererProcess::TRendererProcess(const std::vector<std::string>& arguments,
                                    const TRunSetup& setup) {
-  const std::string program = RendererPath();
+  const std::string program = setup.Command.empty() ? RendererPath() : setup.Command.front();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (std::size_t i = 1; i < setup.Command.size(); ++i)
+    argv.push_back(const_cast<char*>(setup.Command[i].c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   const std::string outputPath = setup.OutputFile.empty() ? capture_ / "stdout" : setup.OutputFile;

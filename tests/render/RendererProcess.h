@@ -35,6 +35,9 @@ struct TRunSetup {
   int ErrorsDescriptor = -1;
   // Variables set for it, as "NAME=VALUE", over those of the test's own environment.
   std::vector<std::string> Environment;
+  // The command started instead of the built renderer, the arguments following its words: node
+  // and the WebAssembly build's kestrune-wasm.js.
+  std::vector<std::string> Command;
 };
 
 // A fresh, empty folder that is removed with the object.

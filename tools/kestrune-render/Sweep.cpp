@@ -50,7 +50,9 @@ TSweep TSweep::Read(std::string_view text) {
                                                     : " is not a valid number"));
     values[i] = *value;
   }
-  const auto [from, to, step] = values;
+  // Not a structured binding: the lambdas below capture the step, and clang 14 (Emscripten's)
+  // refuses to capture one.
+  const TDecimal &from = values[0], &to = values[1], &step = values[2];
   if (step.Mantissa == 0) throw TUsageError("--sweep: " + Quoted(text) + " has a STEP of 0");
   const TDecimal distance = Value(to, from, -1, text);
   if (distance.Mantissa != 0 && (distance.Mantissa < 0) != (step.Mantissa < 0))

@@ -34,10 +34,13 @@
 #include "text/Quoted.h"
 #include "tools/kestrune-render/FramePipeline.h"
 #include "tools/kestrune-render/RenderOptions.h"
+#include "tools/kestrune-render/RenderRun.h"
 #include "tools/kestrune-render/Sweep.h"
 
 namespace kestrune {
 namespace {
+
+constexpr std::string_view ProgramName = "kestrune-render";
 
 constexpr int ExitCompleted = 0;
 constexpr int ExitFault = 1;
@@ -60,85 +63,6 @@ int Show(std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return ExitCompleted;
-}
-
-// Standard error names the frame of a sweep a message is about: "frame 3 (alfa=15): ".
-struct TFrameLabel {
-  std::string Text;
-  // A progress line is on the terminal, to be cleared before a message.
-  bool ProgressShown = false;
-};
-
-std::ostream& Message(TFrameLabel& label) {
-  if (label.ProgressShown) {
-    std::cerr << "\r\x1b[K";
-    label.ProgressShown = false;
-  }
-  return std::cerr << "kestrune-render: " << label.Text;
-}
-
-// A family that does not advance is ended after its first curve, with a note.
-void ReportStalledFamilies(const std::vector<TFamily>& families, TFrameLabel& label) {
-  for (const TFamily family : families) {
-    const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
-    Message(label) << "the curves of constant " << parameter << " stopped because their parameter "
-                   << parameter << " does not advance" << std::endl;
-  }
-}
-
-// Draws one picture into `image` and writes it with its settings to `fileName`, if one is given,
-// and the run's trace to the options' trace file, if one is given. Returns the fault's text, or
-// nullptr when the run completed; `cut` tells whether the trace reached its limit.
-const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEntries& entries,
-                 const std::string& fileName, TFrameLabel& label, bool& cut) {
-  // Both files are opened before the run, so that one that cannot be written is found at once.
-  std::optional<TPictureFile> file, traceFile;
-  if (!fileName.empty()) file.emplace(fileName);
-  if (!options.TraceFile.empty()) traceFile.emplace(options.TraceFile);
-
-  // The view as start-up leaves it: a white raster of the picture's size.
-  TDrawState state(image);
-  state.SetImageSize(options.Width, options.Height);
-  state.ClearImage(255, 255, 255);
-
-  // A family that does not advance is ended after its first curve, with a note.
-  THeadlessHost host;
-  const char* fault = nullptr;
-  std::optional<TRunTrace> trace;
-  if (traceFile) {
-    trace = TraceRun(state, entries, host);
-    if (const std::optional<TRunFault>& ended = trace->Runs.front().Fault)
-      fault = FaultText(ended->Kind);
-    cut = trace->Cut();
-  } else {
-    try {
-      PlotRun(state, entries, host);
-    } catch (const ArithmeticFault& raised) {
-      fault = FaultText(raised.Kind());
-    }
-  }
-  ReportStalledFamilies(host.StalledFamilies, label);
-  if (file) file->Commit(image, options.Format, entries);
-  if (traceFile) {
-    traceFile->Commit([&](TFileSink& sink) {
-      WriteTraceCsv(*trace, [&](std::string_view text) { sink.Write(text.data(), text.size()); });
-    });
-  }
-  return fault;
-}
-
-int Render(const TRenderOptions& options) {
-  TBlockImage image;
-  TFrameLabel label;
-  bool cut = false;
-  const char* fault = Draw(image, options, options.Entries, options.File, label, cut);
-  if (fault != nullptr) std::cerr << fault << "." << std::endl;
-  if (cut) {
-    std::cerr << "kestrune-render: the run was stopped when its trace reached "
-              << LargestTracedPixelWrites << " pixel writes" << std::endl;
-    return ExitTraceCut;
-  }
-  return fault == nullptr ? ExitCompleted : ExitFault;
 }
 
 // What a frame's work leaves for its writing, in the frame's slot of the pipeline.
@@ -248,7 +172,8 @@ std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
   std::int64_t faulted = 0;
   const auto write = [&](std::int64_t frame) {
     TFrameSlot& slot = slotOf(frame);
-    TFrameLabel label{"frame " + std::to_string(frame) + " (" + slot.Values + "): ", false};
+    TFrameLabel label{ProgramName,
+                      "frame " + std::to_string(frame) + " (" + slot.Values + "): ", false};
     if (showProgress) {
       // Frames are numbered from 0, as their files are; the count in brackets from 1.
       std::cerr << "\rkestrune-render: frame " << frame << " (" << frame + 1 << " of " << frames
@@ -331,7 +256,7 @@ int main(int argc, char** argv) {
       case TRequest::Render:
         for (const std::string& warning : options.Warnings)
           std::cerr << "kestrune-render: warning: " << warning << std::endl;
-        return options.Sweeps.empty() ? Render(options) : RenderSweep(options);
+        return options.Sweeps.empty() ? Render(options, ProgramName) : RenderSweep(options);
     }
   } catch (const TUsageError& error) {
     std::cerr << "kestrune-render: " << error.what() << std::endl;

@@ -1,0 +1,84 @@
+#include "tools/kestrune-render/RenderRun.h"
+
+#include <iostream>
+#include <optional>
+#include <ostream>
+
+#include "engine/ArithmeticFault.h"
+#include "engine/DrawState.h"
+#include "picture/PictureFile.h"
+#include "plot/PlotRun.h"
+#include "plot/RunTrace.h"
+#include "plot/RunTraceCsv.h"
+
+namespace kestrune {
+
+std::ostream& Message(TFrameLabel& label) {
+  if (label.ProgressShown) {
+    std::cerr << "\r\x1b[K";
+    label.ProgressShown = false;
+  }
+  return std::cerr << label.Program << ": " << label.Text;
+}
+
+void ReportStalledFamilies(const std::vector<TFamily>& families, TFrameLabel& label) {
+  for (const TFamily family : families) {
+    const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
+    Message(label) << "the curves of constant " << parameter << " stopped because their parameter "
+                   << parameter << " does not advance" << std::endl;
+  }
+}
+
+const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEntries& entries,
+                 const std::string& fileName, TFrameLabel& label, bool& cut) {
+  // Both files are opened before the run, so that one that cannot be written is found at once.
+  std::optional<TPictureFile> file, traceFile;
+  if (!fileName.empty()) file.emplace(fileName);
+  if (!options.TraceFile.empty()) traceFile.emplace(options.TraceFile);
+
+  // The view as start-up leaves it: a white raster of the picture's size.
+  TDrawState state(image);
+  state.SetImageSize(options.Width, options.Height);
+  state.ClearImage(255, 255, 255);
+
+  // A family that does not advance is ended after its first curve, with a note.
+  THeadlessHost host;
+  const char* fault = nullptr;
+  std::optional<TRunTrace> trace;
+  if (traceFile) {
+    trace = TraceRun(state, entries, host);
+    if (const std::optional<TRunFault>& ended = trace->Runs.front().Fault)
+      fault = FaultText(ended->Kind);
+    cut = trace->Cut();
+  } else {
+    try {
+      PlotRun(state, entries, host);
+    } catch (const ArithmeticFault& raised) {
+      fault = FaultText(raised.Kind());
+    }
+  }
+  ReportStalledFamilies(host.StalledFamilies, label);
+  if (file) file->Commit(image, options.Format, entries);
+  if (traceFile) {
+    traceFile->Commit([&](TFileSink& sink) {
+      WriteTraceCsv(*trace, [&](std::string_view text) { sink.Write(text.data(), text.size()); });
+    });
+  }
+  return fault;
+}
+
+int Render(const TRenderOptions& options, std::string_view program) {
+  TBlockImage image;
+  TFrameLabel label{program, "", false};
+  bool cut = false;
+  const char* fault = Draw(image, options, options.Entries, options.File, label, cut);
+  if (fault != nullptr) std::cerr << fault << "." << std::endl;
+  if (cut) {
+    std::cerr << program << ": the run was stopped when its trace reached "
+              << LargestTracedPixelWrites << " pixel writes" << std::endl;
+    return ExitTraceCut;
+  }
+  return fault == nullptr ? ExitCompleted : ExitFault;
+}
+
+}  // namespace kestrune
