@@ -42,11 +42,6 @@ namespace {
 
 constexpr std::string_view ProgramName = "kestrune-render";
 
-constexpr int ExitCompleted = 0;
-constexpr int ExitFault = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitFramesFaulted = 3;
-constexpr int ExitTraceCut = 3;
 
 // Writes the text to standard output. A text that cannot be written, e.g. to a full disk or a
 // closed output, is an error like a picture that cannot be written.
