@@ -30,6 +30,7 @@
 #include "plot/RunEntries.h"
 #include "plot/RunTrace.h"
 #include "plot/RunTraceCsv.h"
+#include "plot/RunWords.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 #include "tools/kestrune-render/FramePipeline.h"
@@ -79,11 +80,7 @@ std::ostream& Message(TFrameLabel& label) {
 
 // A family that does not advance is ended after its first curve, with a note.
 void ReportStalledFamilies(const std::vector<TFamily>& families, TFrameLabel& label) {
-  for (const TFamily family : families) {
-    const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
-    Message(label) << "the curves of constant " << parameter << " stopped because their parameter "
-                   << parameter << " does not advance" << std::endl;
-  }
+  for (const TFamily family : families) Message(label) << StalledFamilyLine(family) << std::endl;
 }
 
 // Draws one picture into `image` and writes it with its settings to `fileName`, if one is given,
