@@ -328,4 +328,14 @@ std::string StalledFamilyLine(TFamily family) {
          " does not advance";
 }
 
+std::string FaultLine(FaultKind kind) { return std::string(FaultText(kind)) + "."; }
+
+std::string TraceCutLine(std::size_t writes) {
+  return "the run was stopped when its trace reached " + Int(writes) + " pixel writes";
+}
+
+std::string FaultedFramesLine(std::int64_t faulted, std::int64_t frames) {
+  return Int(faulted) + " of " + Int(frames) + " frames stopped at an arithmetic fault";
+}
+
 }  // namespace kestrune

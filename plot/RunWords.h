@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
 #include "plot/PlotRun.h"
 #include "plot/RunTrace.h"
@@ -65,5 +66,12 @@ std::string StopLine(const TRunTrace& trace, const TRunFault& fault);
 
 // The renderer's note on a family whose parameter does not advance.
 std::string StalledFamilyLine(TFamily family);
+
+// "Floating point overflow.": how the renderer names the fault that stopped a run.
+std::string FaultLine(FaultKind kind);
+// The renderer's note on a run whose trace reached its limit of `writes` pixel writes.
+std::string TraceCutLine(std::size_t writes);
+// "3 of 72 frames stopped at an arithmetic fault".
+std::string FaultedFramesLine(std::int64_t faulted, std::int64_t frames);
 
 }  // namespace kestrune

@@ -151,8 +151,13 @@ TEST(RunWords, FaultsEndTheLastStep) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(StopLine(walks.trace, c.fault), c.line);
   }
+  // The renderer's.
   EXPECT_EQ(StalledFamilyLine(TFamily::ConstantPsi),
             "the curves of constant psi stopped because their parameter psi does not advance");
+  EXPECT_EQ(FaultLine(FaultKind::DivisionByZero), "Floating point division by zero.");
+  EXPECT_EQ(TraceCutLine(5'000'000),
+            "the run was stopped when its trace reached 5000000 pixel writes");
+  EXPECT_EQ(FaultedFramesLine(3, 72), "3 of 72 frames stopped at an arithmetic fault");
 }
 
 // The default window, -3.5 to 3.5 both ways on 500 by 500: 500/7 pixels a unit, offsets 250, so

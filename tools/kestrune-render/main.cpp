@@ -84,10 +84,11 @@ void ReportStalledFamilies(const std::vector<TFamily>& families, TFrameLabel& la
 }
 
 // Draws one picture into `image` and writes it with its settings to `fileName`, if one is given,
-// and the run's trace to the options' trace file, if one is given. Returns the fault's text, or
-// nullptr when the run completed; `cut` tells whether the trace reached its limit.
-const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEntries& entries,
-                 const std::string& fileName, TFrameLabel& label, bool& cut) {
+// and the run's trace to the options' trace file, if one is given. Returns the fault that stopped
+// the run, or none when it completed; `cut` tells whether the trace reached its limit.
+std::optional<FaultKind> Draw(TBlockImage& image, const TRenderOptions& options,
+                              const TRunEntries& entries, const std::string& fileName,
+                              TFrameLabel& label, bool& cut) {
   // Both files are opened before the run, so that one that cannot be written is found at once.
   std::optional<TPictureFile> file, traceFile;
   if (!fileName.empty()) file.emplace(fileName);
@@ -100,18 +101,17 @@ const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEn
 
   // A family that does not advance is ended after its first curve, with a note.
   THeadlessHost host;
-  const char* fault = nullptr;
+  std::optional<FaultKind> fault;
   std::optional<TRunTrace> trace;
   if (traceFile) {
     trace = TraceRun(state, entries, host);
-    if (const std::optional<TRunFault>& ended = trace->Runs.front().Fault)
-      fault = FaultText(ended->Kind);
+    if (const std::optional<TRunFault>& ended = trace->Runs.front().Fault) fault = ended->Kind;
     cut = trace->Cut();
   } else {
     try {
       PlotRun(state, entries, host);
     } catch (const ArithmeticFault& raised) {
-      fault = FaultText(raised.Kind());
+      fault = raised.Kind();
     }
   }
   ReportStalledFamilies(host.StalledFamilies, label);
@@ -128,21 +128,21 @@ int Render(const TRenderOptions& options) {
   TBlockImage image;
   TFrameLabel label;
   bool cut = false;
-  const char* fault = Draw(image, options, options.Entries, options.File, label, cut);
-  if (fault != nullptr) std::cerr << fault << "." << std::endl;
+  const std::optional<FaultKind> fault =
+      Draw(image, options, options.Entries, options.File, label, cut);
+  if (fault) std::cerr << FaultLine(*fault) << std::endl;
   if (cut) {
-    std::cerr << "kestrune-render: the run was stopped when its trace reached "
-              << LargestTracedPixelWrites << " pixel writes" << std::endl;
+    std::cerr << "kestrune-render: " << TraceCutLine(LargestTracedPixelWrites) << std::endl;
     return ExitTraceCut;
   }
-  return fault == nullptr ? ExitCompleted : ExitFault;
+  return fault ? ExitFault : ExitCompleted;
 }
 
 // What a frame's work leaves for its writing, in the frame's slot of the pipeline.
 struct TFrameSlot {
   TRunEntries Entries;
   std::string Values;  // "alfa=15 beta=0"
-  const char* Fault = nullptr;
+  std::optional<FaultKind> Fault;
   std::vector<TFamily> StalledFamilies;
   std::vector<std::uint8_t> Picture;  // a numbered frame's file
   std::string EncoderFailure;         // why the picture could not be encoded
@@ -176,7 +176,7 @@ void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& r
   if (room.Image.Width() != options.Width || room.Image.Height() != options.Height)
     state.SetImageSize(options.Width, options.Height);
   THeadlessHost host;
-  slot.Fault = nullptr;
+  slot.Fault.reset();
   bool stored = false;
   try {
     const TViewingAngles angles = StoreRunEntries(state, slot.Entries);
@@ -184,7 +184,7 @@ void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& r
     // The run clears the raster to white before anything in it can fault.
     PlotRun(state, angles.Alfa, angles.Beta, host);
   } catch (const ArithmeticFault& raised) {
-    slot.Fault = FaultText(raised.Kind());
+    slot.Fault = raised.Kind();
   }
   // An entry that cannot be stored faults before the run: the frame is then the white raster
   // that start-up leaves, as a single picture is, and not the frame this worker drew before.
@@ -261,8 +261,8 @@ std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
                          slot.EncoderFailure);
       file->Commit([&](TFileSink& sink) { sink.Write(slot.Picture.data(), slot.Picture.size()); });
     }
-    if (slot.Fault != nullptr) {
-      Message(label) << slot.Fault << "." << std::endl;
+    if (slot.Fault) {
+      Message(label) << FaultLine(*slot.Fault) << std::endl;
       ++faulted;
     }
     const bool added = animation == nullptr || animation->AddFrame(slot.Gif);
@@ -304,8 +304,7 @@ int RenderSweep(const TRenderOptions& options) {
   }
   const std::int64_t frames = options.Sweeps.front().Frames();
   if (*faulted == 0) return ExitCompleted;
-  std::cerr << "kestrune-render: " << *faulted << " of " << frames
-            << " frames stopped at an arithmetic fault" << std::endl;
+  std::cerr << "kestrune-render: " << FaultedFramesLine(*faulted, frames) << std::endl;
   return ExitFramesFaulted;
 }
 
