@@ -198,6 +198,14 @@ TEST(RunWords, EndsInSpaceAndThePlaneReadout) {
     EXPECT_EQ(PlaneRangeLine(c.pixel, canvas.state.Mapping()), c.line);
   }
   EXPECT_EQ(PixelColourLine({464, 36}, 255, 0, 0), "column 464, row 36   red 255, green 0, blue 0");
+
+  // 8 pixels a unit, offsets 0 and 80: a pixel is 0.125 wide, written with two decimals, and
+  // pixel 1 stands for 0.125 exactly, a half that goes away from zero.
+  const TWindowMapping eighths{.ScaleX = 8, .OffsetX = 0, .ScaleY = 8, .OffsetY = 80};
+  EXPECT_EQ(PlaneRangeLine({1, 79}, eighths),
+            "x = 0.13 in (0.06, 0.19)   y = 0.13 in (0.06, 0.19)");
+  EXPECT_EQ(PlaneRangeLine({-1, 81}, eighths),
+            "x = -0.13 in (-0.19, -0.06)   y = -0.13 in (-0.19, -0.06)");
 }
 
 // Six significant digits, halves away from zero and a zero without its sign, as the readout has
