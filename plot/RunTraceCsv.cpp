@@ -6,6 +6,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "plot/RunWords.h"
 #include "text/ShortestText.h"
 
 namespace kestrune {
@@ -59,10 +60,6 @@ class TRowWriter {
   bool first_ = true;
 };
 
-std::string_view FamilyName(TFamily family) {
-  return family == TFamily::ConstantFi ? "red" : "green";
-}
-
 // kind; family, curve, segment and the mapped ends; the fields of the row's own; then the
 // parameter, the ends in space and in the plane, and the reason a segment was left out.
 void SegmentRow(TRowWriter& row, const TRunTrace& trace, const TSegmentTrace& segment,
@@ -70,7 +67,7 @@ void SegmentRow(TRowWriter& row, const TRunTrace& trace, const TSegmentTrace& se
   row.Text(kind);
   const bool hasCurve = segment.Curve < trace.Curves.size();
   if (hasCurve) {
-    row.Text(FamilyName(trace.Curves[segment.Curve].Family));
+    row.Text(FamilyWord(trace.Curves[segment.Curve].Family));
     row.Number(trace.Curves[segment.Curve].Index + 1);
   } else {
     row.Empty(2);
@@ -121,7 +118,7 @@ void FaultRow(TRowWriter& row, const TRunTrace& trace, const TRunFault& fault) {
   const bool hasCurve =
       fault.Place == TFaultPlace::CurvePoints || fault.Place == TFaultPlace::CurveSegments;
   if (hasCurve) {
-    row.Text(FamilyName(trace.Curves[fault.Curve].Family));
+    row.Text(FamilyWord(trace.Curves[fault.Curve].Family));
     row.Number(trace.Curves[fault.Curve].Index + 1);
   } else {
     row.Empty(2);

@@ -2,11 +2,10 @@
 
 #include <QLabel>
 #include <QScrollArea>
-#include <algorithm>
-#include <cmath>
 
 #include "engine/DrawState.h"
 #include "engine/RasterImage.h"
+#include "plot/RunWords.h"
 #include "ui/Image.h"
 #include "ui/RunExplanation.h"
 
@@ -26,42 +25,6 @@ TPixelReadout::TPixelReadout(QLabel& label, QScrollArea& scrollBox, TImage& imag
   label_.hide();
 }
 
-namespace {
-
-// A number of the plane in the readout, with a point whatever the locale, and with as many
-// decimals as it takes for a tenth of `step`, the width of a pixel in the plane: then the points
-// of two neighbouring pixels never read the same. Where the number is too large for that to
-// matter, or the width is not a width, every digit a double has.
-QString PlaneNumber(double value, double step) {
-  const double decimals = std::ceil(-std::log10(step) - 1e-9) + 1;
-  if (!std::isfinite(decimals) || decimals > 17 || std::abs(value) >= 1e15)
-    return QString::number(value, 'g', 17);
-  return QString::number(value, 'f', std::max(0, static_cast<int>(decimals)));
-}
-
-// The plane points that land on pixel `pixel` along one axis, where the pixel is
-// round(sign * scale * w + offset): sign 1 for ScreenX (w = u), -1 for ScreenY (w = v). The
-// pixel stands for the point that maps to it exactly, and takes every point within half a pixel
-// of it; a point half a pixel off goes to the even one of the two pixels it lies between, so an
-// even pixel has both ends of its range and an odd one neither.
-QString PlaneRange(const QString& name, int pixel, double scale, double offset, int sign) {
-  const double centre = sign * (pixel - offset) / scale;
-  const double first = sign * (pixel - 0.5 - offset) / scale;
-  const double last = sign * (pixel + 0.5 - offset) / scale;
-  const double low = std::min(first, last), high = std::max(first, last);
-  const double step = 1 / std::abs(scale);
-  const bool even = pixel % 2 == 0;
-  return QStringLiteral("%1 = %2 in %3%4, %5%6")
-      .arg(name, PlaneNumber(centre, step), even ? QStringLiteral("[") : QStringLiteral("("),
-           PlaneNumber(low, step), PlaneNumber(high, step),
-           even ? QStringLiteral("]") : QStringLiteral(")"));
-}
-
-}  // namespace
-
-// The plane point goes back through the window mapping of the last run: pixel c, r stands for
-// u = (c - OffsetX) / ScaleX and v = (OffsetY - r) / ScaleY, the points ScreenX and ScreenY map
-// to c and r exactly.
 QString TPixelReadout::Text(QPoint pixel) const {
   // While the replay shows a step, the picture as it stood then.
   const QImage& raster = image_.Painted();
@@ -69,17 +32,10 @@ QString TPixelReadout::Text(QPoint pixel) const {
       pixel.y() >= raster_.Height())
     return {};
   const uchar* bytes = raster.constScanLine(pixel.y()) + 3 * pixel.x();
-  QString text = tr("column %1, row %2   red %3, green %4, blue %5")
-                     .arg(pixel.x())
-                     .arg(pixel.y())
-                     .arg(bytes[2])
-                     .arg(bytes[1])
-                     .arg(bytes[0]);
+  const TScreenPoint at{pixel.x(), pixel.y()};
+  QString text = QString::fromStdString(PixelColourLine(at, bytes[2], bytes[1], bytes[0]));
   if (windowSet_) {
-    text += QLatin1Char('\n') +
-            PlaneRange(QStringLiteral("x"), pixel.x(), state_.ScaleX, state_.OffsetX, 1) +
-            QStringLiteral("   ") +
-            PlaneRange(QStringLiteral("y"), pixel.y(), state_.ScaleY, state_.OffsetY, -1);
+    text += QLatin1Char('\n') + QString::fromStdString(PlaneRangeLine(at, state_.Mapping()));
   }
   for (const QString& line : explanation_.Explain(pixel)) text += QLatin1Char('\n') + line;
   return text;

@@ -194,7 +194,7 @@ TReplayOverlay::TMark TReplayWindow::MarkOf(std::uint32_t segmentIndex) const {
   mark.P = segment.PPixel;
   mark.Q = segment.QPixel;
   if (segment.InSpace) {
-    // Pixel c stands for the column c exactly; its block spans c - 0.5 to c + 0.5 of it.
+    // An unrounded position c lands on pixel c's centre: its block spans c - 0.5 to c + 0.5.
     const auto ideal = [](TUnroundedPixel pixel) {
       return QPointF(pixel.Column + 0.5, pixel.Row + 0.5);
     };

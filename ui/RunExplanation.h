@@ -7,18 +7,17 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "plot/RunEntries.h"
 
 namespace kestrune {
 
 struct TRunTrace;
-struct TSegmentTrace;
 
-// "green curve 12 of 51, psi = 0.2512, segment 7 of 50": curves and segments counted from 1.
-QString SegmentName(const TRunTrace& trace, const TSegmentTrace& segment);
-// A number of the run as the explanations write it: six digits, with a point in any locale.
-QString ExplanationNumber(double value);
+// The lines of a text from plot/RunWords.h, as the windows show them.
+QStringList ShownLines(const std::vector<std::string>& lines);
 
 // The run whose picture the view shows, explained pixel by pixel: which curve and segment wrote a
 // pixel last, in which case of the line rasterizer, at which step and with which decision value,

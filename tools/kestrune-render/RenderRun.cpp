@@ -10,6 +10,7 @@
 #include "plot/PlotRun.h"
 #include "plot/RunTrace.h"
 #include "plot/RunTraceCsv.h"
+#include "plot/RunWords.h"
 
 namespace kestrune {
 
@@ -22,15 +23,12 @@ std::ostream& Message(TFrameLabel& label) {
 }
 
 void ReportStalledFamilies(const std::vector<TFamily>& families, TFrameLabel& label) {
-  for (const TFamily family : families) {
-    const char* parameter = family == TFamily::ConstantFi ? "fi" : "psi";
-    Message(label) << "the curves of constant " << parameter << " stopped because their parameter "
-                   << parameter << " does not advance" << std::endl;
-  }
+  for (const TFamily family : families) Message(label) << StalledFamilyLine(family) << std::endl;
 }
 
-const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEntries& entries,
-                 const std::string& fileName, TFrameLabel& label, bool& cut) {
+std::optional<FaultKind> Draw(TBlockImage& image, const TRenderOptions& options,
+                              const TRunEntries& entries, const std::string& fileName,
+                              TFrameLabel& label, bool& cut) {
   // Both files are opened before the run, so that one that cannot be written is found at once.
   std::optional<TPictureFile> file, traceFile;
   if (!fileName.empty()) file.emplace(fileName);
@@ -43,18 +41,17 @@ const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEn
 
   // A family that does not advance is ended after its first curve, with a note.
   THeadlessHost host;
-  const char* fault = nullptr;
+  std::optional<FaultKind> fault;
   std::optional<TRunTrace> trace;
   if (traceFile) {
     trace = TraceRun(state, entries, host);
-    if (const std::optional<TRunFault>& ended = trace->Runs.front().Fault)
-      fault = FaultText(ended->Kind);
+    if (const std::optional<TRunFault>& ended = trace->Runs.front().Fault) fault = ended->Kind;
     cut = trace->Cut();
   } else {
     try {
       PlotRun(state, entries, host);
     } catch (const ArithmeticFault& raised) {
-      fault = FaultText(raised.Kind());
+      fault = raised.Kind();
     }
   }
   ReportStalledFamilies(host.StalledFamilies, label);
@@ -71,14 +68,14 @@ int Render(const TRenderOptions& options, std::string_view program) {
   TBlockImage image;
   TFrameLabel label{program, "", false};
   bool cut = false;
-  const char* fault = Draw(image, options, options.Entries, options.File, label, cut);
-  if (fault != nullptr) std::cerr << fault << "." << std::endl;
+  const std::optional<FaultKind> fault =
+      Draw(image, options, options.Entries, options.File, label, cut);
+  if (fault) std::cerr << FaultLine(*fault) << std::endl;
   if (cut) {
-    std::cerr << program << ": the run was stopped when its trace reached "
-              << LargestTracedPixelWrites << " pixel writes" << std::endl;
+    std::cerr << program << ": " << TraceCutLine(LargestTracedPixelWrites) << std::endl;
     return ExitTraceCut;
   }
-  return fault == nullptr ? ExitCompleted : ExitFault;
+  return fault ? ExitFault : ExitCompleted;
 }
 
 }  // namespace kestrune

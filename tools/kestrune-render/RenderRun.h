@@ -4,11 +4,13 @@
 // kestrune-render and kestrune-wasm (the same run compiled to WebAssembly) both draw through here,
 // so that they write the same bytes and say the same things.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/ArithmeticFault.h"
 #include "engine/HugePageBytes.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
@@ -38,11 +40,12 @@ std::ostream& Message(TFrameLabel& label);
 void ReportStalledFamilies(const std::vector<TFamily>& families, TFrameLabel& label);
 
 // Draws one picture into `image` and writes it with its settings to `fileName`, if one is given,
-// and the run's trace to the options' trace file, if one is given. Returns the fault's text, or
-// nullptr when the run completed; `cut` tells whether the trace reached its limit. Throws
+// and the run's trace to the options' trace file, if one is given. Returns the fault that stopped
+// the run, or none when it completed; `cut` tells whether the trace reached its limit. Throws
 // TFileError when a file cannot be written.
-const char* Draw(TBlockImage& image, const TRenderOptions& options, const TRunEntries& entries,
-                 const std::string& fileName, TFrameLabel& label, bool& cut);
+std::optional<FaultKind> Draw(TBlockImage& image, const TRenderOptions& options,
+                              const TRunEntries& entries, const std::string& fileName,
+                              TFrameLabel& label, bool& cut);
 
 // The single picture the options ask for; the fault, if any, is the last line on standard error.
 // Returns the exit status.

@@ -30,6 +30,7 @@
 #include "plot/RunEntries.h"
 #include "plot/RunTrace.h"
 #include "plot/RunTraceCsv.h"
+#include "plot/RunWords.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 #include "tools/kestrune-render/FramePipeline.h"
@@ -41,7 +42,6 @@ namespace kestrune {
 namespace {
 
 constexpr std::string_view ProgramName = "kestrune-render";
-
 
 // Writes the text to standard output. A text that cannot be written, e.g. to a full disk or a
 // closed output, is an error like a picture that cannot be written.
@@ -64,7 +64,7 @@ int Show(std::string_view text) {
 struct TFrameSlot {
   TRunEntries Entries;
   std::string Values;  // "alfa=15 beta=0"
-  const char* Fault = nullptr;
+  std::optional<FaultKind> Fault;
   std::vector<TFamily> StalledFamilies;
   std::vector<std::uint8_t> Picture;  // a numbered frame's file
   std::string EncoderFailure;         // why the picture could not be encoded
@@ -98,7 +98,7 @@ void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& r
   if (room.Image.Width() != options.Width || room.Image.Height() != options.Height)
     state.SetImageSize(options.Width, options.Height);
   THeadlessHost host;
-  slot.Fault = nullptr;
+  slot.Fault.reset();
   bool stored = false;
   try {
     const TViewingAngles angles = StoreRunEntries(state, slot.Entries);
@@ -106,7 +106,7 @@ void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& r
     // The run clears the raster to white before anything in it can fault.
     PlotRun(state, angles.Alfa, angles.Beta, host);
   } catch (const ArithmeticFault& raised) {
-    slot.Fault = FaultText(raised.Kind());
+    slot.Fault = raised.Kind();
   }
   // An entry that cannot be stored faults before the run: the frame is then the white raster
   // that start-up leaves, as a single picture is, and not the frame this worker drew before.
@@ -184,8 +184,8 @@ std::optional<std::int64_t> DrawFrames(const TRenderOptions& options,
                          slot.EncoderFailure);
       file->Commit([&](TFileSink& sink) { sink.Write(slot.Picture.data(), slot.Picture.size()); });
     }
-    if (slot.Fault != nullptr) {
-      Message(label) << slot.Fault << "." << std::endl;
+    if (slot.Fault) {
+      Message(label) << FaultLine(*slot.Fault) << std::endl;
       ++faulted;
     }
     const bool added = animation == nullptr || animation->AddFrame(slot.Gif);
@@ -227,8 +227,7 @@ int RenderSweep(const TRenderOptions& options) {
   }
   const std::int64_t frames = options.Sweeps.front().Frames();
   if (*faulted == 0) return ExitCompleted;
-  std::cerr << "kestrune-render: " << *faulted << " of " << frames
-            << " frames stopped at an arithmetic fault" << std::endl;
+  std::cerr << "kestrune-render: " << FaultedFramesLine(*faulted, frames) << std::endl;
   return ExitFramesFaulted;
 }
 

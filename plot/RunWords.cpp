@@ -1,0 +1,341 @@
+#include "plot/RunWords.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "engine/ArithmeticFault.h"
+#include "engine/LineTrace.h"
+#include "plot/RunReplay.h"
+
+namespace kestrune {
+
+namespace {
+
+template <typename Integer>
+std::string Int(Integer value) {
+  char digits[32];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  static_cast<void>(error);  // 32 characters hold any 64-bit integer
+  return std::string(digits, end);
+}
+
+// Adds one to the last digit of a run of decimal digits (a point may stand among them); returns
+// whether the carry ran out of the front.
+bool RoundUp(std::string& digits) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it == '.') continue;
+    if (*it != '9') {
+      ++*it;
+      return false;
+    }
+    *it = '0';
+  }
+  return true;
+}
+
+// The readout and the explanations have always written their numbers as the toolkit of the
+// windows does: the decimal expansion rounded with halves away from zero, where the C library
+// takes them to even, and a zero without its sign. The expansion of a double is exact within
+// 1100 decimals.
+std::string FixedText(double value, int decimals) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  std::string exact(1500, '\0');
+  exact.resize(
+      static_cast<std::size_t>(std::to_chars(exact.data(), exact.data() + exact.size(),
+                                             std::abs(value), std::chars_format::fixed, 1100)
+                                   .ptr -
+                               exact.data()));
+  const std::size_t point = exact.find('.');
+  const bool up = exact[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+  exact.resize(decimals > 0 ? point + 1 + static_cast<std::size_t>(decimals) : point);
+  if (up && RoundUp(exact)) exact.insert(exact.begin(), '1');
+  return (value < 0 ? "-" : "") + exact;
+}
+
+// `significant` digits, without the zeros that end them, in exponent form where the exponent is
+// below -4 or not below the count of digits: "0.333333", "1e+06", "1.23457e-05".
+std::string GeneralText(double value, int significant) {
+  if (!std::isfinite(value)) return FixedText(value, 0);
+  if (value == 0) return "0";
+  std::string exact(1100, '\0');
+  exact.resize(
+      static_cast<std::size_t>(std::to_chars(exact.data(), exact.data() + exact.size(),
+                                             std::abs(value), std::chars_format::scientific, 800)
+                                   .ptr -
+                               exact.data()));
+  const std::size_t e = exact.find('e');
+  int exponent = 0;
+  std::from_chars(exact.data() + e + (exact[e + 1] == '+' ? 2 : 1), exact.data() + exact.size(),
+                  exponent);
+  std::string digits = exact.substr(0, 1) + exact.substr(2, e - 2);
+  const bool up = digits[static_cast<std::size_t>(significant)] >= '5';
+  digits.resize(static_cast<std::size_t>(significant));
+  if (up && RoundUp(digits)) {
+    digits.insert(digits.begin(), '1');
+    digits.pop_back();
+    ++exponent;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string text = value < 0 ? "-" : "";
+  if (exponent < -4 || exponent >= significant) {
+    text += digits.substr(0, 1);
+    if (digits.size() > 1) text += '.' + digits.substr(1);
+    text += exponent < 0 ? "e-" : "e+";
+    const std::string power = Int(std::abs(exponent));
+    return text + (power.size() < 2 ? "0" : "") + power;
+  }
+  if (exponent < 0)
+    return text + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) return text + digits + std::string(whole - digits.size(), '0');
+  return text + digits.substr(0, whole) + '.' + digits.substr(whole);
+}
+
+std::string Pixel(TScreenPoint pixel) {
+  std::string text = "(";
+  text += Int(pixel.x);
+  text += ", ";
+  text += Int(pixel.y);
+  return text + ")";
+}
+
+// The last step of the segment the write belongs to: the steps are counted from 0.
+std::uint32_t LastStep(const TRunTrace& trace, const TPixelWrite& write) {
+  return trace.WritesOf(write.Segment).back().Step;
+}
+
+// "shallow down, step 3 of 8, d = -4 then 2, a tie": the readout's words for a write.
+std::string WriteName(const TRunTrace& trace, const TPixelWrite& write) {
+  std::string text = std::string(LineCaseName(write.Case)) + ", step " + Int(write.Step) + " of " +
+                     Int(LastStep(trace, write));
+  if (write.HasDBefore && write.HasDAfter)
+    text += ", d = " + Int(write.DBefore) + " then " + Int(write.DAfter);
+  else if (write.HasDAfter)
+    text += ", d starts at " + Int(write.DAfter);
+  if (write.Tie) text += ", a tie: the minor coordinate stays";
+  // A picture of several runs: a Start came while a run was drawing.
+  if (trace.Runs.size() > 1)
+    text += ", run " + Int(trace.CurveOf(trace.Lines.Segments[write.Segment]).Run + 1) + " of " +
+            Int(trace.Runs.size());
+  return text;
+}
+
+// A number of the plane in the readout, with as many decimals as it takes for a tenth of `step`,
+// the width of a pixel in the plane: then the points of two neighbouring pixels never read the
+// same. Where the number is too large for that to matter, or the width is not a width, every digit
+// a double has.
+std::string PlaneNumber(double value, double step) {
+  const double decimals = std::ceil(-std::log10(step) - 1e-9) + 1;
+  if (!std::isfinite(decimals) || decimals > 17 || std::abs(value) >= 1e15)
+    return GeneralText(value, 17);
+  return FixedText(value, std::max(0, static_cast<int>(decimals)));
+}
+
+// The plane points that land on pixel `pixel` along one axis, where the pixel is
+// round(sign * scale * w + offset): sign 1 for the column (w = u), -1 for the row (w = v). The
+// pixel stands for the point that maps to it exactly, and takes every point within half a pixel
+// of it; a point half a pixel off goes to the even one of the two pixels it lies between, so an
+// even pixel has both ends of its range and an odd one neither.
+std::string PlaneRange(std::string_view name, int pixel, double scale, double offset, int sign) {
+  const double centre = sign * (pixel - offset) / scale;
+  const double first = sign * (pixel - 0.5 - offset) / scale;
+  const double last = sign * (pixel + 0.5 - offset) / scale;
+  const double low = std::min(first, last), high = std::max(first, last);
+  const double step = 1 / std::abs(scale);
+  const bool even = pixel % 2 == 0;
+  return std::string(name) + " = " + PlaneNumber(centre, step) + " in " + (even ? "[" : "(") +
+         PlaneNumber(low, step) + ", " + PlaneNumber(high, step) + (even ? "]" : ")");
+}
+
+// "P = (x, y, z), (u, v) = (u, v), pixel (c, r) from (c', r')".
+std::string EndText(std::string_view name, const TPoint3D& point, double u, double v,
+                    TScreenPoint pixel, TUnroundedPixel unrounded) {
+  return std::string(name) + " = (" + ExplanationNumber(point.x) + ", " +
+         ExplanationNumber(point.y) + ", " + ExplanationNumber(point.z) + "), (u, v) = (" +
+         ExplanationNumber(u) + ", " + ExplanationNumber(v) + "), pixel " + Pixel(pixel) +
+         " from (" + ExplanationNumber(unrounded.Column) + ", " + ExplanationNumber(unrounded.Row) +
+         ")";
+}
+
+bool HasDecisionValue(TLineCase lineCase) {
+  return lineCase == TLineCase::ShallowDown || lineCase == TLineCase::ShallowUp ||
+         lineCase == TLineCase::SteepDown || lineCase == TLineCase::SteepUp;
+}
+
+// The case with the differences of the ends as the rasterizer ordered them: the first pixel it
+// wrote is its P.
+std::string CaseText(const TSegmentTrace& segment) {
+  const TScreenPoint p = segment.DrawnP, q = segment.DrawnQ;
+  const bool swapped = !(p == segment.PPixel);
+  return std::string(LineCaseName(segment.Case)) + (swapped ? ", drawn from Q to P" : "") +
+         ": dx = " + Int(q.x - p.x) + ", dy = " + Int(q.y - p.y);
+}
+
+std::string CurveText(const TCurveTrace& curve) {
+  return std::string(FamilyWord(curve.Family)) + " curve " + Int(curve.Index + 1);
+}
+
+constexpr std::string_view CutLine = "the trace was cut short: the run never ends";
+
+}  // namespace
+
+std::string_view FamilyWord(TFamily family) {
+  return family == TFamily::ConstantFi ? "red" : "green";
+}
+
+std::string_view ParameterWord(TFamily family) {
+  return family == TFamily::ConstantFi ? "fi" : "psi";
+}
+
+std::string ExplanationNumber(double value) { return GeneralText(value, 6); }
+
+std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment) {
+  const TCurveTrace& curve = trace.CurveOf(segment);
+  return std::string(FamilyWord(curve.Family)) + " curve " + Int(curve.Index + 1) + " of " +
+         Int(trace.CurvesIn(curve.Run, curve.Family)) + ", " +
+         std::string(ParameterWord(curve.Family)) + " = " + ExplanationNumber(curve.Parameter) +
+         ", segment " + Int(segment.Index + 1) + " of " + Int(trace.SegmentsOf(segment.Curve));
+}
+
+std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue) {
+  return "column " + Int(pixel.x) + ", row " + Int(pixel.y) + "   red " + Int(red) + ", green " +
+         Int(green) + ", blue " + Int(blue);
+}
+
+// The pixel stands for the point the mapping takes to it exactly: u = (c - OffsetX) / ScaleX and
+// v = (OffsetY - r) / ScaleY.
+std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping) {
+  return PlaneRange("x", pixel.x, mapping.ScaleX, mapping.OffsetX, 1) + "   " +
+         PlaneRange("y", pixel.y, mapping.ScaleY, mapping.OffsetY, -1);
+}
+
+std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
+                                    std::size_t shownWrites) {
+  const std::size_t writes = trace.Lines.Pixels.size();
+  const std::size_t shown = std::min(shownWrites, writes);
+  const TPixelHistory history = trace.WritesTo(pixel, shown);
+  std::vector<std::string> lines;
+  if (shown < writes)
+    lines.push_back("as the replay shows it, after " + Int(shown) + " of " + Int(writes) +
+                    " pixel writes:");
+  if (history.Last == nullptr) {
+    lines.emplace_back(shown < writes ? "no line has touched this pixel yet"
+                                      : "no line touched this pixel");
+  } else {
+    // A write takes two lines, short enough for the readout beside a 500-pixel picture.
+    lines.push_back("written last by " +
+                    SegmentName(trace, trace.Lines.Segments[history.Last->Segment]) + ",");
+    lines.push_back(WriteName(trace, *history.Last));
+    if (history.Count == 1) {
+      lines.emplace_back("written once");
+    } else {
+      lines.push_back("written " + Int(history.Count) + " times, first by " +
+                      SegmentName(trace, trace.Lines.Segments[history.First->Segment]) + ",");
+      lines.push_back(WriteName(trace, *history.First));
+    }
+  }
+  if (trace.Cut()) lines.emplace_back(CutLine);
+  return lines;
+}
+
+std::string LeftOutLine(const TSegmentTrace& segment, int width, int height) {
+  const TAcceptanceTest test = *segment.LeftOutBecause;
+  const bool p = test == TAcceptanceTest::PColumn || test == TAcceptanceTest::PRow;
+  const bool column = test == TAcceptanceTest::PColumn || test == TAcceptanceTest::QColumn;
+  const TScreenPoint end = p ? segment.PPixel : segment.QPixel;
+  const std::string name = std::string(p ? "P" : "Q") + (column ? ".x" : ".y");
+  return "left out whole: " + name + " = " + Int(column ? end.x : end.y) + " fails 0 <= " + name +
+         " < " + Int(column ? width : height) + "; lines are never clipped";
+}
+
+std::string WalkStepLine(const TRunTrace& trace, std::size_t index) {
+  const std::vector<TPixelWrite>& pixels = trace.Lines.Pixels;
+  const TPixelWrite& write = pixels[index];
+  const TScreenPoint pixel{write.Column, write.Row};
+  std::string text = "step " + Int(write.Step) + " of " + Int(LastStep(trace, write));
+  if (write.Step == 0) {
+    text += ", the first end " + Pixel(pixel);
+    if (write.HasDAfter) text += ": d starts at " + Int(write.DAfter);
+    return text;
+  }
+  text += " to " + Pixel(pixel);
+  if (!HasDecisionValue(write.Case) || !write.HasDBefore) return text;
+  const TPixelWrite& before = pixels[index - 1];
+  const bool shallow = write.Case == TLineCase::ShallowDown || write.Case == TLineCase::ShallowUp;
+  const std::string_view minor = shallow ? "row" : "column";
+  const bool moved = shallow ? before.Row != write.Row : before.Column != write.Column;
+  if (write.Tie)
+    text += ": d = 0, a tie: the " + std::string(minor) + " stays";
+  else
+    text += ": d = " + Int(write.DBefore) + ", the " + std::string(minor) +
+            (moved ? " moves" : " stays");
+  return text + "; d becomes " + Int(write.DAfter);
+}
+
+std::string StopLine(const TRunTrace& trace, const TRunFault& fault) {
+  const std::string kind = FaultText(fault.Kind);
+  switch (fault.Place) {
+    case TFaultPlace::BeforeCurves:
+      return "the run stopped before its first curve: " + kind + ".";
+    case TFaultPlace::CurvePoints:
+      return "then the run stopped working out the points of " +
+             CurveText(trace.Curves[fault.Curve]) + ": " + kind + ".";
+    case TFaultPlace::Unrecorded:
+      return "then the run stopped, after the trace was cut: " + kind + ".";
+    case TFaultPlace::CurveSegments:
+      break;
+  }
+  return "then the run stopped working out the ends of segment " + Int(fault.Segment + 1) + " of " +
+         CurveText(trace.Curves[fault.Curve]) + ": " + kind + ".";
+}
+
+std::vector<std::string> ReplayStepLines(const TRunReplay& replay) {
+  const TRunTrace& trace = replay.Trace();
+  std::vector<std::string> lines;
+  lines.push_back("event " + Int(replay.Position()) + " of " + Int(replay.Steps()));
+  if (const TRunEvent* step = replay.Current()) {
+    const TSegmentTrace& segment = trace.Lines.Segments[step->Segment];
+    lines.push_back(SegmentName(trace, segment));
+    if (segment.InSpace) {
+      lines.push_back(EndText("P", segment.P, segment.PU, segment.PV, segment.PPixel,
+                              trace.UnroundedP(segment)));
+      lines.push_back(EndText("Q", segment.Q, segment.QU, segment.QV, segment.QPixel,
+                              trace.UnroundedQ(segment)));
+    }
+    if (step->LeftOut) {
+      lines.push_back(LeftOutLine(segment, replay.Raster().Width(), replay.Raster().Height()));
+    } else {
+      lines.push_back(CaseText(segment));
+      lines.push_back(WalkStepLine(trace, step->WritesAfter - 1));
+    }
+  } else if (replay.Steps() > 0) {
+    lines.emplace_back("nothing drawn yet: the raster is white");
+  }
+  if (replay.Position() == replay.Steps()) {
+    for (const TRecordedRun& run : trace.Runs)
+      if (run.Fault) lines.push_back(StopLine(trace, *run.Fault));
+    if (trace.Cut()) lines.emplace_back(CutLine);
+  }
+  return lines;
+}
+
+std::string StalledFamilyLine(TFamily family) {
+  const std::string parameter(ParameterWord(family));
+  return "the curves of constant " + parameter + " stopped because their parameter " + parameter +
+         " does not advance";
+}
+
+std::string FaultLine(FaultKind kind) { return std::string(FaultText(kind)) + "."; }
+
+std::string TraceCutLine(std::size_t writes) {
+  return "the run was stopped when its trace reached " + Int(writes) + " pixel writes";
+}
+
+std::string FaultedFramesLine(std::int64_t faulted, std::int64_t frames) {
+  return Int(faulted) + " of " + Int(frames) + " frames stopped at an arithmetic fault";
+}
+
+}  // namespace kestrune

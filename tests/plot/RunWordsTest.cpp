@@ -1,0 +1,226 @@
+#include "plot/RunWords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/ArithmeticFault.h"
+#include "plot/RunReplay.h"
+#include "plot/RunTrace.h"
+#include "tests/engine/TestRaster.h"
+
+namespace kestrune {
+namespace {
+
+using testing::TWhiteCanvas;
+
+// On a 10 by 10 raster, red curve 1 (fi = 0.5) draws (0,0)-(4,2), a shallow walk with two ties,
+// then (4,2)-(12,2), left out; green curve 1 (psi = -0.25) draws (0,0)-(2,5), a steep walk, and
+// (5,0)-(0,2), drawn from Q to P. Events: 5 + 1 + 6 + 6.
+struct TWalks {
+  TWhiteCanvas canvas{10, 10};
+  TRunTrace trace;
+
+  TWalks() {
+    trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt});
+    trace.Curves.push_back({TFamily::ConstantFi, 0, 0.5, 255, 0, 0, 0, {}});
+    trace.Curves.push_back({TFamily::ConstantPsi, 0, -0.25, 0, 255, 0, 0, {}});
+    trace.Lines.Curve = 0;
+    canvas.state.DrawLine({0, 0}, {4, 2}, 255, 0, 0, trace.Lines);
+    canvas.state.DrawLine({4, 2}, {12, 2}, 255, 0, 0, trace.Lines);
+    trace.Lines.Curve = 1;
+    canvas.state.DrawLine({0, 0}, {2, 5}, 0, 255, 0, trace.Lines);
+    canvas.state.DrawLine({5, 0}, {0, 2}, 0, 255, 0, trace.Lines);
+    trace.Lines.Segments[1].Index = 1;
+    trace.Lines.Segments[3].Index = 1;
+  }
+
+  std::vector<std::string> StepAt(std::size_t position) const {
+    TRunReplay replay(trace, 10, 10);
+    replay.Seek(position);
+    return ReplayStepLines(replay);
+  }
+};
+
+// The walks by hand. (0,0)-(4,2): dx = 4, dy = 2, d starts at 2*2 - 4 = 0; each step tests d and
+// adds 2*dy = 4 where it is not above 0 (the row stays), else 2*(dy - dx) = -4 and the row moves.
+// (0,0)-(2,5): d starts at 2*2 - 5 = -1 and gains 4 where the column stays, else -6.
+// (5,0)-(0,2) is walked from (0,2): dx = 5, m = 2, d starts at 4 - 5 = -1, +4 or -6.
+TEST(RunWords, ReplayStepsOfTheWalks) {
+  const TWalks walks;
+  struct TStep {
+    std::size_t position;
+    std::vector<std::string> lines;
+  };
+  const std::vector<TStep> steps{
+      {1,
+       {"event 1 of 18", "red curve 1 of 1, fi = 0.5, segment 1 of 2",
+        "shallow down: dx = 4, dy = 2", "step 0 of 4, the first end (0, 0): d starts at 0"}},
+      {2,
+       {"event 2 of 18", "red curve 1 of 1, fi = 0.5, segment 1 of 2",
+        "shallow down: dx = 4, dy = 2",
+        "step 1 of 4 to (1, 0): d = 0, a tie: the row stays; d becomes 4"}},
+      {3,
+       {"event 3 of 18", "red curve 1 of 1, fi = 0.5, segment 1 of 2",
+        "shallow down: dx = 4, dy = 2",
+        "step 2 of 4 to (2, 1): d = 4, the row moves; d becomes 0"}},
+      {6,
+       {"event 6 of 18", "red curve 1 of 1, fi = 0.5, segment 2 of 2",
+        "left out whole: Q.x = 12 fails 0 <= Q.x < 10; lines are never clipped"}},
+      {8,
+       {"event 8 of 18", "green curve 1 of 1, psi = -0.25, segment 1 of 2",
+        "steep down: dx = 2, dy = 5",
+        "step 1 of 5 to (0, 1): d = -1, the column stays; d becomes 3"}},
+      {9,
+       {"event 9 of 18", "green curve 1 of 1, psi = -0.25, segment 1 of 2",
+        "steep down: dx = 2, dy = 5",
+        "step 2 of 5 to (1, 2): d = 3, the column moves; d becomes -3"}},
+      {14,
+       {"event 14 of 18", "green curve 1 of 1, psi = -0.25, segment 2 of 2",
+        "shallow up, drawn from Q to P: dx = 5, dy = -2",
+        "step 1 of 5 to (1, 2): d = -1, the row stays; d becomes 3"}},
+      {0, {"event 0 of 18", "nothing drawn yet: the raster is white"}},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.position);
+    EXPECT_EQ(walks.StepAt(step.position), step.lines);
+  }
+}
+
+TEST(RunWords, WhoWroteAPixel) {
+  const TWalks walks;
+  const std::string red = "red curve 1 of 1, fi = 0.5, segment 1 of 2,";
+  struct TCase {
+    TScreenPoint pixel;
+    std::size_t shown;
+    std::vector<std::string> lines;
+  };
+  const std::vector<TCase> cases{
+      {{1, 0},
+       SIZE_MAX,
+       {"written last by " + red,
+        "shallow down, step 1 of 4, d = 0 then 4, a tie: the minor coordinate stays",
+        "written once"}},
+      // (1,2) is the steep walk's step 2 and the shallow-up walk's step 1.
+      {{1, 2},
+       SIZE_MAX,
+       {"written last by green curve 1 of 1, psi = -0.25, segment 2 of 2,",
+        "shallow up, step 1 of 5, d = -1 then 3",
+        "written 2 times, first by green curve 1 of 1, psi = -0.25, segment 1 of 2,",
+        "steep down, step 2 of 5, d = 3 then -3"}},
+      {{0, 0},
+       1,
+       {"as the replay shows it, after 1 of 17 pixel writes:", "written last by " + red,
+        "shallow down, step 0 of 4, d starts at 0", "written once"}},
+      {{4, 2},
+       3,
+       {"as the replay shows it, after 3 of 17 pixel writes:",
+        "no line has touched this pixel yet"}},
+      {{9, 9}, SIZE_MAX, {"no line touched this pixel"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pixel.x << ", " << c.pixel.y);
+    EXPECT_EQ(PixelLines(walks.trace, c.pixel, c.shown), c.lines);
+  }
+}
+
+TEST(RunWords, FaultsEndTheLastStep) {
+  TWalks walks;
+  walks.trace.Runs[0].Fault = TRunFault{FaultKind::Overflow, TFaultPlace::CurveSegments, 1, 2};
+  const std::vector<std::string> last = walks.StepAt(18);
+  ASSERT_GE(last.size(), 2u);
+  EXPECT_EQ(last.back(),
+            "then the run stopped working out the ends of segment 3 of green curve 1: Floating "
+            "point overflow.");
+  struct TCase {
+    TRunFault fault;
+    std::string line;
+  };
+  const std::vector<TCase> cases{
+      {{FaultKind::DivisionByZero, TFaultPlace::BeforeCurves},
+       "the run stopped before its first curve: Floating point division by zero."},
+      {{FaultKind::InvalidOperation, TFaultPlace::CurvePoints, 0},
+       "then the run stopped working out the points of red curve 1: Invalid floating point "
+       "operation."},
+      {{FaultKind::Overflow, TFaultPlace::Unrecorded},
+       "then the run stopped, after the trace was cut: Floating point overflow."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(StopLine(walks.trace, c.fault), c.line);
+  }
+  // The renderer's.
+  EXPECT_EQ(StalledFamilyLine(TFamily::ConstantPsi),
+            "the curves of constant psi stopped because their parameter psi does not advance");
+  EXPECT_EQ(FaultLine(FaultKind::DivisionByZero), "Floating point division by zero.");
+  EXPECT_EQ(TraceCutLine(5'000'000),
+            "the run was stopped when its trace reached 5000000 pixel writes");
+  EXPECT_EQ(FaultedFramesLine(3, 72), "3 of 72 frames stopped at an arithmetic fault");
+}
+
+// The default window, -3.5 to 3.5 both ways on 500 by 500: 500/7 pixels a unit, offsets 250, so
+// a pixel is 0.014 wide and its plane point is written with three decimals. u = x and v = y.
+// (0, 0, 0.25) maps to (250, 250); (3, 3, 0) to 3*500/7 + 250 = 464.2857... and 250 - 214.2857...
+// = 35.7142..., pixels (464, 36): a diagonal up, dx = 214, dy = -214.
+TEST(RunWords, EndsInSpaceAndThePlaneReadout) {
+  TWhiteCanvas canvas(500, 500);
+  canvas.state.SetWindow(-3.5, 3.5, -3.5, 3.5);
+  canvas.state.Ux = 1;
+  canvas.state.Vy = 1;
+  TRunTrace trace;
+  trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt});
+  trace.Curves.push_back({TFamily::ConstantFi, 0, 0.5, 255, 0, 0, 0, canvas.state.Mapping()});
+  canvas.state.DrawSegment({0, 0, 0.25}, {3, 3, 0}, 255, 0, 0, trace.Lines);
+
+  TRunReplay replay(trace, 500, 500);
+  replay.Seek(215);
+  EXPECT_EQ(ReplayStepLines(replay),
+            (std::vector<std::string>{
+                "event 215 of 215", "red curve 1 of 1, fi = 0.5, segment 1 of 1",
+                "P = (0, 0, 0.25), (u, v) = (0, 0), pixel (250, 250) from (250, 250)",
+                "Q = (3, 3, 0), (u, v) = (3, 3), pixel (464, 36) from (464.286, 35.7143)",
+                "diagonal up: dx = 214, dy = -214", "step 214 of 214 to (464, 36)"}));
+
+  struct TCase {
+    TScreenPoint pixel;
+    std::string line;
+  };
+  // An even pixel takes both ends of its range, an odd one neither; the row's axis runs upwards.
+  const std::vector<TCase> cases{
+      {{250, 250}, "x = 0.000 in [-0.007, 0.007]   y = 0.000 in [-0.007, 0.007]"},
+      {{464, 36}, "x = 2.996 in [2.989, 3.003]   y = 2.996 in [2.989, 3.003]"},
+      {{251, 249}, "x = 0.014 in (0.007, 0.021)   y = 0.014 in (0.007, 0.021)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(PlaneRangeLine(c.pixel, canvas.state.Mapping()), c.line);
+  }
+  EXPECT_EQ(PixelColourLine({464, 36}, 255, 0, 0), "column 464, row 36   red 255, green 0, blue 0");
+
+  // 8 pixels a unit, offsets 0 and 80: a pixel is 0.125 wide, written with two decimals, and
+  // pixel 1 stands for 0.125 exactly, a half that goes away from zero.
+  const TWindowMapping eighths{.ScaleX = 8, .OffsetX = 0, .ScaleY = 8, .OffsetY = 80};
+  EXPECT_EQ(PlaneRangeLine({1, 79}, eighths),
+            "x = 0.13 in (0.06, 0.19)   y = 0.13 in (0.06, 0.19)");
+  EXPECT_EQ(PlaneRangeLine({-1, 81}, eighths),
+            "x = -0.13 in (-0.19, -0.06)   y = -0.13 in (-0.19, -0.06)");
+}
+
+// Six significant digits, halves away from zero and a zero without its sign, as the readout has
+// always written them.
+TEST(RunWords, ExplanationNumbers) {
+  const std::vector<std::pair<double, std::string>> cases{
+      {0.5, "0.5"},   {-0.25, "-0.25"},         {1.0 / 3, "0.333333"},  {123456.5, "123457"},
+      {1e6, "1e+06"}, {1234567, "1.23457e+06"}, {0.0001, "0.0001"},     {0.00001, "1e-05"},
+      {-0.0, "0"},    {999999.5, "1e+06"},      {2.5e-310, "2.5e-310"}, {1e21, "1e+21"},
+  };
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ExplanationNumber(value), text);
+  }
+}
+
+}  // namespace
+}  // namespace kestrune
