@@ -12,6 +12,7 @@
 #include "plot/RunTrace.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
+#include "text/ShellWord.h"
 
 namespace kestrune {
 
@@ -224,6 +225,28 @@ std::string UsageText() {
 
   return synopsis + "\n" + std::string(Description) + "\n" + optionList + "\n" +
          std::string(Details);
+}
+
+std::string RenderCommand(const TPictureSettings& settings, std::string_view output) {
+  std::string command = "kestrune-render";
+  for (const TRenderOption& option : RenderOptionTable()) {
+    std::string value;
+    switch (option.Kind) {
+      case TOptionKind::Entry:
+        value = ShellWord(EntryText(settings.Entries.*option.Entry->Field));
+        break;
+      case TOptionKind::Size:
+        value = std::to_string(settings.Width) + "x" + std::to_string(settings.Height);
+        break;
+      case TOptionKind::Output:
+        value = ShellWord(output);
+        break;
+      default:
+        continue;
+    }
+    command += ' ' + option.Name + ' ' + value;
+  }
+  return command;
 }
 
 TRenderOptions ReadCommandLine(std::span<const char* const> arguments,

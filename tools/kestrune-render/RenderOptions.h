@@ -55,6 +55,12 @@ TRenderOptions ReadCommandLine(std::span<const char* const> arguments,
 // two outputs are one file. Throws TUsageError.
 TRenderOptions ParseCommandLine(std::span<const char* const> arguments);
 
+// The command line that draws the picture of these settings again, into `output`, as the options
+// that ParseCommandLine reads: "kestrune-render --alfa 30 --beta 20 ... --psi2 1.57 --size
+// 500x500 -o kestrune.png", each word quoted for a POSIX shell where it needs it
+// (text/ShellWord.h).
+std::string RenderCommand(const TPictureSettings& settings, std::string_view output);
+
 // What --help shows: the options, RunEntryTable's in the order the control panel shows them.
 std::string UsageText();
 
