@@ -161,5 +161,20 @@ TEST(KestruneRenderOptions, HelpCompletionAndParserAgreeOnEveryOption) {
   for (const auto& [name, words] : Samples) EXPECT_TRUE(table.contains(name)) << name;
 }
 
+// The endings the completion offers after -o are the ones the parser writes: a picture's with or
+// without a sweep, an animation's only with one.
+TEST(KestruneRenderOptions, CompletionOffersTheOutputsTheParserWrites) {
+  const TRenderOption& output = *FindRenderOption("-o");
+  for (const std::string& ending : output.FileEndings) {
+    EXPECT_NO_THROW(Read({"-o", "a." + ending})) << ending;
+    EXPECT_NO_THROW(Read({"--sweep", "alfa=0:10:5", "-o", "frame-%d." + ending})) << ending;
+  }
+  for (const std::string& ending : output.SweepFileEndings) {
+    EXPECT_THROW(Read({"-o", "a." + ending}), TUsageError) << ending;
+    EXPECT_NO_THROW(Read({"--sweep", "alfa=0:10:5", "-o", "a." + ending})) << ending;
+  }
+  EXPECT_THROW(Read({"-o", "a.txt"}), TUsageError);
+}
+
 }  // namespace
 }  // namespace kestrune
