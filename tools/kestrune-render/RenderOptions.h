@@ -61,7 +61,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments);
 // (text/ShellWord.h).
 std::string RenderCommand(const TPictureSettings& settings, std::string_view output);
 
-// What --help shows: the options, RunEntryTable's in the order the control panel shows them.
+// What --help shows: the synopsis and the option list made from RenderOptionTable.
 std::string UsageText();
 
 }  // namespace kestrune
