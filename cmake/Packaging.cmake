@@ -8,7 +8,8 @@ install(FILES data/kestrune.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/kestrune.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
-install(FILES data/kestrune-render.bash
+# The completion is written from the renderer's table of options when the renderer is built.
+install(FILES ${KESTRUNE_COMPLETION_FILE}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kestrune-render)
 
 set(manual_pages "")

@@ -17,7 +17,6 @@
 #include "engine/Extended.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
-#include "text/ShellWord.h"
 #include "text/ShortestText.h"
 
 namespace kestrune {
@@ -265,17 +264,6 @@ std::string SettingsText(const TPictureSettings& settings) {
 std::string EntryText(Extended value) {
   if (IsInfinite(value)) return value < 0 ? "-1e9999" : "1e9999";
   return NumberText(value);
-}
-
-std::string RenderCommand(const TPictureSettings& settings, std::string_view output) {
-  std::string command = "kestrune-render";
-  for (const TRunEntry* entry : ShownRunEntries()) {
-    command += ' ';
-    command += entry->Option;
-    command += ' ' + ShellWord(EntryText(settings.Entries.*entry->Field));
-  }
-  command += " --size " + std::to_string(settings.Width) + "x" + std::to_string(settings.Height);
-  return command + " -o " + ShellWord(output);
 }
 
 TPictureSettings ReadSettingsText(std::string_view text) {

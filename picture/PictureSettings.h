@@ -47,11 +47,6 @@ std::string SettingsText(const TPictureSettings& settings);
 // "1e9999" or "-1e9999".
 std::string EntryText(Extended value);
 
-// The renderer's command line that draws the picture of these settings again, into `output`:
-// "kestrune-render --alfa 30 --beta 20 ... --psi2 1.57 --size 500x500 -o kestrune.png", each
-// word quoted for a POSIX shell where it needs it (text/ShellWord.h).
-std::string RenderCommand(const TPictureSettings& settings, std::string_view output);
-
 // Reads such a text: every entry and the size exactly once, nothing else. Throws TSettingsError.
 TPictureSettings ReadSettingsText(std::string_view text);
 

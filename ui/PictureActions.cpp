@@ -21,6 +21,7 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureSettings.h"
 #include "picture/RasterView.h"
+#include "tools/kestrune-render/RenderOptions.h"
 #include "ui/ErrorReport.h"
 #include "ui/Image.h"
 #include "ui/RunExplanation.h"

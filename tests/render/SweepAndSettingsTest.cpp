@@ -24,6 +24,7 @@
 #include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"
 #include "text/NumberReader.h"
+#include "tools/kestrune-render/RenderOptions.h"
 
 namespace kestrune {
 namespace {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The renderer's bash completion in a plain interactive bash, without the bash-completion package
-and so without bash's extended patterns: which names it offers after each option. Needs no build."""
+and so without bash's extended patterns: which names it offers after each option. Takes the
+completion the build writes, kestrune-render.bash in the build folder, from KESTRUNE_COMPLETION."""
 
 import os
 import subprocess
@@ -8,7 +9,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-COMPLETION = Path(__file__).resolve().parent.parent.parent / "data" / "kestrune-render.bash"
+COMPLETION = Path(os.environ.get("KESTRUNE_COMPLETION", "build/kestrune-render.bash")).resolve()
 
 
 def offered(folder, *words):
@@ -24,6 +25,7 @@ def offered(folder, *words):
 
 class CompletionTest(unittest.TestCase):
     def setUp(self):
+        self.assertTrue(COMPLETION.is_file(), f"{COMPLETION} is not built")
         self.folder = tempfile.TemporaryDirectory(prefix="kestrune-completion-")
         for name in ("sphere.png", "band.PPM", "spin.gif", "trace.csv", "notes.txt"):
             Path(self.folder.name, name).write_bytes(b"")

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "text/Quoted.h"
-#include "tools/kestrune-render/RenderOptions.h"
+#include "tools/kestrune-render/UsageError.h"
 
 namespace kestrune {
 

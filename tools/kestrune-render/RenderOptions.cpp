@@ -9,8 +9,10 @@
 
 #include "picture/FileIdentity.h"
 #include "picture/GifAnimation.h"
+#include "plot/RunTrace.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
+#include "text/ShellWord.h"
 
 namespace kestrune {
 
@@ -48,7 +50,8 @@ picture's pixels exactly, and a comment before it holds its settings as a PNG's 
 
 --trace FILE writes what the run did as CSV: a header line, then one row per pixel written and
 one per segment left out, in the order they happened (see kestrune-render(1) for the columns).
--o, --trace or both must be given; a sweep takes no trace. A trace is recorded up to 5000000
+-o, --trace or both must be given; a sweep takes no trace. A trace is recorded up to )" +
+    std::to_string(LargestTracedPixelWrites) + R"(
 pixel writes; a run that would write more is stopped there, the trace ends in a row of kind cut,
 and the exit status is 3.
 
@@ -69,38 +72,20 @@ struct TOptionLine {
 
 std::vector<TOptionLine> OptionLines() {
   std::vector<TOptionLine> lines;
-  for (const TRunEntry* entry : ShownRunEntries()) {
-    const std::string option = std::string(entry->Option) + " T";
-    if (entry->Help == nullptr && !lines.empty()) {
-      lines.back().Options += ", " + option;
-      lines.back().Defaults += std::string(", ") + entry->InitialText;
+  for (const TRenderOption& option : RenderOptionTable()) {
+    const std::string named = option.Value.empty() ? option.Name : option.Name + " " + option.Value;
+    if (option.Entry != nullptr && option.Help.empty() && !lines.empty()) {
+      lines.back().Options += ", " + named;
+      lines.back().Defaults += ", " + option.Default;
     } else {
-      lines.push_back({option, entry->Help != nullptr ? entry->Help : "", entry->InitialText});
+      lines.push_back({named, option.Help, option.Default});
     }
   }
-  const TRenderOptions defaults;
-  lines.push_back({"--size WxH",
-                   "picture size in pixels, each side 1 to " + std::to_string(LargestSide),
-                   std::to_string(defaults.Width) + "x" + std::to_string(defaults.Height)});
-  lines.push_back({"--settings-from PICTURE", "the entries and size a picture carries", ""});
-  lines.push_back({"--sweep NAME=FROM:TO:STEP", "a frame for each value of alfa or beta", ""});
-  lines.push_back({"--frame-delay N", "hundredths of a second each frame of a GIF shows",
-                   std::to_string(DefaultFrameDelay)});
-  lines.push_back({"-o FILE", "the picture, frames or animated GIF to write", ""});
-  lines.push_back({"--trace FILE", "the run's trace to write, as CSV", ""});
-  lines.push_back({"--help", "show this text", ""});
-  lines.push_back({"--version", "show the version", ""});
   return lines;
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width - std::min(width, text.size()), ' ');
-}
-
-// The entry that an option such as "--alfa" sets, or nullptr.
-const TRunEntry* EntryOfOption(std::string_view option) {
-  if (!option.starts_with("--")) return nullptr;
-  return FindRunEntry(option.substr(2));
 }
 
 Extended ReadEntry(std::string_view option, std::string_view text) {
@@ -115,17 +100,15 @@ void ReadSize(std::string_view text, TRenderOptions& options) {
   if (!size)
     throw TUsageError("--size: " + Quoted(text) + " is not WxH with each side from 1 to " +
                       std::to_string(LargestSide));
-  options.Width = size->Width;
-  options.Height = size->Height;
+  options.Settings.Width = size->Width;
+  options.Settings.Height = size->Height;
 }
 
 // The settings a picture carries replace the entries and the size given so far.
-void ReadSettingsFrom(std::string_view path, TRenderOptions& options) {
+void ReadSettingsFrom(std::string_view path, const TSettingsReader& readSettings,
+                      TRenderOptions& options) {
   try {
-    const TPictureSettings settings = ReadPictureSettings(std::string(path));
-    options.Entries = settings.Entries;
-    options.Width = settings.Width;
-    options.Height = settings.Height;
+    options.Settings = readSettings(path);
   } catch (const TSettingsError& error) {
     throw TUsageError(std::string("--settings-from: ") + error.what());
   }
@@ -224,11 +207,10 @@ std::string UsageText() {
   // The synopsis, wrapped to the width of the option list; a further line starts below the first
   // option.
   std::vector<std::string> words;
-  for (const TRunEntry* entry : ShownRunEntries())
-    words.push_back(std::string("[") + entry->Option + " T]");
-  words.insert(words.end(),
-               {"[--size WxH]", "[--settings-from PICTURE]", "[--sweep NAME=FROM:TO:STEP]...",
-                "[--frame-delay N]", "[-o FILE]", "[--trace FILE]"});
+  for (const TRenderOption& option : RenderOptionTable())
+    if (option.InSynopsis)
+      words.push_back("[" + option.Name + " " + option.Value + "]" +
+                      (option.Repeatable ? "..." : ""));
   const std::string command = "Usage: kestrune-render";
   std::string synopsis;
   std::string line = command;
@@ -245,57 +227,90 @@ std::string UsageText() {
          std::string(Details);
 }
 
-TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
+std::string RenderCommand(const TPictureSettings& settings, std::string_view output) {
+  std::string command = "kestrune-render";
+  for (const TRenderOption& option : RenderOptionTable()) {
+    std::string value;
+    switch (option.Kind) {
+      case TOptionKind::Entry:
+        value = ShellWord(EntryText(settings.Entries.*option.Entry->Field));
+        break;
+      case TOptionKind::Size:
+        value = std::to_string(settings.Width) + "x" + std::to_string(settings.Height);
+        break;
+      case TOptionKind::Output:
+        value = ShellWord(output);
+        break;
+      default:
+        continue;
+    }
+    command += ' ' + option.Name + ' ' + value;
+  }
+  return command;
+}
+
+TRenderOptions ReadCommandLine(std::span<const char* const> arguments,
+                               const TSettingsReader& readSettings) {
   TRenderOptions options;
   std::optional<std::string_view> file;
   std::vector<const TRunEntry*> given;  // by their own options
   bool delayGiven = false;
   // An option that says where to write, or how, means one thing: given twice, which one was
   // meant is not for the renderer to guess.
-  std::vector<std::string_view> once;
+  std::vector<const TRenderOption*> once;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument == "--help") {
+    const TRenderOption* option = FindRenderOption(argument);
+    if (option == nullptr) {
+      if (argument.starts_with('-')) throw TUsageError("unknown option " + Quoted(argument));
+      throw TUsageError("unexpected argument " + Quoted(argument));
+    }
+    if (option->Kind == TOptionKind::Help) {
       options.Request = TRequest::ShowHelp;
       return options;
     }
-    if (argument == "--version") {
+    if (option->Kind == TOptionKind::Version) {
       options.Request = TRequest::ShowVersion;
       return options;
-    }
-    const TRunEntry* entry = EntryOfOption(argument);
-    if (!entry && argument != "--size" && argument != "-o" && argument != "--settings-from" &&
-        argument != "--sweep" && argument != "--frame-delay" && argument != "--trace") {
-      if (argument.starts_with('-')) throw TUsageError("unknown option " + Quoted(argument));
-      throw TUsageError("unexpected argument " + Quoted(argument));
     }
     // The next argument is the value, whatever it looks like: "--x1 -3.5" is a negative number.
     if (i + 1 == arguments.size())
       throw TUsageError("option " + Quoted(argument) + " needs a value");
     const std::string_view value = arguments[++i];
-    if (!entry && argument != "--sweep") {
-      if (std::find(once.begin(), once.end(), argument) != once.end())
+    if (option->Entry == nullptr && !option->Repeatable) {
+      if (std::find(once.begin(), once.end(), option) != once.end())
         throw TUsageError("option " + Quoted(argument) + " is given twice");
-      once.push_back(argument);
+      once.push_back(option);
     }
-    if (entry) {
-      options.Entries.*entry->Field = ReadEntry(argument, value);
-      given.push_back(entry);
-    } else if (argument == "--size") {
-      ReadSize(value, options);
-    } else if (argument == "--settings-from") {
-      ReadSettingsFrom(value, options);
-    } else if (argument == "--sweep") {
-      options.Sweeps.push_back(TSweep::Read(value));
-    } else if (argument == "--frame-delay") {
-      options.FrameDelay = ReadFrameDelay(value);
-      delayGiven = true;
-    } else if (argument == "--trace") {
-      if (value.empty()) throw TUsageError("--trace: the file name is empty");
-      options.TraceFile = value;
-    } else {
-      file = value;
+    switch (option->Kind) {
+      case TOptionKind::Entry:
+        options.Settings.Entries.*option->Entry->Field = ReadEntry(argument, value);
+        given.push_back(option->Entry);
+        break;
+      case TOptionKind::Size:
+        ReadSize(value, options);
+        break;
+      case TOptionKind::SettingsFrom:
+        ReadSettingsFrom(value, readSettings, options);
+        break;
+      case TOptionKind::Sweep:
+        options.Sweeps.push_back(TSweep::Read(value));
+        break;
+      case TOptionKind::FrameDelay:
+        options.FrameDelay = ReadFrameDelay(value);
+        delayGiven = true;
+        break;
+      case TOptionKind::Trace:
+        if (value.empty()) throw TUsageError("--trace: the file name is empty");
+        options.TraceFile = value;
+        break;
+      case TOptionKind::Output:
+        file = value;
+        break;
+      case TOptionKind::Help:
+      case TOptionKind::Version:
+        break;
     }
   }
 
@@ -309,10 +324,7 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
       (FormatOfFileName(options.TraceFile) || IsGifFileName(options.TraceFile)))
     options.Warnings.push_back("--trace: " + Quoted(options.TraceFile) +
                                " is named like a picture, but holds the trace as CSV text");
-  if (!file) {
-    CheckOutputsDiffer(options);
-    return options;
-  }
+  if (!file) return options;
   options.File = *file;
   if (IsGifFileName(*file)) {
     if (options.Sweeps.empty())
@@ -331,7 +343,13 @@ TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
     options.Format = *format;
   }
   CheckSweeps(options, given);
-  CheckOutputsDiffer(options);
+  return options;
+}
+
+TRenderOptions ParseCommandLine(std::span<const char* const> arguments) {
+  TRenderOptions options = ReadCommandLine(
+      arguments, [](std::string_view path) { return ReadPictureSettings(std::string(path)); });
+  if (options.Request == TRequest::Render) CheckOutputsDiffer(options);
   return options;
 }
 

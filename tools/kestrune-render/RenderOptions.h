@@ -4,16 +4,17 @@
 // plot run into a memory raster -> PNG or PPM file; for a sweep, one file a frame or one animated
 // GIF.
 
+#include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "engine/Extended.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureSettings.h"
-#include "plot/RunEntries.h"
+#include "tools/kestrune-render/OptionTable.h"
 #include "tools/kestrune-render/Sweep.h"
+#include "tools/kestrune-render/UsageError.h"
 
 namespace kestrune {
 
@@ -24,15 +25,11 @@ enum class TRequest { Render, ShowHelp, ShowVersion };
 // Where the frames of a sweep go: each to a numbered picture file, or all into one animated GIF.
 enum class TSweepOutput { NumberedFrames, Animation };
 
-// How long each frame of an animated GIF shows, in hundredths of a second, when not given.
-inline constexpr int DefaultFrameDelay = 10;
-
 struct TRenderOptions {
   TRequest Request = TRequest::Render;
-  // Each number as read, at extended precision; storing it into a double can still overflow.
-  TRunEntries Entries;
-  int Width = 500;
-  int Height = 500;
+  // Each number as read, at extended precision (storing it into a double can still overflow),
+  // and the picture's size.
+  TPictureSettings Settings;
   std::string File;  // empty when only a trace is asked for
   TPictureFormat Format = TPictureFormat::Png;
   // --sweep: a picture per value, the sweeps taken together frame by frame, File the pattern of
@@ -46,16 +43,25 @@ struct TRenderOptions {
   std::vector<std::string> Warnings;
 };
 
-// A command line that cannot be run. The message names the problem and the offending text.
-class TUsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// Reads the settings a picture carries, for --settings-from. Throws TSettingsError.
+using TSettingsReader = std::function<TPictureSettings(std::string_view path)>;
 
-// Reads the arguments after the program's name. Throws TUsageError.
+// Reads the arguments after the program's name, touching no file but through `readSettings`:
+// the outputs are not looked at. Throws TUsageError.
+TRenderOptions ReadCommandLine(std::span<const char* const> arguments,
+                               const TSettingsReader& readSettings);
+
+// ReadCommandLine with the pictures' settings read from their files, and then the check that no
+// two outputs are one file. Throws TUsageError.
 TRenderOptions ParseCommandLine(std::span<const char* const> arguments);
 
-// What --help shows: the options, RunEntryTable's in the order the control panel shows them.
+// The command line that draws the picture of these settings again, into `output`, as the options
+// that ParseCommandLine reads: "kestrune-render --alfa 30 --beta 20 ... --psi2 1.57 --size
+// 500x500 -o kestrune.png", each word quoted for a POSIX shell where it needs it
+// (text/ShellWord.h).
+std::string RenderCommand(const TPictureSettings& settings, std::string_view output);
+
+// What --help shows: the synopsis and the option list made from RenderOptionTable.
 std::string UsageText();
 
 }  // namespace kestrune

@@ -36,7 +36,7 @@ std::optional<FaultKind> Draw(TBlockImage& image, const TRenderOptions& options,
 
   // The view as start-up leaves it: a white raster of the picture's size.
   TDrawState state(image);
-  state.SetImageSize(options.Width, options.Height);
+  state.SetImageSize(options.Settings.Width, options.Settings.Height);
   state.ClearImage(255, 255, 255);
 
   // A family that does not advance is ended after its first curve, with a note.
@@ -69,7 +69,7 @@ int Render(const TRenderOptions& options, std::string_view program) {
   TFrameLabel label{program, "", false};
   bool cut = false;
   const std::optional<FaultKind> fault =
-      Draw(image, options, options.Entries, options.File, label, cut);
+      Draw(image, options, options.Settings.Entries, options.File, label, cut);
   if (fault) std::cerr << FaultLine(*fault) << std::endl;
   if (cut) {
     std::cerr << program << ": " << TraceCutLine(LargestTracedPixelWrites) << std::endl;

@@ -1,11 +1,14 @@
 #include "tools/kestrune-render/Sweep.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
-#include "tools/kestrune-render/RenderOptions.h"
+#include "tools/kestrune-render/OptionTable.h"
+#include "tools/kestrune-render/UsageError.h"
 
 namespace kestrune {
 
@@ -29,7 +32,7 @@ TSweep TSweep::Read(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) throw TUsageError(syntax);
   const std::string_view key = text.substr(0, equals);
-  if (key != "alfa" && key != "beta")
+  if (std::find(std::begin(SweptEntries), std::end(SweptEntries), key) == std::end(SweptEntries))
     throw TUsageError("--sweep: " + Quoted(key) + " cannot be swept, only alfa and beta");
   std::string_view rest = text.substr(equals + 1);
   std::string_view parts[3];

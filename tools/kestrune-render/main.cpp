@@ -80,7 +80,7 @@ struct TWorkerRoom {
 // Draws a frame into the worker's raster, as Draw does, and encodes it into its slot.
 void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& room,
                TFrameSlot& slot) {
-  slot.Entries = options.Entries;
+  slot.Entries = options.Settings.Entries;
   // The value of each frame is its decimal text, read as an option's text is read.
   slot.Values.clear();
   for (const TSweep& sweep : options.Sweeps) {
@@ -95,8 +95,9 @@ void DrawFrame(const TRenderOptions& options, std::int64_t frame, TWorkerRoom& r
   // A worker's raster is sized for its first frame and kept for the next: sized afresh, its
   // pages would be new, and the kernel would fill them with zeros frame after frame.
   TDrawState state(room.Image);
-  if (room.Image.Width() != options.Width || room.Image.Height() != options.Height)
-    state.SetImageSize(options.Width, options.Height);
+  if (room.Image.Width() != options.Settings.Width ||
+      room.Image.Height() != options.Settings.Height)
+    state.SetImageSize(options.Settings.Width, options.Settings.Height);
   THeadlessHost host;
   slot.Fault.reset();
   bool stored = false;
@@ -203,7 +204,8 @@ int RenderSweep(const TRenderOptions& options) {
   // Each worker draws into a raster of its own: where the rasters would take more than 1 GiB
   // together, there are fewer workers, and at least one.
   constexpr std::int64_t RasterBudget = std::int64_t{1} << 30;
-  const std::int64_t rasterBytes = std::int64_t{3} * options.Width * options.Height;
+  const std::int64_t rasterBytes =
+      std::int64_t{3} * options.Settings.Width * options.Settings.Height;
   const std::int64_t threads =
       std::min<std::int64_t>(TFramePipeline::ThreadsFromEnvironment(),
                              RasterBudget / std::max<std::int64_t>(rasterBytes, 1));
@@ -216,7 +218,7 @@ int RenderSweep(const TRenderOptions& options) {
     TPictureFile file(options.File);
     file.Commit([&](TFileSink& sink) {
       try {
-        TGifAnimation animation(sink, options.Width, options.Height);
+        TGifAnimation animation(sink, options.Settings.Width, options.Settings.Height);
         faulted = DrawFrames(options, pipeline, nullptr, &animation);
         // A write that failed is reported by the file, with the system's reason.
         if (faulted) animation.Finish();
