@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QScopeGuard>
 #include <exception>
 #include <optional>
@@ -48,11 +49,19 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   move(198, 6);
 
   // Start reads the boxes that RunEntryTable names: an entry needs its row there and its box in
-  // the description, nothing here.
+  // the description, nothing here. The table, which the renderer and the entries' defaults read
+  // too, gives each box its initial text and the label whose buddy it is its words; the
+  // description gives them their places, fonts and tab order.
+  const QList<QLabel*> labels = findChildren<QLabel*>();
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i) {
-    boxes_[i] = findChild<TEdit*>(QString::fromLatin1(RunEntryTable[i].BoxName));
+    const TRunEntry& entry = RunEntryTable[i];
+    boxes_[i] = findChild<TEdit*>(QString::fromLatin1(entry.BoxName));
     if (boxes_[i] == nullptr)
-      qFatal("Control_Panel has no edit box %s for an entry", RunEntryTable[i].BoxName);
+      qFatal("Control_Panel has no edit box %s for an entry", entry.BoxName);
+    boxes_[i]->setText(QString::fromLatin1(entry.InitialText));
+    for (QLabel* label : labels) {
+      if (label->buddy() == boxes_[i]) label->setText(QString::fromUtf8(entry.Label));
+    }
   }
   ui_->EditY2->MakeComputed();
   connect(ui_->Start_Button, &QPushButton::clicked, this, &TControl_Panel::Start);

@@ -32,9 +32,10 @@ class TEdit;
 struct TPictureSettings;
 
 // The panel owns its boxes and buttons, its handlers (Start, Plocha, SetY2, Exit), the reports they
-// raise and the view window it makes. It leaves the turn keys to TTurnKeys, the reading of a
-// picture's settings to TSettingsOpener, and the record of which run drew the picture to the view;
-// it never draws into the raster itself, only through the plot run.
+// raise and the view window it makes. Its boxes' initial texts and their labels' words come from
+// RunEntryTable. It leaves the turn keys to TTurnKeys, the reading of a picture's settings to
+// TSettingsOpener, and the record of which run drew the picture to the view; it never draws into
+// the raster itself, only through the plot run.
 class TControl_Panel final : public QWidget {
   Q_OBJECT
 
