@@ -1,6 +1,5 @@
 #include "ui/ControlPanel.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
@@ -72,11 +71,8 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   SetDraw3D();
   // The view's picture can be saved, and its settings copied, from this window too; Open
   // settings… works in both windows and in the view's menu.
-  addAction(&draw3D_->Actions().SaveAction());
-  addAction(&draw3D_->Actions().CopyCommandAction());
-  addAction(&draw3D_->Actions().OpenSettingsAction());
-  connect(&draw3D_->Actions().OpenSettingsAction(), &QAction::triggered, this,
-          &TControl_Panel::OpenSettings);
+  draw3D_->Actions().OfferIn(*this);
+  draw3D_->Actions().SetOpenSettings([this] { OpenSettings(); });
   // The turn keys work in both windows, as Save does.
   new TTurnKeys(*this, *draw3D_,
                 {.alfa = *ui_->EditAlfa,
