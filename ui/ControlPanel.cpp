@@ -1,9 +1,8 @@
 #include "ui/ControlPanel.h"
 
-#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QScopeGuard>
-#include <QSettings>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -12,7 +11,6 @@
 #include "picture/PictureSettings.h"
 #include "plot/RunEntries.h"
 #include "plot/RunTrace.h"
-#include "text/AngleTurn.h"
 #include "text/DecimalSum.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
@@ -21,6 +19,7 @@
 #include "ui/Image.h"
 #include "ui/PictureActions.h"
 #include "ui/RunExplanation.h"
+#include "ui/TurnKeys.h"
 #include "ui_ControlPanel.h"
 
 namespace kestrune {
@@ -49,11 +48,19 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   move(198, 6);
 
   // Start reads the boxes that RunEntryTable names: an entry needs its row there and its box in
-  // the description, nothing here.
+  // the description, nothing here. The table, which the renderer and the entries' defaults read
+  // too, gives each box its initial text and the label whose buddy it is its words; the
+  // description gives them their places, fonts and tab order.
+  const QList<QLabel*> labels = findChildren<QLabel*>();
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i) {
-    boxes_[i] = findChild<TEdit*>(QString::fromLatin1(RunEntryTable[i].BoxName));
+    const TRunEntry& entry = RunEntryTable[i];
+    boxes_[i] = findChild<TEdit*>(QString::fromLatin1(entry.BoxName));
     if (boxes_[i] == nullptr)
-      qFatal("Control_Panel has no edit box %s for an entry", RunEntryTable[i].BoxName);
+      qFatal("Control_Panel has no edit box %s for an entry", entry.BoxName);
+    boxes_[i]->setText(QString::fromLatin1(entry.InitialText));
+    for (QLabel* label : labels) {
+      if (label->buddy() == boxes_[i]) label->setText(QString::fromUtf8(entry.Label));
+    }
   }
   ui_->EditY2->MakeComputed();
   connect(ui_->Start_Button, &QPushButton::clicked, this, &TControl_Panel::Start);
@@ -64,57 +71,15 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   SetDraw3D();
   // The view's picture can be saved, and its settings copied, from this window too; Open
   // settings… works in both windows and in the view's menu.
-  addAction(&draw3D_->Actions().SaveAction());
-  addAction(&draw3D_->Actions().CopyCommandAction());
-  addAction(&draw3D_->Actions().OpenSettingsAction());
-  connect(&draw3D_->Actions().OpenSettingsAction(), &QAction::triggered, this,
-          &TControl_Panel::OpenSettings);
-  AddTurnKeys();
-}
-
-// The keys work in both windows, as Save does.
-void TControl_Panel::AddTurnKeys() {
-  const struct {
-    QKeyCombination key;
-    TEdit* box;
-    int steps;
-    const char* name;
-  } turns[] = {
-      {Qt::ALT | Qt::Key_Right, ui_->EditAlfa, 1, "Turn right"},
-      {Qt::ALT | Qt::Key_Left, ui_->EditAlfa, -1, "Turn left"},
-      {Qt::ALT | Qt::Key_Up, ui_->EditBeta, 1, "Turn up"},
-      {Qt::ALT | Qt::Key_Down, ui_->EditBeta, -1, "Turn down"},
-  };
-  for (const auto& turn : turns) {
-    auto* action = new QAction(tr(turn.name), this);
-    action->setShortcut(QKeySequence(turn.key));
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this,
-            [this, box = turn.box, steps = turn.steps] { Turn(*box, steps); });
-    addAction(action);
-    draw3D_->addAction(action);
-  }
-}
-
-// A box whose angle cannot be turned says why, as a fault of Start would.
-void TControl_Panel::Turn(TEdit& box, int steps) {
-  if (reportShown_) return;
-  const QString stepText =
-      QSettings(QStringLiteral("Kestrune"), QStringLiteral("kestrune"))
-          .value(QStringLiteral("view/turnStep"), QString::fromLatin1(DefaultTurnStep))
-          .toString();
-  const TAngleTurn turn =
-      TurnAngle(box.text().toStdString(), stepText.toStdString(), steps, DefaultTurnStep);
-  if (turn.Text.empty()) {
-    const TRunEntry& entry = *std::find_if(
-        RunEntryTable.begin(), RunEntryTable.end(),
-        [&box](const TRunEntry& row) { return box.objectName() == QLatin1String(row.BoxName); });
-    Report(QStringLiteral("%1 cannot be turned: %2.")
-               .arg(QString::fromUtf8(entry.Label), QString::fromStdString(turn.Why)));
-    return;
-  }
-  box.setText(QString::fromStdString(turn.Text));
-  ui_->Start_Button->click();
+  draw3D_->Actions().OfferIn(*this);
+  draw3D_->Actions().SetOpenSettings([this] { OpenSettings(); });
+  // The turn keys work in both windows, as Save does.
+  new TTurnKeys(*this, *draw3D_,
+                {.alfa = *ui_->EditAlfa,
+                 .beta = *ui_->EditBeta,
+                 .start = *ui_->Start_Button,
+                 .takesInput = [this] { return !reportShown_; },
+                 .report = [this](const QString& why) { Report(why); }});
 }
 
 // The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach

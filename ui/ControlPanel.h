@@ -6,10 +6,10 @@
 // TControl_Panel is the window the user works with. Creating it is the program's start-up: its
 // SetDraw3D creates and prepares the view window TDraw3D, which holds the drawing state. Start
 // reads the ten boxes and performs the plot run; leaving EditX1, EditX2 or EditY1 keeps EditY2 in
-// step with the x range; Exit ends the program. Alt + arrows, in either window, turn the sphere:
-// they step Alfa or Beta and press Start. Open settings…, in either window, fills the boxes from
-// the settings a picture carries (read by TSettingsOpener), and says where the view would not draw
-// that picture.
+// step with the x range; Exit ends the program. Alt + arrows, in either window, turn the sphere
+// (TTurnKeys): they step Alfa or Beta and press Start. Open settings…, in either window, fills the
+// boxes from the settings a picture carries (read by TSettingsOpener), and says where the view
+// would not draw that picture.
 
 #include <QWidget>
 #include <array>
@@ -31,6 +31,11 @@ class TDraw3D;
 class TEdit;
 struct TPictureSettings;
 
+// The panel owns its boxes and buttons, its handlers (Start, Plocha, SetY2, Exit), the reports they
+// raise and the view window it makes. Its boxes' initial texts and their labels' words come from
+// RunEntryTable. It leaves the turn keys to TTurnKeys, the reading of a picture's settings to
+// TSettingsOpener, and the record of which run drew the picture to the view; it never draws into
+// the raster itself, only through the plot run.
 class TControl_Panel final : public QWidget {
   Q_OBJECT
 
@@ -39,10 +44,6 @@ class TControl_Panel final : public QWidget {
   ~TControl_Panel() override;
 
   TDraw3D& Draw3D() { return *draw3D_; }
-
-  // The step of a turn by Alt + arrow, in degrees, unless the setting "view/turnStep" gives
-  // another.
-  static constexpr const char* DefaultTurnStep = "5";
 
   // Replaces the report of a fault that ends Plocha or SetY2, or of settings that cannot be
   // opened (ShowErrorReport by default).
@@ -66,10 +67,6 @@ class TControl_Panel final : public QWidget {
   void Plocha();
   void SetY2();
   void Exit();
-  // Adds `steps` turning steps to the angle in `box`, as text a user could have typed, and
-  // presses Start as a click would.
-  void Turn(TEdit& box, int steps);
-  void AddTurnKeys();
   void ShowSettings(const TPictureSettings& settings);
   // The upper y limit that SetY2 works out from the x range, Y1 and the view's client area.
   double ViewShapeY2(double x1, double x2, double y1) const;

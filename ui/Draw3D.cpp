@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <optional>
@@ -40,15 +39,14 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
       *this,
       {*ui_->ZoomInAction, *ui_->ZoomOutAction, *ui_->ActualPixelsAction, *ui_->SaveAction,
        *ui_->CopyAction, *ui_->OpenSettingsAction, *ui_->CopyCommandAction, *ui_->ReplayAction},
-      *zoomArea_, *ui_->Image, *explanation_);
-  connect(ui_->ReplayAction, &QAction::triggered, this, [this] { Replay().Open(); });
+      *zoomArea_, *ui_->Image, *explanation_, [this] { Replay().Open(); });
 }
 
 TDraw3D::~TDraw3D() = default;
 
 TReplayWindow& TDraw3D::Replay() {
   if (replay_ == nullptr) {
-    replay_ = new TReplayWindow(*this, *ui_->Image, *explanation_);
+    replay_ = new TReplayWindow(*this, *ui_->Image, *zoomArea_, *explanation_);
     connect(replay_, &TReplayWindow::PictureShown, this, &TDraw3D::RefreshReadout);
     connect(zoomArea_, &TZoomArea::MouseOverPicture, replay_,
             [replay = replay_](QPointF imagePoint) { replay->Hover(imagePoint); });
@@ -62,24 +60,7 @@ TImage& TDraw3D::Image() { return *ui_->Image; }
 
 QWidget& TDraw3D::Panel() { return *ui_->Panel; }
 
-// Zoomed, the panel outgrows the client area and scroll bars take part of it; the program reads
-// the client area as it is at actual pixels, where the scroll bars show only when the window is
-// smaller than the panel. A bar across takes height, which may bring one down, which takes width,
-// and so on: two passes settle it.
-QSize TDraw3D::ClientSize() const {
-  const std::optional<QSize> panelSize = zoomArea_->PanelSize();
-  if (zoomArea_->Zoom() == 1 || !panelSize) return ui_->ScrollBox->viewport()->size();
-  const QSize area = ui_->ScrollBox->contentsRect().size();
-  const int barWidth = ui_->ScrollBox->verticalScrollBar()->sizeHint().width();
-  const int barHeight = ui_->ScrollBox->horizontalScrollBar()->sizeHint().height();
-  bool across = false, down = false;
-  for (int pass = 0; pass < 2; ++pass) {
-    across = panelSize->width() > area.width() - (down ? barWidth : 0);
-    down = panelSize->height() > area.height() - (across ? barHeight : 0);
-  }
-  return QSize(std::max(area.width() - (down ? barWidth : 0), 0),
-               std::max(area.height() - (across ? barHeight : 0), 0));
-}
+QSize TDraw3D::ClientSize() const { return zoomArea_->ClientSize(); }
 
 int TDraw3D::ClientWidth() const { return ClientSize().width(); }
 

@@ -35,13 +35,14 @@ class TZoomArea;
 // that would never return, its family stalled, then ends that family, so that closing the window
 // always ends the program, the control panel hidden or not.
 //
-// The window owns its widgets, the raster the engine draws into, the host of the plot run, the
-// client size the program reads, and its close and minimize policy. The view is also a tool for
-// looking at the picture, in rooms of its own that the window holds: the zoom area (zoom and
-// scrolling), the pixel readout with the explanation of the run that drew each pixel, the
-// picture actions (zoom keys, save, copy and the menu), and the step-through replay of the run,
-// in a small window of its own beside this one.
-// None of them changes the raster, the drawing state or the client area the program reads.
+// The window owns its widgets, the raster the engine draws into, the host of the plot run, and
+// its close and minimize policy. The view is also a tool for looking at the picture, in rooms of
+// its own that the window holds: the zoom area (the zoom, its mappings between the image and the
+// raster, scrolling, and the client size the program reads, the same at every zoom), the pixel
+// readout with the explanation of the run that drew each pixel, the picture actions (every
+// action of the view, with its keys and the menu), and the step-through replay of the run, in a
+// small window of its own beside this one.
+// None of them changes the raster or the drawing state.
 class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   Q_OBJECT
 
@@ -60,8 +61,8 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   // builds it.
   TReplayWindow& Replay();
 
-  // The client area as the program sees it: the part of the window that shows its contents,
-  // without the scroll bars, at actual pixels whatever the zoom.
+  // The client area as the program sees it, as the zoom area works it out: at actual pixels
+  // whatever the zoom.
   int ClientWidth() const;
   int ClientHeight() const;
   QSize ClientSize() const;

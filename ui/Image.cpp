@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/ZoomArea.h"
+
 namespace kestrune {
 
 namespace {
@@ -35,18 +37,6 @@ void CopyAsRgb32(const uchar* from, quint32* to, int width) {
   }
   for (; x < width; ++x)
     to[x] = Opaque | quint32(from[3 * x + 2]) << 16 | quint32(from[3 * x + 1]) << 8 | from[3 * x];
-}
-
-// The screen pixel where the first block starts, from where the widget's corner falls on the
-// screen: the first whole screen pixel at or after it. The small allowance keeps a corner that
-// is whole up to rounding where it is.
-QPoint FirstWholePixel(QPointF corner) {
-  return QPoint(static_cast<int>(std::ceil(corner.x() - 1e-6)),
-                static_cast<int>(std::ceil(corner.y() - 1e-6)));
-}
-
-int FloorDivide(int value, int divisor) {
-  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
 // Rows are converted a band at a time into a buffer of about this size, small enough to stay in
@@ -81,63 +71,21 @@ void TImage::RepaintWritten() {
   if (!area.isEmpty()) repaint(AreaOf(area));
 }
 
-void TImage::SetZoom(int zoom) {
-  zoom_ = std::max(zoom, 1);
+void TImage::ShowZoomedBy(const TZoomArea* zoomArea) {
+  zoomArea_ = zoomArea;
   update();
 }
 
-double TImage::Scale() const { return zoom_ == 1 ? 1.0 : zoom_ / devicePixelRatioF(); }
+int TImage::Zoom() const { return zoomArea_ != nullptr ? zoomArea_->Zoom() : 1; }
 
-// Where the widget's corner falls among the window's screen pixels, as the window system puts
-// the widget: its position in the window, in the window's own pixels, times the screen's ratio.
-QPointF TImage::ScreenCorner() const {
-  return QPointF(mapTo(window(), QPoint(0, 0))) * devicePixelRatioF();
-}
+QPoint TImage::PixelAt(QPointF point) const { return zoomArea_->PixelAt(point); }
 
-// Blocks start at the first whole screen pixel, up to one after the corner: one more of the
-// widget's pixels keeps the last block inside it where the ratio is not whole.
-QSize TImage::SizeFor(QSize pixels) const {
-  if (zoom_ == 1) return pixels;
-  const double ratio = devicePixelRatioF();
-  const int extra = ratio == std::floor(ratio) ? 0 : 1;
-  return QSize(static_cast<int>(std::ceil(pixels.width() * zoom_ / ratio)) + extra,
-               static_cast<int>(std::ceil(pixels.height() * zoom_ / ratio)) + extra);
-}
-
-// A point of the widget stands for the screen pixel whose corner is there (the mouse's position
-// is a screen pixel divided by the ratio). At actual pixels Qt scales the raster to the screen,
-// and a screen pixel shows the raster pixel that holds its centre, the one before where the
-// centre falls on the edge between two; zoomed, it shows the block that holds it.
-QPoint TImage::PixelAt(QPointF point) const {
-  const double ratio = devicePixelRatioF();
-  if (zoom_ == 1)
-    return QPoint(static_cast<int>(std::floor(point.x() + 0.5 / ratio - 1e-6)),
-                  static_cast<int>(std::floor(point.y() + 0.5 / ratio - 1e-6)));
-  const QPointF corner = ScreenCorner();
-  const QPoint first = FirstWholePixel(corner);
-  const QPoint screen(static_cast<int>(std::floor(point.x() * ratio + corner.x() + 0.5)),
-                      static_cast<int>(std::floor(point.y() * ratio + corner.y() + 0.5)));
-  return QPoint(FloorDivide(screen.x() - first.x(), zoom_),
-                FloorDivide(screen.y() - first.y(), zoom_));
-}
-
-QRect TImage::AreaOf(const QRect& pixels) const {
-  if (zoom_ == 1) return pixels;
-  return QRectF(PointOf(pixels.topLeft()), QSizeF(pixels.size()) * zoom_ / devicePixelRatioF())
-      .toAlignedRect();
-}
-
-QPointF TImage::PointOf(QPointF rasterPoint) const {
-  if (zoom_ == 1) return rasterPoint;
-  const double ratio = devicePixelRatioF();
-  const QPointF corner = ScreenCorner();
-  const QPointF first = FirstWholePixel(corner);
-  return (first + rasterPoint * zoom_ - corner) / ratio;
-}
+QRect TImage::AreaOf(const QRect& pixels) const { return zoomArea_->AreaOf(pixels); }
 
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (zoom_ == 1) {
+  const int zoom = Zoom();
+  if (zoom == 1) {
     const QRegion drawn = event->region() & Painted().rect();
     for (const QRect& part : drawn) Draw(painter, part);
     return;
@@ -148,18 +96,14 @@ void TImage::paintEvent(QPaintEvent* event) {
   // is as many times the raster as the zoom squared.
   const QTransform toScreen = painter.deviceTransform();
   const QPointF corner = toScreen.map(QPointF(0, 0));
-  const QPoint first = FirstWholePixel(corner);
+  const QPoint first = TZoomArea::FirstWholePixel(corner);
   const double ratio = devicePixelRatioF();
   painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
   const QRegion drawn = event->region() & visibleRegion();
   for (const QRect& part : drawn) {
     const QRect screen = toScreen.mapRect(QRectF(part)).toAlignedRect();
-    const QRect pixels = QRect(QPoint(FloorDivide(screen.left() - first.x(), zoom_),
-                                      FloorDivide(screen.top() - first.y(), zoom_)),
-                               QPoint(FloorDivide(screen.right() - first.x(), zoom_),
-                                      FloorDivide(screen.bottom() - first.y(), zoom_))) &
-                         Painted().rect();
-    if (!pixels.isEmpty()) DrawZoomed(painter, pixels, QPointF(first) - corner);
+    const QRect pixels = zoomArea_->PixelsOnScreen(screen, corner) & Painted().rect();
+    if (!pixels.isEmpty()) DrawZoomed(painter, pixels, zoom, QPointF(first) - corner);
   }
 }
 
@@ -186,9 +130,8 @@ void TImage::Draw(QPainter& painter, const QRect& part) {
 // by Qt's scaling, so that no smoothing or rounding of positions can blur a block's edge. The
 // painter counts in screen pixels from the first whole one, `shift` away from its origin, so Qt
 // puts the blocks on the screen one to one.
-void TImage::DrawZoomed(QPainter& painter, const QRect& pixels, QPointF shift) {
+void TImage::DrawZoomed(QPainter& painter, const QRect& pixels, int zoom, QPointF shift) {
   const QImage& raster = Painted();
-  const int zoom = zoom_;
   QImage blocks(pixels.width() * zoom, pixels.height() * zoom, QImage::Format_RGB32);
   if (blocks.isNull()) return;
   std::vector<quint32> row(static_cast<std::size_t>(pixels.width()));

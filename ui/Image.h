@@ -8,10 +8,15 @@ class QPainter;
 
 namespace kestrune {
 
+class TZoomArea;
+
 // The image control of the view window: it shows its raster, a 24-bit bitmap kept as blue, green,
 // red bytes per pixel, at its top left corner and paints nothing else. While the replay shows a
 // step of the run, it paints that picture in the raster's place, in the same way; the raster
 // itself, which is saved and copied, stays as the run left it.
+//
+// It owns the raster and what is painted in its place; where each pixel goes on the screen is the
+// zoom area's to say, and the image never changes the zoom or its own size.
 //
 // The drawing code tells the image which pixels it writes (Written), and a repaint puts just the
 // rectangle around them on the screen: a curve of the plot run touches a small part of the
@@ -45,34 +50,21 @@ class TImage : public QWidget {
   // shows the raster exactly as a full repaint would.
   void RepaintWritten();
 
-  // Shows each raster pixel as a block of `zoom` x `zoom` of the screen's own pixels, from 2 on;
-  // at 1 a raster pixel is one pixel of the widget, as Qt scales it to the screen.
-  //
-  // On a scaled screen the widget's corner may fall inside a screen pixel; the blocks then start
-  // at the first whole screen pixel of the widget, and every repaint, of the whole widget or of a
-  // part, puts each block on the same screen pixels.
-  void SetZoom(int zoom);
-  int Zoom() const { return zoom_; }
-  // The widget's pixels per raster pixel at the zoom.
-  double Scale() const;
-  // The widget's size for a raster of `pixels`, room for the blocks included.
-  QSize SizeFor(QSize pixels) const;
-  // The raster pixel shown at a point of the widget, such as the mouse's position: the one whose
-  // block holds the screen pixel there. It may lie outside the raster.
+  // Paints each raster pixel as the zoom area says: where its block goes on the screen. Without
+  // a zoom area a raster pixel is one pixel of the widget.
+  void ShowZoomedBy(const TZoomArea* zoomArea);
+  // The zoom area's mappings, for readers that hold only the image; the view gives its image a
+  // zoom area before anything is shown.
   QPoint PixelAt(QPointF point) const;
-  // The part of the widget that shows these raster pixels.
   QRect AreaOf(const QRect& pixels) const;
-  // A point of the raster, counted in pixels from its top left corner (pixel c, r covers c to
-  // c + 1 and r to r + 1), as a point of the widget: where its block is painted.
-  QPointF PointOf(QPointF rasterPoint) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void Draw(QPainter& painter, const QRect& part);
-  void DrawZoomed(QPainter& painter, const QRect& pixels, QPointF shift);
-  QPointF ScreenCorner() const;
+  void DrawZoomed(QPainter& painter, const QRect& pixels, int zoom, QPointF shift);
+  int Zoom() const;
 
   QImage raster_;
   // The picture painted in the raster's place, or null.
@@ -81,7 +73,7 @@ class TImage : public QWidget {
   QRect written_;
   // A band of the raster's rows converted to 32 bits for drawing.
   QImage band_;
-  int zoom_ = 1;
+  const TZoomArea* zoomArea_ = nullptr;
 };
 
 }  // namespace kestrune

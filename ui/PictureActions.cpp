@@ -30,8 +30,14 @@
 namespace kestrune {
 
 TPictureActions::TPictureActions(QWidget& window, TActions actions, TZoomArea& zoomArea,
-                                 const TImage& image, const TRunExplanation& run)
-    : QObject(&window), window_(window), actions_(actions), image_(image), run_(run) {
+                                 const TImage& image, const TRunExplanation& run,
+                                 std::function<void()> replay)
+    : QObject(&window),
+      window_(window),
+      actions_(actions),
+      image_(image),
+      run_(run),
+      replay_(std::move(replay)) {
   // Ctrl + = too, where plus needs Shift.
   actions_.zoomIn.setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
@@ -46,6 +52,18 @@ TPictureActions::TPictureActions(QWidget& window, TActions actions, TZoomArea& z
   connect(&actions_.copy, &QAction::triggered, this, &TPictureActions::CopyPicture);
   connect(&actions_.copyCommand, &QAction::triggered, this,
           &TPictureActions::CopySettingsAsCommand);
+  connect(&actions_.openSettings, &QAction::triggered, this, [this] {
+    if (openSettings_) openSettings_();
+  });
+  connect(&actions_.replay, &QAction::triggered, this, [this] { replay_(); });
+}
+
+void TPictureActions::SetOpenSettings(std::function<void()> openSettings) {
+  openSettings_ = std::move(openSettings);
+}
+
+void TPictureActions::OfferIn(QWidget& otherWindow) {
+  otherWindow.addActions({&actions_.save, &actions_.copyCommand, &actions_.openSettings});
 }
 
 void TPictureActions::SetFileNameQuestion(std::function<QString()> question) {

@@ -18,14 +18,15 @@ class TRunExplanation;
 class TZoomArea;
 
 // The actions of the view on its picture: Zoom in, Zoom out, Actual pixels, Save picture…, Copy
-// picture and Copy settings as command, with their keys and the view's context menu; the file
-// dialog, the picture file and the report of a failed save. The menu offers Open settings… too,
-// which the control panel carries out, as it fills the panel's boxes, and Replay the run…, which
-// the replay window does.
+// picture, Open settings…, Copy settings as command and Replay the run…, with their keys and the
+// view's context menu; the file dialog, the picture file and the report of a failed save.
 //
-// It owns what the actions do and the menu that offers them. It reads the raster, and zooms
-// through the zoom area; it never writes the raster or the drawing state. The actions themselves
-// are described with the window, which owns them.
+// It is the one owner of the view's actions: it sets their keys, connects each to what carries
+// it out and offers them in the menu and in the windows that share them. Open settings… is
+// carried out by the control panel, as it fills the panel's boxes, and Replay the run… by the
+// replay window; both are handed in. It reads the raster, and zooms through the zoom area; it
+// never writes the raster or the drawing state. The actions themselves are described with the
+// window, which owns them.
 class TPictureActions final : public QObject {
   Q_OBJECT
 
@@ -42,7 +43,13 @@ class TPictureActions final : public QObject {
   };
 
   TPictureActions(QWidget& window, TActions actions, TZoomArea& zoomArea, const TImage& image,
-                  const TRunExplanation& run);
+                  const TRunExplanation& run, std::function<void()> replay);
+
+  // What Open settings… does, in every window that offers it.
+  void SetOpenSettings(std::function<void()> openSettings);
+  // Offers Save picture…, Copy settings as command and Open settings… in another window too,
+  // with their keys.
+  void OfferIn(QWidget& otherWindow);
 
   // Asks for a file name and writes the raster there as PNG or PPM, by the name's ending.
   void SavePicture();
@@ -76,6 +83,8 @@ class TPictureActions final : public QObject {
   // The run whose picture is saved: a saved picture carries its settings, and a copied command
   // draws them.
   const TRunExplanation& run_;
+  std::function<void()> replay_;
+  std::function<void()> openSettings_;
   std::function<QString()> fileNameQuestion_;
   std::function<void(const QString&)> saveErrorReport_;
 };

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/Image.h"
+#include "ui/ZoomArea.h"
 
 namespace kestrune {
 
@@ -21,7 +22,8 @@ const QColor CentreColour(0, 0, 0);
 
 }  // namespace
 
-TReplayOverlay::TReplayOverlay(TImage& image) : QWidget(&image), image_(image) {
+TReplayOverlay::TReplayOverlay(TImage& image, const TZoomArea& zoomArea)
+    : QWidget(&image), image_(image), zoomArea_(zoomArea) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
   setGeometry(image.rect());
@@ -56,19 +58,19 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
   if (!mark_) return;
   QPainter painter(this);
   painter.setClipRegion(event->region());
-  const auto at = [this](double x, double y) { return image_.PointOf(QPointF(x, y)); };
+  const auto at = [this](double x, double y) { return zoomArea_.PointOf(QPointF(x, y)); };
   // The area of raster pixels from `first` to `last`, ends included.
   const auto box = [&](TScreenPoint first, TScreenPoint last) {
     return QRectF(at(std::min(first.x, last.x), std::min(first.y, last.y)),
                   at(std::max(first.x, last.x) + 1, std::max(first.y, last.y) + 1));
   };
-  const bool detailed = gridShown_ && image_.Zoom() >= GridZoom;
+  const bool detailed = gridShown_ && zoomArea_.Zoom() >= GridZoom;
 
   if (detailed) {
     // The grid over the part to paint only: the whole image is the raster times the zoom.
     const QRect part = event->rect();
-    const QPoint from = image_.PixelAt(part.topLeft());
-    const QPoint to = image_.PixelAt(part.bottomRight()) + QPoint(1, 1);
+    const QPoint from = zoomArea_.PixelAt(part.topLeft());
+    const QPoint to = zoomArea_.PixelAt(part.bottomRight()) + QPoint(1, 1);
     const QRect raster = image_.Painted().rect();
     painter.setPen(QPen(GridColour, 0));
     for (int x = std::max(from.x(), 0); x <= std::min(to.x(), raster.width()); ++x)
@@ -83,7 +85,7 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
   painter.drawRect(box(mark_->P, mark_->Q).adjusted(-1, -1, 1, 1));
 
   if (detailed) {
-    const double radius = std::max(1.5, image_.Zoom() / 10.0);
+    const double radius = std::max(1.5, zoomArea_.Zoom() / 10.0);
     // The pixel centres and the ideal line of a segment, the current one drawn last, on top.
     const auto staircase = [&](const TMark& mark, const QColor& centres, const QColor& line) {
       painter.setPen(Qt::NoPen);

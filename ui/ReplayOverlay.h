@@ -10,6 +10,7 @@
 namespace kestrune {
 
 class TImage;
+class TZoomArea;
 
 // What the replay draws over the view's image for the eye: the current segment marked by the
 // box of its two ends and its current pixel outlined; and, at a zoom of GridZoom or more, the
@@ -18,7 +19,8 @@ class TImage;
 // the same for the segment that wrote the pixel under the mouse.
 //
 // It is a transparent child of the image, as large as it, that the mouse passes through. It only
-// paints over what the image paints, and never touches the raster: saving and copying the
+// paints over what the image paints, where the zoom area puts the raster's points, and never
+// touches the raster: saving and copying the
 // picture give the picture alone.
 class TReplayOverlay final : public QWidget {
   Q_OBJECT
@@ -34,7 +36,7 @@ class TReplayOverlay final : public QWidget {
     std::vector<TScreenPoint> Written;
   };
 
-  explicit TReplayOverlay(TImage& image);
+  TReplayOverlay(TImage& image, const TZoomArea& zoomArea);
 
   void SetMark(std::optional<TMark> mark);
   const std::optional<TMark>& Mark() const { return mark_; }
@@ -52,6 +54,7 @@ class TReplayOverlay final : public QWidget {
 
  private:
   TImage& image_;
+  const TZoomArea& zoomArea_;
   std::optional<TMark> mark_;
   std::optional<TMark> hovered_;
   bool gridShown_ = true;

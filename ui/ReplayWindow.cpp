@@ -13,6 +13,7 @@
 #include "ui/ReplayOverlay.h"
 #include "ui/ReplayStepText.h"
 #include "ui/RunExplanation.h"
+#include "ui/ZoomArea.h"
 #include "ui_ReplayWindow.h"
 
 namespace kestrune {
@@ -24,13 +25,15 @@ constexpr int TickMilliseconds = 20;
 
 }  // namespace
 
-TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TRunExplanation& explanation)
+TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TZoomArea& zoomArea,
+                             TRunExplanation& explanation)
     : QWidget(&view, Qt::Window),
       ui_(std::make_unique<Ui::ReplayWindow>()),
       view_(view),
       image_(&image),
+      zoomArea_(&zoomArea),
       explanation_(explanation),
-      overlay_(new TReplayOverlay(image)) {
+      overlay_(new TReplayOverlay(image, zoomArea)) {
   ui_->setupUi(this);
   player_.setInterval(TickMilliseconds);
   connect(&player_, &QTimer::timeout, this, &TReplayWindow::Tick);
@@ -211,7 +214,7 @@ TReplayOverlay::TMark TReplayWindow::MarkOf(std::uint32_t segmentIndex) const {
 
 void TReplayWindow::Hover(std::optional<QPointF> imagePoint) {
   hovered_.reset();
-  if (imagePoint && image_) hovered_ = image_->PixelAt(*imagePoint);
+  if (imagePoint && zoomArea_) hovered_ = zoomArea_->PixelAt(*imagePoint);
   MarkHovered();
 }
 

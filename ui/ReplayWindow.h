@@ -20,6 +20,7 @@ class ReplayWindow;
 namespace kestrune {
 
 class TImage;
+class TZoomArea;
 class TRunExplanation;
 class TRunReplay;
 
@@ -38,7 +39,7 @@ class TReplayWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  TReplayWindow(QWidget& view, TImage& image, TRunExplanation& explanation);
+  TReplayWindow(QWidget& view, TImage& image, TZoomArea& zoomArea, TRunExplanation& explanation);
   ~TReplayWindow() override;
 
   // Shows the window beside the view, or raises it, with the replay of the run shown.
@@ -83,6 +84,7 @@ class TReplayWindow final : public QWidget {
   QWidget& view_;
   // The image and its overlay are the view's, taken down before this window.
   QPointer<TImage> image_;
+  QPointer<TZoomArea> zoomArea_;
   TRunExplanation& explanation_;
   QPointer<TReplayOverlay> overlay_;
   std::unique_ptr<TRunReplay> replay_;

@@ -12,16 +12,23 @@
 
 namespace kestrune {
 
+namespace {
+
+int FloorDivide(int value, int divisor) {
+  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+}  // namespace
+
 TZoomArea::TZoomArea(QScrollArea& scrollBox, QWidget& panel, TImage& image)
     : QObject(&scrollBox), scrollBox_(scrollBox), panel_(panel), image_(image) {
+  image_.ShowZoomedBy(this);
   image_.setMouseTracking(true);
   image_.installEventFilter(this);
   scrollBox_.viewport()->installEventFilter(this);
   scrollBox_.horizontalScrollBar()->installEventFilter(this);
   scrollBox_.verticalScrollBar()->installEventFilter(this);
 }
-
-int TZoomArea::Zoom() const { return image_.Zoom(); }
 
 // On a screen of two device pixels to one, 2 is what actual pixels already show, and the first
 // step in goes to 3.
@@ -40,6 +47,86 @@ int TZoomArea::ZoomedBy(int steps) const {
   return std::clamp(zoom, 1, LargestZoom);
 }
 
+double TZoomArea::Scale() const { return zoom_ == 1 ? 1.0 : zoom_ / image_.devicePixelRatioF(); }
+
+// Where the image's corner falls among the window's screen pixels, as the window system puts
+// the image: its position in the window, in the window's own pixels, times the screen's ratio.
+QPointF TZoomArea::ScreenCorner() const {
+  return QPointF(image_.mapTo(image_.window(), QPoint(0, 0))) * image_.devicePixelRatioF();
+}
+
+// The first whole screen pixel at or after the corner. The small allowance keeps a corner that
+// is whole up to rounding where it is.
+QPoint TZoomArea::FirstWholePixel(QPointF corner) {
+  return QPoint(static_cast<int>(std::ceil(corner.x() - 1e-6)),
+                static_cast<int>(std::ceil(corner.y() - 1e-6)));
+}
+
+QRect TZoomArea::PixelsOnScreen(const QRect& screen, QPointF corner) const {
+  const QPoint first = FirstWholePixel(corner);
+  return QRect(QPoint(FloorDivide(screen.left() - first.x(), zoom_),
+                      FloorDivide(screen.top() - first.y(), zoom_)),
+               QPoint(FloorDivide(screen.right() - first.x(), zoom_),
+                      FloorDivide(screen.bottom() - first.y(), zoom_)));
+}
+
+// Blocks start at the first whole screen pixel, up to one after the corner: one more of the
+// image's pixels keeps the last block inside it where the ratio is not whole.
+QSize TZoomArea::SizeFor(QSize pixels) const {
+  if (zoom_ == 1) return pixels;
+  const double ratio = image_.devicePixelRatioF();
+  const int extra = ratio == std::floor(ratio) ? 0 : 1;
+  return QSize(static_cast<int>(std::ceil(pixels.width() * zoom_ / ratio)) + extra,
+               static_cast<int>(std::ceil(pixels.height() * zoom_ / ratio)) + extra);
+}
+
+// A point of the image stands for the screen pixel whose corner is there (the mouse's position
+// is a screen pixel divided by the ratio). At actual pixels Qt scales the raster to the screen,
+// and a screen pixel shows the raster pixel that holds its centre, the one before where the
+// centre falls on the edge between two; zoomed, it shows the block that holds it.
+QPoint TZoomArea::PixelAt(QPointF imagePoint) const {
+  const double ratio = image_.devicePixelRatioF();
+  if (zoom_ == 1)
+    return QPoint(static_cast<int>(std::floor(imagePoint.x() + 0.5 / ratio - 1e-6)),
+                  static_cast<int>(std::floor(imagePoint.y() + 0.5 / ratio - 1e-6)));
+  const QPointF corner = ScreenCorner();
+  const QPoint screen(static_cast<int>(std::floor(imagePoint.x() * ratio + corner.x() + 0.5)),
+                      static_cast<int>(std::floor(imagePoint.y() * ratio + corner.y() + 0.5)));
+  return PixelsOnScreen(QRect(screen, QSize(1, 1)), corner).topLeft();
+}
+
+QRect TZoomArea::AreaOf(const QRect& pixels) const {
+  if (zoom_ == 1) return pixels;
+  return QRectF(PointOf(pixels.topLeft()),
+                QSizeF(pixels.size()) * zoom_ / image_.devicePixelRatioF())
+      .toAlignedRect();
+}
+
+QPointF TZoomArea::PointOf(QPointF rasterPoint) const {
+  if (zoom_ == 1) return rasterPoint;
+  const QPointF corner = ScreenCorner();
+  const QPointF first = FirstWholePixel(corner);
+  return (first + rasterPoint * zoom_ - corner) / image_.devicePixelRatioF();
+}
+
+// Zoomed, the panel outgrows the client area and scroll bars take part of it; the program reads
+// the client area as it is at actual pixels, where the scroll bars show only when the window is
+// smaller than the panel. A bar across takes height, which may bring one down, which takes width,
+// and so on: two passes settle it.
+QSize TZoomArea::ClientSize() const {
+  if (zoom_ == 1 || !panelSize_) return scrollBox_.viewport()->size();
+  const QSize area = scrollBox_.contentsRect().size();
+  const int barWidth = scrollBox_.verticalScrollBar()->sizeHint().width();
+  const int barHeight = scrollBox_.horizontalScrollBar()->sizeHint().height();
+  bool across = false, down = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    across = panelSize_->width() > area.width() - (down ? barWidth : 0);
+    down = panelSize_->height() > area.height() - (across ? barHeight : 0);
+  }
+  return QSize(std::max(area.width() - (down ? barWidth : 0), 0),
+               std::max(area.height() - (across ? barHeight : 0), 0));
+}
+
 void TZoomArea::SetPanelSize(QSize size) {
   panelSize_ = size.expandedTo(QSize(0, 0));
   PlaceZoomed();
@@ -51,8 +138,8 @@ void TZoomArea::SetImageSize(QSize size) {
 }
 
 void TZoomArea::PlaceZoomed() {
-  if (panelSize_) panel_.resize(image_.SizeFor(*panelSize_));
-  if (imageSize_) image_.resize(image_.SizeFor(*imageSize_));
+  if (panelSize_) panel_.resize(SizeFor(*panelSize_));
+  if (imageSize_) image_.resize(SizeFor(*imageSize_));
 }
 
 // The raster pixel under the anchor stays under it. Its place in the raster, in raster pixels
@@ -64,22 +151,23 @@ void TZoomArea::ZoomTo(int zoom, QPointF anchor) {
   if (zoom == Zoom() || !panelSize_ || !imageSize_) return;
   QWidget* viewport = scrollBox_.viewport();
   const auto imagePoint = [&] { return anchor + QPointF(image_.mapFrom(viewport, QPoint(0, 0))); };
-  const QPoint pixel = image_.PixelAt(imagePoint());
+  const QPoint pixel = PixelAt(imagePoint());
   const QPointF inRaster =
-      (imagePoint() + QPointF(0.5, 0.5) / image_.devicePixelRatioF()) / image_.Scale();
-  image_.SetZoom(zoom);
+      (imagePoint() + QPointF(0.5, 0.5) / image_.devicePixelRatioF()) / Scale();
+  zoom_ = zoom;
+  image_.update();
   PlaceZoomed();
   // The scroll area shows or hides its scroll bars in a queued call; made now, the client area
   // and the scroll ranges are right before this returns.
   QCoreApplication::sendPostedEvents(&scrollBox_, QEvent::MetaCall);
-  const double scale = image_.Scale();
+  const double scale = Scale();
   const QPoint imageAt = image_.mapTo(&panel_, QPoint(0, 0));
   QScrollBar* across = scrollBox_.horizontalScrollBar();
   QScrollBar* down = scrollBox_.verticalScrollBar();
   across->setValue(imageAt.x() + static_cast<int>(std::floor(inRaster.x() * scale - anchor.x())));
   down->setValue(imageAt.y() + static_cast<int>(std::floor(inRaster.y() * scale - anchor.y())));
   for (int step = 0; step < 4; ++step) {
-    const QPoint shown = image_.PixelAt(imagePoint());
+    const QPoint shown = PixelAt(imagePoint());
     if (shown == pixel) break;
     across->setValue(across->value() + (shown.x() < pixel.x()) - (shown.x() > pixel.x()));
     down->setValue(down->value() + (shown.y() < pixel.y()) - (shown.y() > pixel.y()));

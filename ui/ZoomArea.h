@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <optional>
 
@@ -15,10 +16,13 @@ class TImage;
 // Zoom and scrolling of the view: the picture shown in whole steps, each raster pixel a block of
 // screen pixels, inside the view's scroll area, and the mouse's place over it.
 //
-// It owns the zoom and the one rule for a step of it, which the keys, the wheel and the menu all
-// use, and it sizes the panel and the image for the zoom from the sizes the drawing code gave them.
-// It may scroll and resize them, but never touches the raster, the drawing state or the window's
-// client area as the program reads it.
+// It owns the zoom and everything that follows from it: the one rule for a step, which the keys,
+// the wheel and the menu all use; the scale; both mappings between points of the image and
+// raster pixels, which the image's painting, the readout and the replay all go through; the sizes
+// of the panel and the image for the zoom, from the sizes the drawing code gave them; and the
+// client area as the program reads it, the same at every zoom. It may scroll and resize the
+// panel and the image and ask the image to repaint, but never touches the raster or the drawing
+// state.
 class TZoomArea final : public QObject {
   Q_OBJECT
 
@@ -26,8 +30,13 @@ class TZoomArea final : public QObject {
   TZoomArea(QScrollArea& scrollBox, QWidget& panel, TImage& image);
 
   static constexpr int LargestZoom = 16;
-  // Raster pixels are shown as blocks of Zoom() x Zoom() screen pixels, 1 to LargestZoom.
-  int Zoom() const;
+  // From 2 on, each raster pixel is shown as a block of Zoom() x Zoom() of the screen's own
+  // pixels; at 1 a raster pixel is one pixel of the image, as Qt scales it to the screen.
+  //
+  // On a scaled screen the image's corner may fall inside a screen pixel; the blocks then start
+  // at the first whole screen pixel of the image, and every repaint, of the whole image or of a
+  // part, puts each block on the same screen pixels.
+  int Zoom() const { return zoom_; }
   // The zoom `steps` steps in (or out, below 0) from the present one. Steps go by whole screen
   // pixels.
   int ZoomedBy(int steps) const;
@@ -38,6 +47,28 @@ class TZoomArea final : public QObject {
   void ZoomIn();
   void ZoomOut();
   void ActualPixels();
+
+  // The image's pixels per raster pixel at the zoom.
+  double Scale() const;
+  // The image's size for a raster of `pixels`, room for the blocks included.
+  QSize SizeFor(QSize pixels) const;
+  // The raster pixel shown at a point of the image, such as the mouse's position: the one whose
+  // block holds the screen pixel there. It may lie outside the raster.
+  QPoint PixelAt(QPointF imagePoint) const;
+  // The part of the image that shows these raster pixels.
+  QRect AreaOf(const QRect& pixels) const;
+  // A point of the raster, counted in pixels from its top left corner (pixel c, r covers c to
+  // c + 1 and r to r + 1), as a point of the image: where its block is painted.
+  QPointF PointOf(QPointF rasterPoint) const;
+  // Zoomed, the screen pixel where the first block starts, for the image's corner at `corner`
+  // among the window's screen pixels; and the raster pixels whose blocks touch the screen pixels
+  // `screen`, counted as `corner` is.
+  static QPoint FirstWholePixel(QPointF corner);
+  QRect PixelsOnScreen(const QRect& screen, QPointF corner) const;
+
+  // The client area as the program sees it: the part of the window that shows its contents,
+  // without the scroll bars, at actual pixels whatever the zoom.
+  QSize ClientSize() const;
 
   // The sizes the drawing code gives the panel and the image, at actual pixels.
   void SetPanelSize(QSize size);
@@ -63,10 +94,13 @@ class TZoomArea final : public QObject {
  private:
   QPointF Anchor() const;
   void PlaceZoomed();
+  // Where the image's corner falls among the window's screen pixels.
+  QPointF ScreenCorner() const;
 
   QScrollArea& scrollBox_;
   QWidget& panel_;
   TImage& image_;
+  int zoom_ = 1;
   std::optional<QSize> panelSize_;
   std::optional<QSize> imageSize_;
   // The mouse on the screen while it is over the picture.

@@ -101,8 +101,8 @@ class ControlPanelTest : public TPanelTest {
       QTest::newRow(RunEntryTable[i].BoxName) << int(i);
   }
 
-  // The panel's description agrees with the table: the box of each entry holds its initial text,
-  // stands under its column's heading and beside its row's label.
+  // The panel fills its boxes and labels from the table: the box of each entry holds its initial
+  // text, stands under its column's heading and beside a label that shows its row's words.
   void entryBoxes() {
     QFETCH(int, row);
     const TRunEntry& entry = RunEntryTable[std::size_t(row)];

@@ -205,7 +205,8 @@ class PixelReadoutTest : public TViewTest {
         Hover(at);
         if (!readout.isVisible()) continue;
         ++shown;
-        const QRect area = View().Image().AreaOf(QRect(View().Image().PixelAt(at), QSize(1, 1)));
+        const QRect area =
+            View().ZoomArea().AreaOf(QRect(View().ZoomArea().PixelAt(at), QSize(1, 1)));
         const QRect pixel(View().Image().mapTo(&View(), area.topLeft()), area.size());
         QVERIFY2(!readout.geometry().intersects(pixel),
                  qPrintable(QStringLiteral("the readout covers the pixel at %1,%2").arg(x).arg(y)));

@@ -376,10 +376,10 @@ class ReplayWindowTest : public TViewTest {
 
     QTest::keyClick(&Replay(), Qt::Key_End);
     View().ZoomArea().ZoomTo(8, View().Image().mapTo(&Viewport(), QPointF(100.5, 122.5)));
-    Hover(View().Image().PointOf(QPointF(101.5, 125.5)));  // no line touches it
+    Hover(View().ZoomArea().PointOf(QPointF(101.5, 125.5)));  // no line touches it
     QVERIFY(!overlay.Hovered().has_value());
     QVERIFY(!Shows(qRgb(170, 0, 200)));
-    Hover(View().Image().PointOf(QPointF(100.5, 122.5)));
+    Hover(View().ZoomArea().PointOf(QPointF(100.5, 122.5)));
     QVERIFY(overlay.Hovered().has_value());
     QVERIFY(Shows(qRgb(170, 0, 200)));
   }

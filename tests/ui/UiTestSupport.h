@@ -15,7 +15,9 @@
 #include <QTest>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include <sys/prctl.h>
 
@@ -145,40 +147,50 @@ inline QString ExitScenarioFault(const QString& mode) {
 }
 #endif
 
-// The ten entries, in the order the renderer's options name them.
+// The ten entries' texts, in the order the renderer's options name them, each an entry's initial
+// text unless a test sets it.
+inline QString InitialTextOf(Extended TRunEntries::*field) {
+  for (const TRunEntry& row : RunEntryTable)
+    if (row.Field == field) return QString::fromLatin1(row.InitialText);
+  return {};
+}
+
 struct TEntries {
-  QString Alfa = "30", Beta = "20";
-  QString X1 = "-3.5", X2 = "3.5", Y1 = "-3.5", Y2 = "3.5";
-  QString Fi1 = "0", Fi2 = "6.28", Psi1 = "-1.57", Psi2 = "1.57";
+  QString Alfa = InitialTextOf(&TRunEntries::Alfa), Beta = InitialTextOf(&TRunEntries::Beta);
+  QString X1 = InitialTextOf(&TRunEntries::X1), X2 = InitialTextOf(&TRunEntries::X2);
+  QString Y1 = InitialTextOf(&TRunEntries::Y1), Y2 = InitialTextOf(&TRunEntries::Y2);
+  QString Fi1 = InitialTextOf(&TRunEntries::Fi1), Fi2 = InitialTextOf(&TRunEntries::Fi2);
+  QString Psi1 = InitialTextOf(&TRunEntries::Psi1), Psi2 = InitialTextOf(&TRunEntries::Psi2);
+
+  // The text of the table's entry `row`.
+  QString& operator[](const TRunEntry& row) {
+    static constexpr std::pair<Extended TRunEntries::*, QString TEntries::*> Texts[] = {
+        {&TRunEntries::Alfa, &TEntries::Alfa}, {&TRunEntries::Beta, &TEntries::Beta},
+        {&TRunEntries::X1, &TEntries::X1},     {&TRunEntries::X2, &TEntries::X2},
+        {&TRunEntries::Y1, &TEntries::Y1},     {&TRunEntries::Y2, &TEntries::Y2},
+        {&TRunEntries::Fi1, &TEntries::Fi1},   {&TRunEntries::Fi2, &TEntries::Fi2},
+        {&TRunEntries::Psi1, &TEntries::Psi1}, {&TRunEntries::Psi2, &TEntries::Psi2}};
+    static_assert(std::size(Texts) == RunEntryTable.size());
+    for (const auto& [field, text] : Texts)
+      if (field == row.Field) return this->*text;
+    qFatal("no text for the entry %s", row.BoxName);
+  }
+  const QString& operator[](const TRunEntry& row) const {
+    return const_cast<TEntries&>(*this)[row];
+  }
 };
 
 // Types the entries into the boxes (EditY2 takes no typing: SetY2 fills it) and leaves the focus
 // in the last box typed into.
 inline void TypeEntries(TControl_Panel& panel, const TEntries& entries) {
-  TypeInto(Box(panel, "EditAlfa"), entries.Alfa);
-  TypeInto(Box(panel, "EditBeta"), entries.Beta);
-  TypeInto(Box(panel, "EditX1"), entries.X1);
-  TypeInto(Box(panel, "EditX2"), entries.X2);
-  TypeInto(Box(panel, "EditY1"), entries.Y1);
-  TypeInto(Box(panel, "EditFi1"), entries.Fi1);
-  TypeInto(Box(panel, "EditFi2"), entries.Fi2);
-  TypeInto(Box(panel, "EditPsi1"), entries.Psi1);
-  TypeInto(Box(panel, "EditPsi2"), entries.Psi2);
+  for (const TRunEntry* row : ShownRunEntries())
+    if (row->Field != &TRunEntries::Y2) TypeInto(Box(panel, row->BoxName), entries[*row]);
 }
 
 // The entries as the panel shows them now.
 inline TEntries EntriesShown(TControl_Panel& panel) {
   TEntries shown;
-  shown.Alfa = Box(panel, "EditAlfa")->text();
-  shown.Beta = Box(panel, "EditBeta")->text();
-  shown.X1 = Box(panel, "EditX1")->text();
-  shown.X2 = Box(panel, "EditX2")->text();
-  shown.Y1 = Box(panel, "EditY1")->text();
-  shown.Y2 = Box(panel, "EditY2")->text();
-  shown.Fi1 = Box(panel, "EditFi1")->text();
-  shown.Fi2 = Box(panel, "EditFi2")->text();
-  shown.Psi1 = Box(panel, "EditPsi1")->text();
-  shown.Psi2 = Box(panel, "EditPsi2")->text();
+  for (const TRunEntry& row : RunEntryTable) shown[row] = Box(panel, row.BoxName)->text();
   return shown;
 }
 
@@ -190,10 +202,8 @@ inline double Number(const QString& text) {
 // same plot run on a memory raster. A run that faults leaves what it drew up to the fault.
 inline QImage ExpectedPicture(const TEntries& entries) {
   auto read = [](const QString& text) { return ReadNumber(text.toStdString()).Value; };
-  const TRunEntries numbers{read(entries.X1),   read(entries.X2),   read(entries.Y1),
-                            read(entries.Y2),   read(entries.Fi1),  read(entries.Fi2),
-                            read(entries.Psi1), read(entries.Psi2), read(entries.Alfa),
-                            read(entries.Beta)};
+  TRunEntries numbers;
+  for (const TRunEntry& row : RunEntryTable) numbers.*row.Field = read(entries[row]);
   const TMemoryImage image = RunHeadless(numbers).Image;
   QImage picture(image.Width(), image.Height(), QImage::Format_BGR888);
   for (int y = 0; y < image.Height(); ++y)
@@ -210,11 +220,10 @@ inline QImage RenderedPicture(const TEntries& entries) {
   const QString file = folder.filePath("expected.png");
   QProcess render;
   render.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  render.start(
-      KESTRUNE_RENDER,
-      {"--alfa", entries.Alfa, "--beta", entries.Beta, "--x1",  entries.X1,  "--x2",  entries.X2,
-       "--y1",   entries.Y1,   "--y2",   entries.Y2,   "--fi1", entries.Fi1, "--fi2", entries.Fi2,
-       "--psi1", entries.Psi1, "--psi2", entries.Psi2, "-o",    file});
+  QStringList arguments;
+  for (const TRunEntry* row : ShownRunEntries())
+    arguments << QString::fromLatin1(row->Option) << entries[*row];
+  render.start(KESTRUNE_RENDER, arguments << "-o" << file);
   if (!render.waitForFinished(60000) || render.exitStatus() != QProcess::NormalExit ||
       render.exitCode() != 0)
     return {};
@@ -254,12 +263,10 @@ inline QString Difference(const QImage& actual, const QImage& expected) {
 
 // The renderer's command line that draws the picture of these entries.
 inline QString RenderCommand(const TEntries& entries, const QString& output) {
-  return QStringLiteral(
-             "kestrune-render --alfa '%1' --beta '%2' --x1 '%3' --x2 '%4' --y1 '%5' "
-             "--y2 '%6' --fi1 '%7' --fi2 '%8' --psi1 '%9' --psi2 '%10' -o %11")
-      .arg(entries.Alfa, entries.Beta, entries.X1, entries.X2, entries.Y1, entries.Y2, entries.Fi1,
-           entries.Fi2, entries.Psi1)
-      .arg(entries.Psi2, output);
+  QString command = QStringLiteral("kestrune-render");
+  for (const TRunEntry* row : ShownRunEntries())
+    command += QStringLiteral(" %1 '%2'").arg(QString::fromLatin1(row->Option), entries[*row]);
+  return command + QStringLiteral(" -o ") + output;
 }
 
 // Compares the view's picture with the expected one. On a difference, writes NAME-actual.png,

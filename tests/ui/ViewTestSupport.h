@@ -7,13 +7,13 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileDialog>
-#include <QTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cstdint>
 #include <functional>
@@ -100,7 +100,7 @@ class TViewTest : public TPanelTest {
 
   // The raster pixel shown at a point of the viewport.
   QPoint PixelAt(QPoint inViewport) {
-    return View().Image().PixelAt(View().Image().mapFrom(&Viewport(), inViewport));
+    return View().ZoomArea().PixelAt(View().Image().mapFrom(&Viewport(), inViewport));
   }
 
   // Every raster pixel in view is shown as a block of its colour: the screen at each point of
