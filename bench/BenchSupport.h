@@ -12,18 +12,12 @@
 #include "engine/PackedImage.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
+#include "tests/engine/TestRaster.h"
 
 namespace kestrune::bench {
 
-struct TCanvas {
-  TMemoryImage image;
-  TDrawState state{image};
-
-  TCanvas(int width, int height) {
-    state.SetImageSize(width, height);
-    state.ClearImage(255, 255, 255);
-  }
-};
+// The tests' white raster with a drawing state on it.
+using testing::TWhiteCanvas;
 
 // The control panel's initial angles.
 inline const double DefaultAlfa = double(TRunEntries{}.Alfa);

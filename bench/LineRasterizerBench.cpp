@@ -28,7 +28,7 @@ const TLineCase LineCases[] = {
 };
 
 void DrawLineCase(benchmark::State& state, TLineCase line) {
-  TCanvas canvas(500, 500);
+  TWhiteCanvas canvas(500, 500);
   for (auto _ : state) {
     canvas.state.DrawLine(line.P, line.Q, 200, 0, 0);
     benchmark::ClobberMemory();
@@ -38,7 +38,7 @@ void DrawLineCase(benchmark::State& state, TLineCase line) {
 // 999 lines from the top left corner to every pixel of the right and bottom edges: all four
 // walks' directions but the upward ones, with every slope between 0 and infinity.
 void DrawLineFan(benchmark::State& state) {
-  TCanvas canvas(500, 500);
+  TWhiteCanvas canvas(500, 500);
   for (auto _ : state) {
     for (int i = 0; i < 500; ++i) canvas.state.DrawLine({0, 0}, {499, i}, 0, 200, 0);
     for (int i = 0; i < 499; ++i) canvas.state.DrawLine({0, 0}, {i, 499}, 0, 200, 0);

@@ -31,7 +31,7 @@ class TFiles {
     char name[] = "/tmp/kestrune-bench-XXXXXX";
     if (mkdtemp(name) == nullptr) throw std::runtime_error("cannot make a folder in /tmp");
     folder_ = name;
-    TCanvas canvas(500, 500);
+    TWhiteCanvas canvas(500, 500);
     THeadlessHost host;
     PlotRun(canvas.state, TRunEntries{}, host);
     for (const auto& [file, format] :

@@ -23,10 +23,10 @@ namespace {
 
 // The default picture, drawn once per size.
 const TMemoryImage& DefaultPicture(int side) {
-  static std::vector<std::unique_ptr<TCanvas>> canvases;
+  static std::vector<std::unique_ptr<TWhiteCanvas>> canvases;
   for (const auto& canvas : canvases)
     if (canvas->image.Width() == side) return canvas->image;
-  canvases.push_back(std::make_unique<TCanvas>(side, side));
+  canvases.push_back(std::make_unique<TWhiteCanvas>(side, side));
   THeadlessHost host;
   PlotRun(canvases.back()->state, TRunEntries{}, host);
   return canvases.back()->image;

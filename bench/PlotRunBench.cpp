@@ -12,7 +12,7 @@ namespace kestrune::bench {
 namespace {
 
 void PlotRunDefaults(benchmark::State& state) {
-  TCanvas canvas(int(state.range(0)), int(state.range(0)));
+  TWhiteCanvas canvas(int(state.range(0)), int(state.range(0)));
   THeadlessHost host;
   for (auto _ : state) {
     PlotRun(canvas.state, TRunEntries{}, host);
@@ -62,7 +62,7 @@ std::vector<TSegment> DefaultSegments(TDrawState& state) {
 
 void PlotRunFloor(benchmark::State& state) {
   const int size = int(state.range(0));
-  TCanvas canvas(size, size);
+  TWhiteCanvas canvas(size, size);
   const std::vector<TSegment> segments = DefaultSegments(canvas.state);
   auto draw = [&] {
     canvas.state.ClearImage(255, 255, 255);
@@ -70,7 +70,7 @@ void PlotRunFloor(benchmark::State& state) {
   };
 
   // The floor must draw exactly the run's picture.
-  TCanvas run(size, size);
+  TWhiteCanvas run(size, size);
   THeadlessHost host;
   PlotRun(run.state, TRunEntries{}, host);
   draw();

@@ -12,10 +12,10 @@ namespace {
 const TReal48 Radius = TReal48::FromDouble(3);
 
 // The canvas with the default window and angles, and one curve in its point buffer.
-struct TCurveCanvas : TCanvas {
+struct TCurveCanvas : TWhiteCanvas {
   std::uint16_t count = 0;
 
-  TCurveCanvas() : TCanvas(500, 500) {
+  TCurveCanvas() : TWhiteCanvas(500, 500) {
     state.SetWindow(-3.5, 3.5, -3.5, 3.5);
     state.SetProjection(DefaultAlfa, DefaultBeta);
   }

@@ -5,8 +5,8 @@
 namespace kestrune::bench {
 namespace {
 
-struct TMappedCanvas : TCanvas {
-  TMappedCanvas() : TCanvas(500, 500) {
+struct TMappedCanvas : TWhiteCanvas {
+  TMappedCanvas() : TWhiteCanvas(500, 500) {
     state.SetWindow(-3.5, 3.5, -3.5, 3.5);
     state.SetProjection(DefaultAlfa, DefaultBeta);
   }
@@ -48,7 +48,7 @@ void ScreenXAndY(benchmark::State& state) {
 BENCHMARK(ScreenXAndY)->Apply(Spread);
 
 void SetWindowAndProjection(benchmark::State& state) {
-  TCanvas canvas(500, 500);
+  TWhiteCanvas canvas(500, 500);
   double alfa = DefaultAlfa;
   for (auto _ : state) {
     benchmark::DoNotOptimize(alfa);

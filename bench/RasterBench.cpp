@@ -8,7 +8,7 @@ namespace kestrune::bench {
 namespace {
 
 void ClearImageWhite(benchmark::State& state) {
-  TCanvas canvas(int(state.range(0)), int(state.range(0)));
+  TWhiteCanvas canvas(int(state.range(0)), int(state.range(0)));
   for (auto _ : state) {
     canvas.state.ClearImage(255, 255, 255);
     benchmark::DoNotOptimize(canvas.image.Bytes().data());
@@ -18,7 +18,7 @@ void ClearImageWhite(benchmark::State& state) {
 }
 
 void ClearImageRed(benchmark::State& state) {
-  TCanvas canvas(int(state.range(0)), int(state.range(0)));
+  TWhiteCanvas canvas(int(state.range(0)), int(state.range(0)));
   for (auto _ : state) {
     canvas.state.ClearImage(200, 0, 0);
     benchmark::DoNotOptimize(canvas.image.Bytes().data());
@@ -28,7 +28,7 @@ void ClearImageRed(benchmark::State& state) {
 }
 
 void Memset(benchmark::State& state) {
-  TCanvas canvas(int(state.range(0)), int(state.range(0)));
+  TWhiteCanvas canvas(int(state.range(0)), int(state.range(0)));
   auto* bytes = canvas.image.ScanLine(0);
   const std::size_t size = canvas.image.Bytes().size();
   for (auto _ : state) {

@@ -10,7 +10,7 @@ namespace kestrune::bench {
 namespace {
 
 struct TReplayedRun {
-  TCanvas canvas{500, 500};
+  TWhiteCanvas canvas{500, 500};
   TRunTrace trace;
   TReplayedRun() {
     THeadlessHost host;

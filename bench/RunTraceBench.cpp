@@ -8,7 +8,7 @@ namespace kestrune::bench {
 namespace {
 
 void PlainRun(benchmark::State& state) {
-  TCanvas canvas(int(state.range(0)), int(state.range(0)));
+  TWhiteCanvas canvas(int(state.range(0)), int(state.range(0)));
   THeadlessHost host;
   for (auto _ : state) {
     PlotRun(canvas.state, TRunEntries{}, host);
@@ -28,7 +28,7 @@ void Report(benchmark::State& state, const TRunTrace& trace) {
 
 // A new trace each run, as kestrune-render makes one: its memory comes fresh from the system.
 void TracedRunFresh(benchmark::State& state) {
-  TCanvas canvas(int(state.range(0)), int(state.range(0)));
+  TWhiteCanvas canvas(int(state.range(0)), int(state.range(0)));
   THeadlessHost host;
   TRunTrace last;
   for (auto _ : state) {
@@ -42,7 +42,7 @@ BENCHMARK(TracedRunFresh)->Apply(Spread)->Arg(500)->Unit(benchmark::kMicrosecond
 
 // One trace reused run after run, as a desktop program keeps one.
 void TracedRun(benchmark::State& state) {
-  TCanvas canvas(int(state.range(0)), int(state.range(0)));
+  TWhiteCanvas canvas(int(state.range(0)), int(state.range(0)));
   THeadlessHost host;
   TRunTrace trace;
   for (auto _ : state) {
