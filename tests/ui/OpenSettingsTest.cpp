@@ -34,8 +34,7 @@ using namespace kestrune::testing;
 namespace {
 
 void WriteContents(const QString& fileName, const QByteArray& bytes) {
-  QFile file(fileName);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+  WriteBytes(QFile::encodeName(fileName).toStdString(), bytes.toStdString());
 }
 
 std::vector<std::string> Arguments(const QStringList& options) {

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "UiTestSupport.h"
+#include "tests/render/RendererProcess.h"
 #include "ui/Image.h"
 #include "ui/PictureActions.h"
 #include "ui/PixelReadout.h"
@@ -27,10 +28,9 @@
 
 namespace kestrune::testing {
 
-// The bytes of a file; empty where it cannot be read.
+// The bytes of a file, through the tests' one reader; empty where it cannot be read.
 inline QByteArray Contents(const QString& fileName) {
-  QFile file(fileName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  return QByteArray::fromStdString(ReadBytes(QFile::encodeName(fileName).toStdString()));
 }
 
 // Calls `open`, which shows Qt's own file dialog and waits for it; `work` is given the dialog
