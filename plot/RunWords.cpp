@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/ArithmeticFault.h"
 #include "engine/LineTrace.h"
 #include "plot/RunReplay.h"
+#include "text/DecimalDigits.h"
 
 namespace kestrune {
 
@@ -35,24 +37,36 @@ bool RoundUp(std::string& digits) {
   return true;
 }
 
+// The exact decimal expansion of a finite value's magnitude (zero has none): its significant
+// digits, as many as hold it and a few more zeros, and the power of ten of the first. A double's
+// expansion ends within 767 significant digits.
+std::pair<std::string, int> Expansion(double value) {
+  if (value == 0) return {std::string(800, '0'), 0};
+  const TDecimalNumber exact = RoundedDigits(BinaryValueOf(std::abs(value)), 800);
+  return {exact.Digits,
+          static_cast<int>(exact.Exponent) + static_cast<int>(exact.Digits.size()) - 1};
+}
+
 // The readout and the explanations have always written their numbers as the toolkit of the
 // windows does: the decimal expansion rounded with halves away from zero, where the C library
-// takes them to even, and a zero without its sign. The expansion of a double is exact within
-// 1100 decimals.
+// takes them to even, and a zero without its sign.
 std::string FixedText(double value, int decimals) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  std::string exact(1500, '\0');
-  exact.resize(
-      static_cast<std::size_t>(std::to_chars(exact.data(), exact.data() + exact.size(),
-                                             std::abs(value), std::chars_format::fixed, 1100)
-                                   .ptr -
-                               exact.data()));
-  const std::size_t point = exact.find('.');
-  const bool up = exact[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
-  exact.resize(decimals > 0 ? point + 1 + static_cast<std::size_t>(decimals) : point);
-  if (up && RoundUp(exact)) exact.insert(exact.begin(), '1');
-  return (value < 0 ? "-" : "") + exact;
+  const auto [digits, first] = Expansion(value);
+  // The digit at the power of ten `power` of the expansion.
+  const auto digitAt = [&digits = digits, first = first](int power) {
+    const int index = first - power;
+    return index >= 0 && index < static_cast<int>(digits.size())
+               ? digits[static_cast<std::size_t>(index)]
+               : '0';
+  };
+  std::string text;
+  for (int power = std::max(first, 0); power >= 0; --power) text += digitAt(power);
+  if (decimals > 0) text += '.';
+  for (int power = -1; power >= -decimals; --power) text += digitAt(power);
+  if (digitAt(-decimals - 1) >= '5' && RoundUp(text)) text.insert(text.begin(), '1');
+  return (value < 0 ? "-" : "") + text;
 }
 
 // `significant` digits, without the zeros that end them, in exponent form where the exponent is
@@ -60,17 +74,7 @@ std::string FixedText(double value, int decimals) {
 std::string GeneralText(double value, int significant) {
   if (!std::isfinite(value)) return FixedText(value, 0);
   if (value == 0) return "0";
-  std::string exact(1100, '\0');
-  exact.resize(
-      static_cast<std::size_t>(std::to_chars(exact.data(), exact.data() + exact.size(),
-                                             std::abs(value), std::chars_format::scientific, 800)
-                                   .ptr -
-                               exact.data()));
-  const std::size_t e = exact.find('e');
-  int exponent = 0;
-  std::from_chars(exact.data() + e + (exact[e + 1] == '+' ? 2 : 1), exact.data() + exact.size(),
-                  exponent);
-  std::string digits = exact.substr(0, 1) + exact.substr(2, e - 2);
+  auto [digits, exponent] = Expansion(value);
   const bool up = digits[static_cast<std::size_t>(significant)] >= '5';
   digits.resize(static_cast<std::size_t>(significant));
   if (up && RoundUp(digits)) {
