@@ -14,37 +14,15 @@
 #include "plot/RunTrace.h"
 #include "tests/engine/TestRaster.h"
 #include "tests/plot/RunCases.h"
+#include "tests/plot/TracedRun.h"
 
 namespace kestrune {
 namespace {
 
+using testing::TracedRunCases;
 using testing::TRunCase;
+using testing::TTracedRun;
 using testing::TWhiteCanvas;
-
-// A run traced as the desktop program traces it, with the raster it drew.
-struct TReplayedRun {
-  TWhiteCanvas canvas;
-  TRunTrace trace;
-
-  TReplayedRun(const TRunCase& runCase, std::size_t largest = LargestTracedPixelWrites)
-      : canvas(runCase.width, runCase.height) {
-    THeadlessHost host;
-    trace = TraceRun(canvas.state, runCase.entries, host, largest);
-  }
-};
-
-std::vector<TRunCase> ReplayedCases() {
-  std::vector<TRunCase> cases;
-  // A second run inside the first is not traced: the desktop program replays no such picture.
-  for (TRunCase& runCase : testing::RunCases())
-    if (runCase.nestedAtEvents == 0 && runCase.stalledCurvesKept == 0)
-      cases.push_back(std::move(runCase));
-  TRunCase& turned = cases.emplace_back();
-  turned.name = "golden turned";
-  turned.width = 320, turned.height = 240;
-  turned.entries.Alfa = 200, turned.entries.Beta = 60;
-  return cases;
-}
 
 class ReplayedRuns : public ::testing::TestWithParam<TRunCase> {};
 
@@ -52,7 +30,7 @@ class ReplayedRuns : public ::testing::TestWithParam<TRunCase> {};
 // one by one, has written exactly one more pixel or left a segment out.
 TEST_P(ReplayedRuns, LastStepIsThePicture) {
   const TRunCase& c = GetParam();
-  TReplayedRun run(c);
+  TTracedRun run(c);
   TRunReplay replay(run.trace, c.width, c.height);
   std::size_t leftOut = 0;
   for (const TSegmentTrace& segment : run.trace.Lines.Segments)
@@ -70,7 +48,7 @@ TEST_P(ReplayedRuns, LastStepIsThePicture) {
   EXPECT_EQ(replay.Raster().Bytes(), run.canvas.image.Bytes());
 }
 
-INSTANTIATE_TEST_SUITE_P(EntrySets, ReplayedRuns, ::testing::ValuesIn(ReplayedCases()),
+INSTANTIATE_TEST_SUITE_P(EntrySets, ReplayedRuns, ::testing::ValuesIn(TracedRunCases()),
                          [](const auto& info) {
                            std::string name;
                            for (const char c : info.param.name)
@@ -82,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(EntrySets, ReplayedRuns, ::testing::ValuesIn(ReplayedCa
 TEST(RunReplay, EveryRouteToAStepGivesOneRaster) {
   TRunCase offset;  // segments left out, and curves that cross
   offset.entries.X1 = -1, offset.entries.X2 = 5, offset.entries.Y1 = -2, offset.entries.Y2 = 4;
-  TReplayedRun run(offset);
+  TTracedRun run(offset);
   TRunReplay stepped(run.trace, 500, 500);
   TRunReplay jumping(run.trace, 500, 500);
   stepped.Seek(0);
@@ -113,14 +91,14 @@ TEST(RunReplay, EndsOnThePictureOfRunsThatStoppedShort) {
   for (const TRunCase& faultsMidway :
        {changed([](TRunEntries& e) { e.Fi1 = 1.6e38, e.Fi2 = 1.75e38; }),
         changed([](TRunEntries& e) { e.X1 = 0, e.X2 = 6e-7; })}) {
-    TReplayedRun faulted(faultsMidway);
+    TTracedRun faulted(faultsMidway);
     ASSERT_TRUE(faulted.trace.Runs.at(0).Fault);
     ASSERT_FALSE(faulted.trace.Lines.Segments.empty());
     EXPECT_EQ(TRunReplay(faulted.trace, 500, 500).Raster().Bytes(), faulted.canvas.image.Bytes());
   }
 
   const TRunCase before = changed([](TRunEntries& e) { e.Alfa = 0; });
-  TReplayedRun beforeCurves(before);
+  TTracedRun beforeCurves(before);
   TRunReplay empty(beforeCurves.trace, 500, 500);
   EXPECT_EQ(empty.Steps(), 0u);
   EXPECT_EQ(empty.Current(), nullptr);

@@ -15,29 +15,19 @@
 #include "plot/RunTrace.h"
 #include "tests/engine/TestRaster.h"
 #include "tests/plot/RunCases.h"
+#include "tests/plot/TracedRun.h"
 
 namespace kestrune {
 namespace {
 
 using testing::RecordRun;
+using testing::TracedRunCases;
 using testing::TRunCase;
 using testing::TScriptedHost;
+using testing::TTracedRun;
 using testing::TWhiteCanvas;
 
 const auto PlainRun = static_cast<testing::TRunFunction>(&PlotRun);
-
-// The entry sets of the reference tests and of the golden pictures. A second run started while
-// events run is not traced, so the cases that start one are left out.
-std::vector<TRunCase> TracedCases() {
-  std::vector<TRunCase> cases;
-  for (TRunCase& runCase : testing::RunCases())
-    if (runCase.nestedAtEvents == 0) cases.push_back(std::move(runCase));
-  TRunCase& turned = cases.emplace_back();
-  turned.name = "golden turned";
-  turned.width = 320, turned.height = 240;
-  turned.entries.Alfa = 200, turned.entries.Beta = 60;
-  return cases;
-}
 
 // Writes every recorded pixel since the raster was last cleared, in order, in its curve's pen into
 // a white raster.
@@ -53,20 +43,6 @@ std::vector<std::uint8_t> Replay(const TRunTrace& trace, int width, int height) 
   return canvas.image.Bytes();
 }
 
-struct TTracedRun {
-  TMemoryImage image;
-  TDrawState state{image};
-  TRunTrace trace;
-
-  TTracedRun(const TRunCase& runCase, TPlotHost* host = nullptr,
-             std::size_t largest = LargestTracedPixelWrites) {
-    state.SetImageSize(runCase.width, runCase.height);
-    state.ClearImage(255, 255, 255);
-    TScriptedHost scripted(runCase, state, PlainRun);
-    trace = TraceRun(state, runCase.entries, host ? *host : scripted, largest);
-  }
-};
-
 class TracedRuns : public ::testing::TestWithParam<TRunCase> {};
 
 TEST_P(TracedRuns, ReplayToTheRunsRaster) {
@@ -74,7 +50,7 @@ TEST_P(TracedRuns, ReplayToTheRunsRaster) {
   const testing::TRunRecord plain = RecordRun(c, PlainRun);
   TTracedRun traced(c);
 
-  EXPECT_EQ(traced.image.Bytes(), plain.raster) << "the traced run draws as the plain one";
+  EXPECT_EQ(traced.canvas.image.Bytes(), plain.raster) << "the traced run draws as the plain one";
   EXPECT_EQ(Replay(traced.trace, c.width, c.height), plain.raster);
   EXPECT_FALSE(traced.trace.Cut());
   if (plain.outcome == "done") {
@@ -97,12 +73,14 @@ TEST_P(TracedRuns, SegmentsHoldTheirEndsAndPixels) {
     const TSegmentTrace& segment = segments[s];
     SCOPED_TRACE(::testing::Message() << "segment " << s);
     ASSERT_TRUE(segment.InSpace);
-    const auto [pu, pv] = traced.state.Project(segment.P);
-    const auto [qu, qv] = traced.state.Project(segment.Q);
+    const auto [pu, pv] = traced.canvas.state.Project(segment.P);
+    const auto [qu, qv] = traced.canvas.state.Project(segment.Q);
     ASSERT_EQ(pu, segment.PU);
     ASSERT_EQ(qv, segment.QV);
-    ASSERT_EQ(TScreenPoint(traced.state.ScreenX(pu), traced.state.ScreenY(pv)), segment.PPixel);
-    ASSERT_EQ(TScreenPoint(traced.state.ScreenX(qu), traced.state.ScreenY(qv)), segment.QPixel);
+    ASSERT_EQ(TScreenPoint(traced.canvas.state.ScreenX(pu), traced.canvas.state.ScreenY(pv)),
+              segment.PPixel);
+    ASSERT_EQ(TScreenPoint(traced.canvas.state.ScreenX(qu), traced.canvas.state.ScreenY(qv)),
+              segment.QPixel);
     if (s + 1 < segments.size() && segments[s + 1].Curve == segment.Curve) {
       ASSERT_EQ(segments[s + 1].Index, segment.Index + 1);
       ASSERT_EQ(segments[s + 1].PPixel, segment.QPixel);
@@ -123,7 +101,7 @@ TEST_P(TracedRuns, SegmentsHoldTheirEndsAndPixels) {
   EXPECT_EQ(pixel, pixels.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(EntrySets, TracedRuns, ::testing::ValuesIn(TracedCases()),
+INSTANTIATE_TEST_SUITE_P(EntrySets, TracedRuns, ::testing::ValuesIn(TracedRunCases()),
                          [](const auto& info) {
                            std::string name;
                            for (const char c : info.param.name)
@@ -150,7 +128,7 @@ TEST(TraceRun, PlacesTheFaultThatStoppedTheRun) {
       {"fi overflows mid-run", TFaultPlace::CurvePoints, TFamily::ConstantFi},
       {"pixel beyond 32 bits mid-run", TFaultPlace::CurveSegments, TFamily::ConstantFi},
   };
-  const std::vector<TRunCase> cases = TracedCases();
+  const std::vector<TRunCase> cases = TracedRunCases();
   for (const TFaultCase& f : faults) {
     SCOPED_TRACE(f.name);
     TTracedRun traced(CaseNamed(cases, f.name));
@@ -175,7 +153,7 @@ TEST(TraceRun, PlacesTheFaultThatStoppedTheRun) {
 }
 
 TEST(TraceRun, RecordsSegmentsLeftOut) {
-  TTracedRun traced(CaseNamed(TracedCases(), "offset window"));
+  TTracedRun traced(CaseNamed(TracedRunCases(), "offset window"));
   std::size_t leftOut = 0, drawn = 0;
   for (const TSegmentTrace& segment : traced.trace.Lines.Segments)
     (segment.LeftOutBecause ? leftOut : drawn) += 1;
@@ -217,7 +195,8 @@ TEST(TraceRun, StopsRecordingAtItsLimitAndDrawsOn) {
     EXPECT_TRUE(traced.trace.Cut());
     EXPECT_FALSE(whole.trace.Cut());
     EXPECT_FALSE(traced.trace.Runs.at(0).Fault);
-    EXPECT_EQ(traced.image.Bytes(), whole.image.Bytes()) << "the picture is drawn in full";
+    EXPECT_EQ(traced.canvas.image.Bytes(), whole.canvas.image.Bytes())
+        << "the picture is drawn in full";
     ASSERT_EQ(traced.trace.Lines.Pixels.size(), c.largest);
     EXPECT_EQ(std::memcmp(traced.trace.Lines.Pixels.data(), whole.trace.Lines.Pixels.data(),
                           c.largest * sizeof(TPixelWrite)),
@@ -296,7 +275,7 @@ TEST(TraceRun, RecordsARunStartedInsideAnotherAsTheNextRun) {
 
 // A trace kept from an earlier run is emptied first: it ends as a fresh one would.
 TEST(TraceRun, ReusedTraceHoldsOnlyTheLastRun) {
-  const std::vector<TRunCase> cases = TracedCases();
+  const std::vector<TRunCase> cases = TracedRunCases();
   const TRunCase& first = CaseNamed(cases, "fi overflows mid-run");
   const TRunCase& second = CaseNamed(cases, "band of psi");
   TTracedRun fresh(second);
