@@ -76,6 +76,8 @@ TEST_P(TracedRuns, SegmentsHoldTheirEndsAndPixels) {
     const auto [pu, pv] = traced.canvas.state.Project(segment.P);
     const auto [qu, qv] = traced.canvas.state.Project(segment.Q);
     ASSERT_EQ(pu, segment.PU);
+    ASSERT_EQ(pv, segment.PV);
+    ASSERT_EQ(qu, segment.QU);
     ASSERT_EQ(qv, segment.QV);
     ASSERT_EQ(TScreenPoint(traced.canvas.state.ScreenX(pu), traced.canvas.state.ScreenY(pv)),
               segment.PPixel);
@@ -99,6 +101,31 @@ TEST_P(TracedRuns, SegmentsHoldTheirEndsAndPixels) {
     pixel = end;
   }
   EXPECT_EQ(pixel, pixels.size());
+}
+
+// The first segment of the initial run, worked by hand: red curve 1 at fi = 0 from psi = -1.57 to
+// -1.57 + 0.0628. P = 3 (sin 0 cos psi, cos 0 cos psi, sin psi) = (0, 0.00238898, -2.99999905); at
+// Alfa 30, Beta 20, u = 0.8660254 y and v = -0.1710101 y + 0.9396926 z, so P is (0.00206891,
+// -2.81948551); on the window -3.5 to 3.5 of 500 pixels, column 250 + 500/7 u = 250.148 and row
+// 250 - 500/7 v = 451.392, the pixel (250, 451). Q at psi = -1.5072: (0, 0.19066, -2.99393),
+// (0.165117, -2.84598), column 261.794 and row 453.285, the pixel (262, 453).
+TEST(TraceRun, FirstSegmentOfTheInitialRunAsWorkedByHand) {
+  TRunCase initial;
+  initial.name = "initial";
+  const TTracedRun traced(initial);
+  ASSERT_FALSE(traced.trace.Lines.Segments.empty());
+  const TSegmentTrace& first = traced.trace.Lines.Segments.front();
+  EXPECT_NEAR(first.P.x, 0, 1e-15);
+  EXPECT_NEAR(first.P.y, 0.00238898, 1e-8);
+  EXPECT_NEAR(first.P.z, -2.99999905, 1e-8);
+  EXPECT_NEAR(first.PU, 0.00206891, 1e-8);
+  EXPECT_NEAR(first.PV, -2.81948551, 1e-8);
+  EXPECT_EQ(first.PPixel, TScreenPoint(250, 451));
+  EXPECT_NEAR(first.Q.y, 0.19066, 1e-5);
+  EXPECT_NEAR(first.Q.z, -2.99393, 1e-5);
+  EXPECT_NEAR(first.QU, 0.165117, 1e-6);
+  EXPECT_NEAR(first.QV, -2.84598, 1e-5);
+  EXPECT_EQ(first.QPixel, TScreenPoint(262, 453));
 }
 
 INSTANTIATE_TEST_SUITE_P(EntrySets, TracedRuns, ::testing::ValuesIn(TracedRunCases()),
