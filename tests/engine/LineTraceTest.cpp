@@ -187,20 +187,35 @@ INSTANTIATE_TEST_SUITE_P(
                          {3, 1, none, none, false}}}),
     [](const auto& info) { return info.param.name; });
 
+// Each case as the walk records it for a line of that kind, and the name a learner reads for it.
 TEST(DrawLine, NamesEachCase) {
-  const std::pair<TLineCase, const char*> names[] = {
-      {TLineCase::Point, "point"},
-      {TLineCase::Down, "down"},
-      {TLineCase::Up, "up"},
-      {TLineCase::Horizontal, "horizontal"},
-      {TLineCase::DiagonalDown, "diagonal down"},
-      {TLineCase::DiagonalUp, "diagonal up"},
-      {TLineCase::ShallowDown, "shallow down"},
-      {TLineCase::SteepDown, "steep down"},
-      {TLineCase::ShallowUp, "shallow up"},
-      {TLineCase::SteepUp, "steep up"},
+  const struct {
+    TScreenPoint p, q;
+    TLineCase lineCase;
+    const char* name;
+  } cases[] = {
+      {{2, 2}, {2, 2}, TLineCase::Point, "point"},
+      {{3, 0}, {3, 3}, TLineCase::Down, "down"},
+      {{3, 3}, {3, 0}, TLineCase::Up, "up"},
+      {{0, 1}, {6, 1}, TLineCase::Horizontal, "horizontal"},
+      {{0, 0}, {4, 4}, TLineCase::DiagonalDown, "diagonal down"},
+      {{0, 4}, {4, 0}, TLineCase::DiagonalUp, "diagonal up"},
+      {{0, 0}, {5, 2}, TLineCase::ShallowDown, "shallow down"},
+      {{0, 0}, {2, 5}, TLineCase::SteepDown, "steep down"},
+      {{0, 5}, {5, 3}, TLineCase::ShallowUp, "shallow up"},
+      {{0, 5}, {2, 0}, TLineCase::SteepUp, "steep up"},
+      // Drawn from Q: the ends are swapped, and the case is the swapped line's.
+      {{5, 0}, {0, 2}, TLineCase::ShallowUp, "shallow up"},
   };
-  for (const auto& [lineCase, name] : names) EXPECT_EQ(LineCaseName(lineCase), name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWhiteCanvas canvas(10, 10);
+    TLineTrace trace;
+    canvas.state.DrawLine(c.p, c.q, 200, 0, 0, trace);
+    ASSERT_EQ(trace.Segments.size(), 1u);
+    EXPECT_EQ(trace.Segments[0].Case, c.lineCase);
+    EXPECT_EQ(LineCaseName(trace.Segments[0].Case), c.name);
+  }
 }
 
 // The first acceptance test that fails is the one recorded, in the rasterizer's order.

@@ -239,10 +239,12 @@ class ReplayWindowTest : public TViewTest {
     QVERIFY(AllWhite(View().Image().Painted()));
     const QStringList lines = Replay().StepText().split('\n');
     QCOMPARE(lines.value(1), QStringLiteral("red curve 1 of 50, fi = 0, segment 1 of 50"));
-    QCOMPARE(
-        lines.value(4),
-        QStringLiteral("left out whole: P.y = %1 fails 0 <= P.y < 500; lines are never clipped")
-            .arg(replay.CurrentSegment()->PPixel.y));
+    // Worked by hand: the boxes are filled without leaving them, so Y2 keeps its 3.5, and the
+    // window -1 to 5 by -2 to 3.5 maps v to the row (3.5 - v) 500/5.5; the first segment's P, at
+    // psi = -1.57, has v = -2.81948551: the row 574.499, below the picture.
+    QCOMPARE(lines.value(4),
+             QStringLiteral("left out whole: P.y = 574 fails 0 <= P.y < 500; lines are never "
+                            "clipped"));
   }
 
   // After the last step the text names the fault that stopped the run. Worked by hand: at
