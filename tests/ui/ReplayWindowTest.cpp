@@ -99,12 +99,10 @@ class ReplayWindowTest : public TViewTest {
     return grey;
   }
 
-  // The view paints what the replay stands at, the picture it keeps unchanged.
+  // The view paints what the replay stands at, the picture it keeps unchanged; where it does not,
+  // the difference says where and how.
   QString ViewShowsReplay() {
-    const QImage expected = PictureOf(*Replay().Replay());
-    if (View().Image().Painted() != expected)
-      return QStringLiteral("the image paints another raster");
-    return Difference(View().Image().Painted(), expected);
+    return Difference(View().Image().Painted(), PictureOf(*Replay().Replay()));
   }
 
  private slots:
