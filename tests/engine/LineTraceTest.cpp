@@ -232,6 +232,8 @@ TEST(DrawLine, RecordsTheAcceptanceTestThatLeftALineOut) {
       {{250, 250}, {100, 500}, TAcceptanceTest::QRow},
   };
   for (const TLeftOutCase& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "(" << c.p.x << ", " << c.p.y << ") to (" << c.q.x << ", " << c.q.y << ")");
     TWhiteCanvas canvas(500, 500);
     TLineTrace trace;
     canvas.state.DrawLine(c.p, c.q, 200, 0, 0, trace);

@@ -91,6 +91,10 @@ TEST(RunReplay, EndsOnThePictureOfRunsThatStoppedShort) {
   for (const TRunCase& faultsMidway :
        {changed([](TRunEntries& e) { e.Fi1 = 1.6e38, e.Fi2 = 1.75e38; }),
         changed([](TRunEntries& e) { e.X1 = 0, e.X2 = 6e-7; })}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "fi " << double(faultsMidway.entries.Fi1) << " to "
+                 << double(faultsMidway.entries.Fi2) << ", x " << double(faultsMidway.entries.X1)
+                 << " to " << double(faultsMidway.entries.X2));
     TTracedRun faulted(faultsMidway);
     ASSERT_TRUE(faulted.trace.Runs.at(0).Fault);
     ASSERT_FALSE(faulted.trace.Lines.Segments.empty());

@@ -129,6 +129,7 @@ TEST(SettingsFrom, ABadFileIsAUsageErrorAndChangesNothing) {
   };
   for (const auto& [source, message] : cases) {
     for (const char* target : {"new.png", "existing.png"}) {
+      SCOPED_TRACE(source + " to " + target);
       const TRendererRun run = RunRenderer({"--settings-from", source, "-o", folder / target});
       EXPECT_EQ(run.ExitStatus, 2);
       EXPECT_EQ(run.Errors, "kestrune-render: --settings-from: " + message + "\n");
