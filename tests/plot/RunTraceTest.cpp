@@ -103,6 +103,37 @@ TEST_P(TracedRuns, SegmentsHoldTheirEndsAndPixels) {
   EXPECT_EQ(pixel, pixels.size());
 }
 
+// What the readout asks of the trace for a pixel, answered at the pixels the run wrote and on a
+// grid of others (each answer walks the trace): the last write shown holds the pixel's colour in
+// its curve's pen, and a pixel no write reached is white.
+TEST_P(TracedRuns, WritesToAPixelExplainItsColour) {
+  const TRunCase& c = GetParam();
+  const TTracedRun traced(c);
+  std::vector<TScreenPoint> asked;
+  const std::vector<TPixelWrite>& writes = traced.trace.Lines.Pixels;
+  for (std::size_t i = 0; i < writes.size(); i += 1 + writes.size() / 100)
+    asked.push_back({writes[i].Column, writes[i].Row});
+  for (int row = 0; row < c.height; row += 1 + c.height / 20)
+    for (int column = 0; column < c.width; column += 1 + c.width / 20)
+      asked.push_back({column, row});
+  for (const TScreenPoint pixel : asked) {
+    SCOPED_TRACE(::testing::Message() << "pixel " << pixel.x << ", " << pixel.y);
+    const TPixelHistory history = traced.trace.WritesTo(pixel);
+    const testing::TRgb shown = testing::PixelAt(traced.canvas.image, pixel.x, pixel.y);
+    if (history.Count == 0) {
+      ASSERT_EQ(history.Last, nullptr);
+      ASSERT_EQ(shown, (testing::TRgb{255, 255, 255}));
+      continue;
+    }
+    ASSERT_NE(history.First, nullptr);
+    ASSERT_NE(history.Last, nullptr);
+    ASSERT_EQ(TScreenPoint(history.Last->Column, history.Last->Row), pixel);
+    const TCurveTrace& curve =
+        traced.trace.CurveOf(traced.trace.Lines.Segments[history.Last->Segment]);
+    ASSERT_EQ(shown, (testing::TRgb{curve.R, curve.G, curve.B}));
+  }
+}
+
 // The first segment of the initial run, worked by hand: red curve 1 at fi = 0 from psi = -1.57 to
 // -1.57 + 0.0628. P = 3 (sin 0 cos psi, cos 0 cos psi, sin psi) = (0, 0.00238898, -2.99999905); at
 // Alfa 30, Beta 20, u = 0.8660254 y and v = -0.1710101 y + 0.9396926 z, so P is (0.00206891,
