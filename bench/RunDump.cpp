@@ -1,6 +1,7 @@
 // Writes what the plot run leaves behind for every entry set of tests/plot/RunCases.h into a
 // folder: per entry set the raster bytes, the drawing state's bytes, and the host calls with the
-// outcome. bench/check-identical-run builds it against two versions of the code and compares.
+// outcome; and, for each entry set that runs alone, the run's trace as the renderer writes it.
+// bench/check-identical-run builds it against two versions of the code and compares.
 
 #include <cctype>
 #include <cstdio>
@@ -8,6 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "engine/DrawState.h"
+#include "engine/PackedImage.h"
+#include "plot/RunTrace.h"
+#include "plot/RunTraceCsv.h"
 #include "tests/plot/RunCases.h"
 
 namespace {
@@ -42,6 +47,17 @@ int main(int argc, char** argv) {
     Write(base + ".state", record.state.data(), record.state.size());
     const std::string text = record.outcome + "\n" + record.hostCalls + "\n";
     Write(base + ".calls", text.data(), text.size());
+    if (runCase.nestedAtEvents == 0) {
+      kestrune::TMemoryImage image;
+      kestrune::TDrawState state(image);
+      state.SetImageSize(runCase.width, runCase.height);
+      state.ClearImage(255, 255, 255);
+      kestrune::testing::TScriptedHost host(runCase, state, &kestrune::PlotRun);
+      const kestrune::TRunTrace trace = kestrune::TraceRun(state, runCase.entries, host);
+      std::string csv;
+      kestrune::WriteTraceCsv(trace, [&csv](std::string_view text) { csv += text; });
+      Write(base + ".trace.csv", csv.data(), csv.size());
+    }
     std::printf("%-45s %s\n", runCase.name.c_str(), record.outcome.c_str());
   }
   return 0;
