@@ -38,6 +38,7 @@ using testing::ReadPng;
 using testing::ReadPpm;
 using testing::RunHeadless;
 using testing::RunRenderer;
+using testing::Split;
 using testing::TPicture;
 using testing::TRendererProcess;
 using testing::TRendererRun;
@@ -73,8 +74,6 @@ TEST(KestruneRender, DefaultRunWritesThePictureOfTheInitialEntries) {
   EXPECT_EQ(Png(folder / "sphere.png"), RunHere({}));
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"sphere.png"}));
 }
-
-std::vector<std::string> Split(const std::string& text, const std::string& separator);
 
 // The trace's pixel rows, written in their family's pen into a white raster, give the picture
 // written beside it; a fault is its last row and the exit status says so.
@@ -678,16 +677,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-o", "{dir}/folder.png"},
                    "cannot write '{dir}/folder.png': it is a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-std::vector<std::string> Split(const std::string& text, const std::string& separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos;
-       start = end + separator.size())
-    parts.push_back(text.substr(start, end - start));
-  parts.push_back(text.substr(start));
-  return parts;
-}
 
 TEST(KestruneRender, HelpShowsTheUsage) {
   const TRendererRun run = RunRenderer({"--help"});

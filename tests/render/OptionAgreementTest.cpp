@@ -18,17 +18,8 @@ namespace kestrune {
 namespace {
 
 using testing::RunRenderer;
+using testing::Split;
 using testing::TRendererRun;
-
-std::vector<std::string> Split(const std::string& text, const std::string& separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(separator, start)) != std::string::npos;
-       start = at + separator.size())
-    parts.push_back(text.substr(start, at - start));
-  parts.push_back(text.substr(start));
-  return parts;
-}
 
 // The options --help lists, each with what it calls its value ("" for none): from the option
 // list, "  --x1 T, --x2 T   ...", and from the synopsis, "[--size WxH]".

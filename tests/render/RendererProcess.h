@@ -59,6 +59,8 @@ class TScratchFolder {
 
 // The bytes of a file, empty where it cannot be read; and a file made to hold exactly `bytes`.
 std::string ReadBytes(const std::string& path);
+// The parts of a text between the separators: "a, b" split at ", " is {"a", "b"}.
+std::vector<std::string> Split(const std::string& text, const std::string& separator);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
 // The path of the built renderer.
