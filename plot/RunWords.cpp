@@ -245,6 +245,16 @@ std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
   return lines;
 }
 
+std::vector<std::string> ReadoutLines(TScreenPoint pixel, int red, int green, int blue,
+                                      const TWindowMapping* mapping, const TRunTrace* trace,
+                                      std::size_t shownWrites) {
+  std::vector<std::string> lines{PixelColourLine(pixel, red, green, blue)};
+  if (mapping != nullptr) lines.push_back(PlaneRangeLine(pixel, *mapping));
+  if (trace == nullptr) return lines;
+  for (std::string& line : PixelLines(*trace, pixel, shownWrites)) lines.push_back(std::move(line));
+  return lines;
+}
+
 std::string LeftOutLine(const TSegmentTrace& segment, int width, int height) {
   const TAcceptanceTest test = *segment.LeftOutBecause;
   const bool p = test == TAcceptanceTest::PColumn || test == TAcceptanceTest::PRow;

@@ -41,6 +41,13 @@ std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue);
 // "x = 0.25 in [0.245, 0.255]   y = ...".
 std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping);
 
+// The whole readout of a pixel whose colour is `red`, `green`, `blue`: its colour line, the plane
+// range where a window mapping has been set (nullptr where none has), and who wrote it among the
+// first `shownWrites` writes of the run's trace (nullptr while no run has ended).
+std::vector<std::string> ReadoutLines(TScreenPoint pixel, int red, int green, int blue,
+                                      const TWindowMapping* mapping, const TRunTrace* trace,
+                                      std::size_t shownWrites);
+
 // Lines that explain who wrote the pixel in the first `shownWrites` writes of the trace (the
 // replay shows the picture as it stood then; all of them where it is the trace's size or more).
 std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
