@@ -352,4 +352,16 @@ std::string FaultedFramesLine(std::int64_t faulted, std::int64_t frames) {
   return Int(faulted) + " of " + Int(frames) + " frames stopped at an arithmetic fault";
 }
 
+std::string IdealLineLegend() { return "ideal line: between the ends before rounding"; }
+
+std::string RoundedLineLegend() {
+  return "the line d measures against: between the centres of the rounded end pixels";
+}
+
+std::string WriteEventLine(const TRunTrace& trace, std::size_t index, std::size_t event) {
+  const TPixelWrite& write = trace.Lines.Pixels[index];
+  return "event " + Int(event) + ": " + SegmentName(trace, trace.Lines.Segments[write.Segment]) +
+         ", " + WriteName(trace, write);
+}
+
 }  // namespace kestrune

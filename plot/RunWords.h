@@ -81,4 +81,14 @@ std::string TraceCutLine(std::size_t writes);
 // "3 of 72 frames stopped at an arithmetic fault".
 std::string FaultedFramesLine(std::int64_t faulted, std::int64_t frames);
 
+// The legend of the two lines a replay draws over a walked segment: the ideal line between the
+// ends as the window mapping gave them, and the line between the centres of the pixels they were
+// rounded to, which the decision value measures against.
+std::string IdealLineLegend();
+std::string RoundedLineLegend();
+
+// "event 1234: red curve 20 of 50, fi = 2.3864, segment 38 of 50, diagonal up, step 2 of 9": write
+// `index` of the trace as the replay offers to go to it, at its event `event`.
+std::string WriteEventLine(const TRunTrace& trace, std::size_t index, std::size_t event);
+
 }  // namespace kestrune

@@ -35,11 +35,18 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
       new TPixelReadout(*ui_->Readout, *ui_->ScrollBox, *ui_->Image, *this, state_, *explanation_);
   connect(zoomArea_, &TZoomArea::MouseOverPicture, readout_, &TPixelReadout::Show);
   connect(zoomArea_, &TZoomArea::MouseLeftPicture, readout_, &TPixelReadout::Hide);
-  actions_ = new TPictureActions(
-      *this,
-      {*ui_->ZoomInAction, *ui_->ZoomOutAction, *ui_->ActualPixelsAction, *ui_->SaveAction,
-       *ui_->CopyAction, *ui_->OpenSettingsAction, *ui_->CopyCommandAction, *ui_->ReplayAction},
-      *zoomArea_, *ui_->Image, *explanation_, [this] { Replay().Open(); });
+  actions_ =
+      new TPictureActions(*this,
+                          {*ui_->ZoomInAction, *ui_->ZoomOutAction, *ui_->ActualPixelsAction,
+                           *ui_->SaveAction, *ui_->CopyAction, *ui_->OpenSettingsAction,
+                           *ui_->CopyCommandAction, *ui_->ReplayAction, *ui_->AllDigitsAction},
+                          *zoomArea_, *ui_->Image, *explanation_, [this] { Replay().Open(); });
+  connect(ui_->AllDigitsAction, &QAction::toggled, explanation_.get(),
+          &TRunExplanation::SetAllDigits);
+  connect(explanation_.get(), &TRunExplanation::DigitsChanged, this, [this](bool allDigits) {
+    ui_->AllDigitsAction->setChecked(allDigits);
+    RefreshReadout();
+  });
 }
 
 TDraw3D::~TDraw3D() = default;

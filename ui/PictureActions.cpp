@@ -43,7 +43,7 @@ TPictureActions::TPictureActions(QWidget& window, TActions actions, TZoomArea& z
       {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   for (QAction* action :
        {&actions_.zoomIn, &actions_.zoomOut, &actions_.actualPixels, &actions_.save, &actions_.copy,
-        &actions_.openSettings, &actions_.copyCommand, &actions_.replay})
+        &actions_.openSettings, &actions_.copyCommand, &actions_.replay, &actions_.allDigits})
     action->setShortcutContext(Qt::WindowShortcut);
   connect(&actions_.zoomIn, &QAction::triggered, &zoomArea, &TZoomArea::ZoomIn);
   connect(&actions_.zoomOut, &QAction::triggered, &zoomArea, &TZoomArea::ZoomOut);
@@ -220,6 +220,7 @@ void TPictureActions::ShowMenu(QPoint at) {
   menu.addActions({&actions_.openSettings, &actions_.copyCommand});
   menu.addSeparator();
   menu.addAction(&actions_.replay);
+  menu.addAction(&actions_.allDigits);
   menu.exec(at);
 }
 

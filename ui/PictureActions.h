@@ -19,7 +19,8 @@ class TZoomArea;
 
 // The actions of the view on its picture: Zoom in, Zoom out, Actual pixels, Save picture…, Copy
 // picture, Open settings…, Copy settings as command and Replay the run…, with their keys and the
-// view's context menu; the file dialog, the picture file and the report of a failed save.
+// view's context menu, where All digits in the readout is offered too; the file dialog, the picture
+// file and the report of a failed save.
 //
 // It is the one owner of the view's actions: it sets their keys, connects each to what carries
 // it out and offers them in the menu and in the windows that share them. Open settings… is
@@ -39,7 +40,8 @@ class TPictureActions final : public QObject {
     QAction& copy;
     QAction& openSettings;
     QAction& copyCommand;
-    QAction& replay;  // offered in the menu; the replay window does it
+    QAction& replay;     // offered in the menu; the replay window does it
+    QAction& allDigits;  // offered in the menu; the run's explanation keeps the setting
   };
 
   TPictureActions(QWidget& window, TActions actions, TZoomArea& zoomArea, const TImage& image,

@@ -15,6 +15,7 @@ namespace {
 
 // Colours that neither curve family nor the white background uses.
 const QColor SegmentColour(0, 90, 255);
+const QColor RoundedLineColour(0, 150, 140);
 const QColor HoveredColour(170, 0, 200);
 const QColor PixelColour(255, 140, 0);
 const QColor GridColour(0, 0, 0, 60);
@@ -29,6 +30,29 @@ TReplayOverlay::TReplayOverlay(TImage& image, const TZoomArea& zoomArea)
   setGeometry(image.rect());
   image.installEventFilter(this);
   hide();
+}
+
+// Both two screen pixels wide: such a stroke covers at least one screen pixel wholly in every
+// column or row it crosses, so each line shows in its own colour whatever its slope.
+QPen TReplayOverlay::IdealLinePen() { return QPen(SegmentColour, 2); }
+
+QPen TReplayOverlay::RoundedLinePen() {
+  QPen pen(RoundedLineColour, 2);
+  pen.setDashPattern({3, 2});
+  pen.setCapStyle(Qt::FlatCap);
+  return pen;
+}
+
+QPixmap TReplayOverlay::LineSample(const QPen& pen, QSize size, qreal devicePixelRatio) {
+  QPixmap sample(size * devicePixelRatio);
+  sample.setDevicePixelRatio(devicePixelRatio);
+  sample.fill(Qt::white);
+  QPainter painter(&sample);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(pen);
+  const qreal middle = size.height() / 2.0;
+  painter.drawLine(QPointF(1, middle), QPointF(size.width() - 1, middle));
+  return sample;
 }
 
 void TReplayOverlay::SetMark(std::optional<TMark> mark) {
@@ -87,7 +111,7 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
   if (detailed) {
     const double radius = std::max(1.5, zoomArea_.Zoom() / 10.0);
     // The pixel centres and the ideal line of a segment, the current one drawn last, on top.
-    const auto staircase = [&](const TMark& mark, const QColor& centres, const QColor& line) {
+    const auto staircase = [&](const TMark& mark, const QColor& centres, QPen line) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(centres);
       for (const TScreenPoint pixel : mark.Written)
@@ -95,15 +119,23 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
       if (mark.IdealP && mark.IdealQ) {
         const QPointF p = at(mark.IdealP->x(), mark.IdealP->y());
         const QPointF q = at(mark.IdealQ->x(), mark.IdealQ->y());
-        painter.setPen(QPen(line, 1.5));
+        painter.setPen(line);
         painter.setBrush(Qt::NoBrush);
         painter.drawLine(p, q);
+        line.setWidthF(1.5);
+        painter.setPen(line);
         painter.drawEllipse(p, radius + 1, radius + 1);
         painter.drawEllipse(q, radius + 1, radius + 1);
       }
     };
-    if (hovered_) staircase(*hovered_, HoveredColour, HoveredColour);
-    staircase(*mark_, CentreColour, SegmentColour);
+    if (hovered_) staircase(*hovered_, HoveredColour, QPen(HoveredColour, 2));
+    staircase(*mark_, CentreColour, IdealLinePen());
+    // Dashed over the solid one, so that where the two lines meet both still show.
+    if (mark_->Walked) {
+      painter.setPen(RoundedLinePen());
+      painter.drawLine(at(mark_->P.x + 0.5, mark_->P.y + 0.5),
+                       at(mark_->Q.x + 0.5, mark_->Q.y + 0.5));
+    }
   }
 
   if (!mark_->Written.empty()) {

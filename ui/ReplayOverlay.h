@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QPen>
+#include <QPixmap>
 #include <QPointF>
 #include <QWidget>
 #include <optional>
@@ -14,9 +17,11 @@ class TZoomArea;
 
 // What the replay draws over the view's image for the eye: the current segment marked by the
 // box of its two ends and its current pixel outlined; and, at a zoom of GridZoom or more, the
-// pixel grid, the ideal line between the segment's unrounded ends and the centres of the pixels
-// it has written so far, so that the staircase can be read against the line it stands for; and
-// the same for the segment that wrote the pixel under the mouse.
+// pixel grid, the ideal line between the segment's unrounded ends, the line between the centres of
+// its rounded end pixels (the one the decision value measures against, which the staircase
+// follows) and the centres of the pixels it has written so far, so that the staircase can be read
+// against both; and the same for the segment that wrote the pixel under the mouse, without the
+// second line.
 //
 // It is a transparent child of the image, as large as it, that the mouse passes through. It only
 // paints over what the image paints, where the zoom area puts the raster's points, and never
@@ -34,7 +39,14 @@ class TReplayOverlay final : public QWidget {
     std::optional<QPointF> IdealP, IdealQ;
     // The segment's pixels written so far, the current one last; none for one left out.
     std::vector<TScreenPoint> Written;
+    // Whether the rasterizer walked it: a segment left out measured nothing.
+    bool Walked = false;
   };
+
+  // How the two lines of the current segment are drawn, and a short sample of each for a legend.
+  static QPen IdealLinePen();
+  static QPen RoundedLinePen();
+  static QPixmap LineSample(const QPen& pen, QSize size, qreal devicePixelRatio);
 
   TReplayOverlay(TImage& image, const TZoomArea& zoomArea);
 

@@ -1,5 +1,6 @@
 #include "ui/ReplayWindow.h"
 
+#include <QComboBox>
 #include <QHideEvent>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -7,8 +8,10 @@
 #include <initializer_list>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "plot/RunReplay.h"
+#include "plot/RunWords.h"
 #include "ui/Image.h"
 #include "ui/ReplayOverlay.h"
 #include "ui/ReplayStepText.h"
@@ -73,6 +76,37 @@ TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TZoomArea& zoomArea,
   connect(ui_->GridCheck, &QCheckBox::toggled, this, [this](bool shown) {
     if (overlay_) overlay_->SetGridShown(shown);
   });
+
+  ui_->IdealLineLegend->setText(QString::fromStdString(IdealLineLegend()));
+  ui_->RoundedLineLegend->setText(QString::fromStdString(RoundedLineLegend()));
+  ShowLineSamples();
+
+  // One setting with the readout's: the numbers of a step and of a pixel are read side by side.
+  ui_->DigitsCheck->setChecked(explanation_.AllDigits());
+  connect(ui_->DigitsCheck, &QCheckBox::toggled, &explanation_, &TRunExplanation::SetAllDigits);
+  connect(&explanation_, &TRunExplanation::DigitsChanged, this, [this](bool allDigits) {
+    {
+      const QSignalBlocker blocker(ui_->DigitsCheck);
+      ui_->DigitsCheck->setChecked(allDigits);
+    }
+    chosen_.reset();  // the list's words change too
+    ShowStep();
+  });
+
+  connect(ui_->WritesBox, &QComboBox::activated, this, [this](int index) {
+    const QVariant position = ui_->WritesBox->itemData(index);
+    if (position.isValid()) SeekTo(position.value<std::size_t>());
+  });
+}
+
+// The samples follow the screen's scale, so that their dashes look as the overlay's do.
+void TReplayWindow::ShowLineSamples() {
+  const QSize size(28, 10);
+  const qreal ratio = devicePixelRatioF();
+  ui_->IdealLineSample->setPixmap(
+      TReplayOverlay::LineSample(TReplayOverlay::IdealLinePen(), size, ratio));
+  ui_->RoundedLineSample->setPixmap(
+      TReplayOverlay::LineSample(TReplayOverlay::RoundedLinePen(), size, ratio));
 }
 
 // The overlay belongs to the image, which may be gone first.
@@ -85,6 +119,7 @@ void TReplayWindow::Open() {
     move(frame.right() + 9, frame.top());
   }
   Load();
+  ShowLineSamples();
   show();
   raise();
   activateWindow();
@@ -147,6 +182,8 @@ void TReplayWindow::Unload() {
   }
   shown_ = QImage();
   replay_.reset();
+  chosen_.reset();
+  ShowWrites();
 }
 
 // The run explained changed: the trace this replay reads is gone. A run that has ended is
@@ -186,7 +223,38 @@ void TReplayWindow::ShowStep() {
   }
   const QString text = ReplayStepText(*replay_);
   ui_->StepText->setPlainText(text);
+  ShowWrites();
   emit PictureShown();
+}
+
+// The writes of the pixel the current step wrote, in the whole run, each going to its event; a
+// step that writes no pixel (a segment left out, the white raster) keeps the pixel chosen before.
+void TReplayWindow::ShowWrites() {
+  QComboBox& box = *ui_->WritesBox;
+  const TPixelWrite* current = replay_ ? replay_->CurrentWrite() : nullptr;
+  if (replay_ && current != nullptr &&
+      (!chosen_ || chosen_->x() != current->Column || chosen_->y() != current->Row)) {
+    chosen_ = QPoint(current->Column, current->Row);
+    const TRunTrace& trace = replay_->Trace();
+    const QSignalBlocker blocker(&box);
+    box.clear();
+    const std::vector<TPixelWrite>& writes = trace.Lines.Pixels;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      if (writes[i].Column != current->Column || writes[i].Row != current->Row) continue;
+      const std::size_t position = replay_->PositionAfterWrite(i);
+      box.addItem(QString::fromStdString(WriteEventLine(trace, i, position)),
+                  QVariant::fromValue(position));
+    }
+    ui_->WritesLabel->setText(tr("&Writes to (%1, %2)").arg(chosen_->x()).arg(chosen_->y()));
+  } else if (!replay_ || !chosen_) {
+    const QSignalBlocker blocker(&box);
+    box.clear();
+    chosen_.reset();
+    ui_->WritesLabel->setText(tr("&Writes"));
+  }
+  const QSignalBlocker blocker(&box);
+  box.setCurrentIndex(replay_ ? box.findData(QVariant::fromValue(replay_->Position())) : -1);
+  box.setEnabled(box.count() > 0);
 }
 
 // A segment as the overlay marks it, with its pixels written up to the step shown.
@@ -196,6 +264,7 @@ TReplayOverlay::TMark TReplayWindow::MarkOf(std::uint32_t segmentIndex) const {
   TReplayOverlay::TMark mark;
   mark.P = segment.PPixel;
   mark.Q = segment.QPixel;
+  mark.Walked = !segment.LeftOutBecause.has_value();
   if (segment.InSpace) {
     // An unrounded position c lands on pixel c's centre: its block spans c - 0.5 to c + 0.5.
     const auto ideal = [](TUnroundedPixel pixel) {

@@ -73,6 +73,8 @@ class TReplayWindow final : public QWidget {
   void SayWhy(const QString& notice);
   void Follow();
   void ShowStep();
+  void ShowWrites();
+  void ShowLineSamples();
   TReplayOverlay::TMark MarkOf(std::uint32_t segmentIndex) const;
   void MarkHovered();
   void PlayOrPause();
@@ -93,6 +95,8 @@ class TReplayWindow final : public QWidget {
   QTimer player_;
   // The raster pixel under the mouse, while it is over the picture.
   std::optional<QPoint> hovered_;
+  // The pixel whose writes the list offers: the one the last step that wrote a pixel wrote.
+  std::optional<QPoint> chosen_;
   // Steps owed by the player that do not yet make a whole one.
   double owed_ = 0;
 };

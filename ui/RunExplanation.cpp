@@ -40,6 +40,12 @@ bool TRunExplanation::Mixed() const { return ended_ && trace_->Runs.size() > 1; 
 
 const TRunTrace* TRunExplanation::Trace() const { return ended_ ? trace_.get() : nullptr; }
 
+void TRunExplanation::SetAllDigits(bool allDigits) {
+  if (allDigits == allDigits_) return;
+  allDigits_ = allDigits;
+  emit DigitsChanged(allDigits);
+}
+
 std::size_t TRunExplanation::ShownWrites() const {
   return shownWrites_.value_or(trace_->Lines.Pixels.size());
 }

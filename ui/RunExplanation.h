@@ -56,9 +56,16 @@ class TRunExplanation final : public QObject {
   // The trace of the picture shown; nullptr while a run draws, or before any has.
   const TRunTrace* Trace() const;
 
+  // Whether the readout and the replay write numbers with all their digits (the shortest text
+  // that reads back to the stored value) rather than six significant ones.
+  bool AllDigits() const { return allDigits_; }
+  void SetAllDigits(bool allDigits);
+
  signals:
   // SetRun or Forget: the trace there was is gone.
   void Changed();
+  // The numbers are to be written with all their digits, or with six.
+  void DigitsChanged(bool allDigits);
 
  private:
   std::optional<TRunEntries> entries_;
@@ -67,6 +74,7 @@ class TRunExplanation final : public QObject {
   // Kept from run to run, its memory with it: a fresh trace would cost the drawing run its pages.
   std::unique_ptr<TRunTrace> trace_;
   std::optional<std::size_t> shownWrites_;
+  bool allDigits_ = false;
 };
 
 }  // namespace kestrune

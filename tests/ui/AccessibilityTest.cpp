@@ -94,7 +94,15 @@ class AccessibilityTest : public TPanelTest {
     row("PlayButton", "Play", QAccessible::Button);
     row("EndButton", "End: the whole picture", QAccessible::Button);
     row("Speed", "Speed", QAccessible::SpinBox, "Speed");
-    row("GridCheck", "Pixel grid and ideal line", QAccessible::CheckBox);
+    row("GridCheck", "Pixel grid and lines", QAccessible::CheckBox);
+    row("IdealLineLegend", "ideal line: between the ends before rounding", QAccessible::StaticText);
+    row("RoundedLineLegend",
+        "the line d measures against: between the centres of the rounded end pixels",
+        QAccessible::StaticText);
+    row("DigitsCheck", "All digits", QAccessible::CheckBox);
+    // A list not typed into is read as the item it shows, by its own name while it shows none (as
+    // before a replay), and named by its label.
+    row("WritesBox", "Writes of the pixel", QAccessible::ComboBox, "Writes");
     row("StepText", "Step description", QAccessible::EditableText);
     // The windows are named by their captions.
     row("Control_Panel", "Control Panel", QAccessible::Window);

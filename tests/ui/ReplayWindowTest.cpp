@@ -7,17 +7,25 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "ViewTestSupport.h"
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
+#include "plot/RunWords.h"
 #include "ui/ReplayOverlay.h"
 #include "ui/ReplayWindow.h"
 #include "ui/RunExplanation.h"
@@ -34,6 +42,46 @@ QImage PictureOf(const TRunReplay& replay) {
   for (int y = 0; y < raster.Height(); ++y)
     std::memcpy(picture.scanLine(y), raster.ScanLine(y), 3 * std::size_t(raster.Width()));
   return picture;
+}
+
+// How a line of the overlay stands on the screen: the pixels of its colour in `area` that lie
+// more than 1.5 screen pixels off the line from `from` to `to` (a stroke two pixels wide covers
+// only pixels within one of it), and the share of the line's middle, screen pixel by screen
+// pixel, that has a pixel of its colour within 1.5.
+struct TLineOnScreen {
+  int Stray = 0;
+  double Covered = 0;
+};
+
+TLineOnScreen LineOnScreen(const QImage& shown, const QRect& area, QPointF from, QPointF to,
+                           QRgb colour) {
+  const QPointF along = to - from;
+  const double length = std::hypot(along.x(), along.y());
+  const auto distance = [&](QPointF point) {
+    const double t =
+        std::clamp(QPointF::dotProduct(point - from, along) / (length * length), 0.0, 1.0);
+    const QPointF off = point - (from + t * along);
+    return std::hypot(off.x(), off.y());
+  };
+  TLineOnScreen line;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (shown.pixel(x, y) == colour && distance(QPointF(x + 0.5, y + 0.5)) > 1.5) ++line.Stray;
+  int samples = 0, covered = 0;
+  for (double t = 0.1; t <= 0.9; t += 1 / length) {
+    const QPointF point = from + t * along;
+    bool found = false;
+    for (int y = int(point.y()) - 2; y <= int(point.y()) + 2 && !found; ++y)
+      for (int x = int(point.x()) - 2; x <= int(point.x()) + 2 && !found; ++x) {
+        const QPointF centre(x + 0.5, y + 0.5);
+        const QPointF off = centre - point;
+        found = shown.pixel(x, y) == colour && std::hypot(off.x(), off.y()) <= 1.5;
+      }
+    ++samples;
+    covered += found;
+  }
+  line.Covered = double(covered) / samples;
+  return line;
 }
 
 }  // namespace
@@ -412,6 +460,171 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(Difference(RasterOf(View()), picture), QString());
   }
 
+  // At 8 x, beside the ideal line between the unrounded ends, the dashed line between the centres
+  // of the rounded end pixels, the one d measures against. Segment 27 of green curve 33 (worked by
+  // hand above) has P at column 95.3494, row 124.294, rounded to pixel (95, 124): an end moved
+  // 0.35 of a pixel along the row and 0.46 in all, which at 8 x sets the two lines 3 screen
+  // pixels apart at P; Q, at (111.222, 117.983), moved only 0.22, and the lines nearly meet there.
+  // Each line's pixels stand along it, and not along the other; Save and Copy give the picture.
+  void roundedEndsLineBesideTheIdealOne() {
+    OpenReplay();
+    const QImage picture = RasterOf(View());
+    View().ZoomArea().ZoomTo(8, View().Image().mapTo(&Viewport(), QPointF(100.5, 122.5)));
+    Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 16)));
+    const TReplayOverlay::TMark& mark = *Replay().Overlay().Mark();
+    QVERIFY(mark.Walked);
+    QVERIFY(std::abs(mark.IdealP->x() - 0.5 - 95.3494) < 1e-4);
+    // A raster point as it stands in the grab of the view.
+    const auto onScreen = [&](double x, double y) {
+      return View().Image().mapTo(&View(), View().ZoomArea().PointOf(QPointF(x, y)));
+    };
+    const QPointF idealP = onScreen(mark.IdealP->x(), mark.IdealP->y());
+    const QPointF idealQ = onScreen(mark.IdealQ->x(), mark.IdealQ->y());
+    const QPointF roundedP = onScreen(95.5, 124.5), roundedQ = onScreen(111.5, 118.5);
+    QVERIFY(std::hypot(idealP.x() - roundedP.x(), idealP.y() - roundedP.y()) > 8 / 3.0);
+    // Inside the segment's dashed box, and off the rings that mark the ideal ends.
+    const QImage shown = Shown();
+    QImage inside = shown;
+    const QRect box = QRectF(onScreen(95, 118), onScreen(112, 125)).toRect().adjusted(3, 3, -3, -3);
+    for (int y = 0; y < inside.height(); ++y)
+      for (int x = 0; x < inside.width(); ++x) {
+        const QPointF centre(x + 0.5, y + 0.5);
+        const auto near = [&](QPointF end) {
+          return std::hypot(centre.x() - end.x(), centre.y() - end.y()) < 5;
+        };
+        if (!box.contains(x, y) || near(idealP) || near(idealQ)) inside.setPixel(x, y, 0);
+      }
+    const QRgb ideal = TReplayOverlay::IdealLinePen().color().rgb();
+    const QRgb rounded = TReplayOverlay::RoundedLinePen().color().rgb();
+    const TLineOnScreen idealLine = LineOnScreen(inside, box, idealP, idealQ, ideal);
+    const TLineOnScreen roundedLine = LineOnScreen(inside, box, roundedP, roundedQ, rounded);
+    QCOMPARE(idealLine.Stray, 0);
+    QCOMPARE(roundedLine.Stray, 0);
+    QVERIFY2(idealLine.Covered > 0.6, qPrintable(QString::number(idealLine.Covered)));
+    QVERIFY2(roundedLine.Covered > 0.4 && roundedLine.Covered < 0.9,
+             qPrintable(QString::number(roundedLine.Covered)));
+    // Neither line is drawn along the other's place: near P they are apart.
+    QVERIFY(LineOnScreen(inside, box, roundedP, roundedQ, ideal).Stray > 0);
+    QVERIFY(LineOnScreen(inside, box, idealP, idealQ, rounded).Stray > 0);
+    // The legend names both, in the words every front end uses.
+    QCOMPARE(Control<QLabel>("IdealLineLegend").text(), QString::fromStdString(IdealLineLegend()));
+    QCOMPARE(Control<QLabel>("RoundedLineLegend").text(),
+             QString::fromStdString(RoundedLineLegend()));
+
+    const QString file = folder_->filePath("lines.png");
+    QVERIFY(View().Actions().SavePictureAs(file));
+    QCOMPARE(Difference(QImage(file), picture), QString());
+    View().Actions().CopyPicture();
+    QTRY_VERIFY(!QGuiApplication::clipboard()->image().isNull());
+    QCOMPARE(Difference(QGuiApplication::clipboard()->image(), picture), QString());
+  }
+
+  // A segment left out measured nothing: no line between rounded ends is drawn for it.
+  void noRoundedLineForASegmentLeftOut() {
+    TypeInto(Box(*panel_, "EditX1"), "-1");
+    TypeInto(Box(*panel_, "EditX2"), "5");
+    TypeInto(Box(*panel_, "EditY1"), "-2");
+    OpenReplay();
+    Replay().SeekTo(1);
+    QVERIFY(Replay().Replay()->Current()->LeftOut);
+    QVERIFY(!Replay().Overlay().Mark()->Walked);
+  }
+
+  // All digits, from the replay's box or the view's Ctrl+D, writes the step's and the readout's
+  // numbers as stored, the shortest text that reads back to each; the two stay one setting.
+  void allDigitsOnDemand() {
+    OpenReplay();
+    Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 5)));
+    const TSegmentTrace& segment = *Replay().Replay()->CurrentSegment();
+    const double column = Replay().Replay()->Trace().UnroundedP(segment).Column;
+    char digits[32];
+    const std::string exact(digits, std::to_chars(digits, digits + 32, column).ptr);
+    QVERIFY(exact.size() > 8);
+    QVERIFY(!Replay().StepText().contains(QString::fromStdString(exact)));
+    auto& check = Control<QCheckBox>("DigitsCheck");
+    Activate(Replay());
+    QTest::keyClick(&Replay(), Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(check.isChecked());
+    QVERIFY2(Replay().StepText().contains(QString::fromStdString(exact)),
+             qPrintable(Replay().StepText()));
+    const QAction* viewAction = View().findChild<QAction*>("AllDigitsAction");
+    QVERIFY(viewAction->isChecked());
+    Hover(QPoint(100, 122));
+    const QString readout = View().Readout().Shown();
+    QVERIFY2(readout.contains("psi = 0.43960000000000"), qPrintable(readout));
+
+    Activate(View());
+    QTest::keyClick(&View(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(!viewAction->isChecked());
+    QVERIFY(!check.isChecked());
+    QVERIFY(!Replay().StepText().contains(QString::fromStdString(exact)));
+    QVERIFY(View().Readout().Shown().contains("psi = 0.4396,"));
+  }
+
+  // Pixel 100, 122 is written twice (worked by hand in PixelReadoutTest): by red curve 20 at its
+  // step 2 and by green curve 33 at its step 5. Standing at the green write, the list offers both,
+  // in order with their events; Up takes the replay to the red one, from the keyboard.
+  void writesOfThePixelJumpToTheirEvents() {
+    OpenReplay();
+    const TRunReplay& replay = *Replay().Replay();
+    const std::size_t green = replay.PositionAfterWrite(GreenWrite(33, 27, 5));
+    Replay().SeekTo(green);
+    auto& box = Control<QComboBox>("WritesBox");
+    QCOMPARE(Control<QLabel>("WritesLabel").text(), QStringLiteral("&Writes to (100, 122)"));
+    QCOMPARE(box.count(), 2);
+    QCOMPARE(box.currentIndex(), 1);
+    const std::size_t red = box.itemData(0).value<std::size_t>();
+    QVERIFY(red < green);
+    QCOMPARE(box.itemText(0),
+             QStringLiteral("event %1: red curve 20 of 50, fi = 2.3864, segment 38 of 50, diagonal "
+                            "up, step 2 of 9")
+                 .arg(red));
+    QVERIFY(box.itemText(1).startsWith(
+        QStringLiteral("event %1: green curve 33 of 51, psi = 0.4396, segment 27 of 49, shallow up")
+            .arg(green)));
+    Activate(Replay());
+    QTest::keyClick(&Replay(), Qt::Key_W, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), &box);
+    QTest::keyClick(&box, Qt::Key_Up);
+    QCOMPARE(replay.Position(), red);
+    QCOMPARE(replay.CurrentWrite()->Column, 100);
+    QCOMPARE(replay.CurrentWrite()->Row, 122);
+    QCOMPARE(box.currentIndex(), 0);
+    QCOMPARE(ViewShowsReplay(), QString());
+    // A step to another pixel offers that pixel's writes; Home, before any write, keeps them.
+    QTest::keyClick(&Replay(), Qt::Key_Right);
+    QVERIFY(Control<QLabel>("WritesLabel").text() != QStringLiteral("&Writes to (100, 122)"));
+    QTest::keyClick(&Replay(), Qt::Key_Home);
+    QVERIFY(box.count() > 0);
+    QCOMPARE(box.currentIndex(), -1);
+  }
+
+  // At its default size the window shows the step text whole, down to its last line, with every
+  // control and all digits on: a long step, and the last one of a run that faulted.
+  void stepTextWholeAtTheDefaultSize() {
+    TypeInto(Box(*panel_, "EditAlfa"), "30");
+    OpenReplay();
+    const QSize size = Replay().size();
+    Control<QCheckBox>("DigitsCheck").setChecked(true);
+    const auto lastLineShown = [&] {
+      auto& text = Control<QPlainTextEdit>("StepText");
+      QTRY_VERIFY(text.isVisible());
+      QTextCursor end(text.document());
+      end.movePosition(QTextCursor::End);
+      const QRect last = text.cursorRect(end);
+      QVERIFY2(text.viewport()->rect().contains(last),
+               qPrintable(QStringLiteral("last line at %1, %2 in a viewport of %3 x %4")
+                              .arg(last.left())
+                              .arg(last.bottom())
+                              .arg(text.viewport()->width())
+                              .arg(text.viewport()->height())));
+      QCOMPARE(text.verticalScrollBar()->value(), 0);
+    };
+    Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 4)));
+    lastLineShown();
+    QCOMPARE(Replay().size(), size);
+  }
+
   // A Start while a run draws leaves a picture of two runs, replayed as it was drawn: the second
   // Start's clear is passed over forward and back, and the last step is the picture.
   void picturesOfTwoRunsAreReplayed() {
@@ -474,7 +687,7 @@ class ReplayWindowTest : public TViewTest {
     const QStringList order{"StepSlider",     "PixelBack", "PixelForward", "SegmentBack",
                             "SegmentForward", "CurveBack", "CurveForward", "HomeButton",
                             "PlayButton",     "EndButton", "Speed",        "GridCheck",
-                            "StepText"};
+                            "DigitsCheck",    "WritesBox", "StepText"};
     const QStringList names{"Step of the run",
                             "Back one pixel",
                             "Forward one pixel",
@@ -486,7 +699,9 @@ class ReplayWindowTest : public TViewTest {
                             "Play",
                             "End: the whole picture",
                             "Speed",
-                            "Pixel grid and ideal line",
+                            "Pixel grid and lines",
+                            "All digits",
+                            "",  // read as its item
                             "Step description"};
     Control<QSlider>("StepSlider").setFocus(Qt::TabFocusReason);
     QStringList walked{QApplication::focusWidget()->objectName()};
@@ -499,8 +714,19 @@ class ReplayWindowTest : public TViewTest {
       QWidget* widget = Replay().findChild<QWidget*>(order[i]);
       QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
       QVERIFY(accessible != nullptr);
-      QCOMPARE(accessible->text(QAccessible::Name), names[i]);
       QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(order[i]));
+      // A list that is not typed into is read as the item it shows, named by its label.
+      if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        QCOMPARE(accessible->text(QAccessible::Name), list->currentText());
+        QCOMPARE(accessible->relations(QAccessible::Label).size(), 1);
+        QCOMPARE(accessible->relations(QAccessible::Label)
+                     .first()
+                     .first->text(QAccessible::Name)
+                     .left(6),
+                 QStringLiteral("Writes"));
+        continue;
+      }
+      QCOMPARE(accessible->text(QAccessible::Name), names[i]);
     }
     QAccessibleInterface* text =
         QAccessible::queryAccessibleInterface(&Control<QPlainTextEdit>("StepText"));
