@@ -10,6 +10,7 @@
 #include "engine/LineTrace.h"
 #include "plot/RunReplay.h"
 #include "text/DecimalDigits.h"
+#include "text/ShortestText.h"
 
 namespace kestrune {
 
@@ -131,7 +132,8 @@ std::string WriteName(const TRunTrace& trace, const TPixelWrite& write) {
 // the width of a pixel in the plane: then the points of two neighbouring pixels never read the
 // same. Where the number is too large for that to matter, or the width is not a width, every digit
 // a double has.
-std::string PlaneNumber(double value, double step) {
+std::string PlaneNumber(double value, double step, TNumberStyle style) {
+  if (style == TNumberStyle::AllDigits) return ExplanationNumber(value, style);
   const double decimals = std::ceil(-std::log10(step) - 1e-9) + 1;
   if (!std::isfinite(decimals) || decimals > 17 || std::abs(value) >= 1e15)
     return GeneralText(value, 17);
@@ -143,25 +145,26 @@ std::string PlaneNumber(double value, double step) {
 // pixel stands for the point that maps to it exactly, and takes every point within half a pixel
 // of it; a point half a pixel off goes to the even one of the two pixels it lies between, so an
 // even pixel has both ends of its range and an odd one neither.
-std::string PlaneRange(std::string_view name, int pixel, double scale, double offset, int sign) {
+std::string PlaneRange(std::string_view name, int pixel, double scale, double offset, int sign,
+                       TNumberStyle style) {
   const double centre = sign * (pixel - offset) / scale;
   const double first = sign * (pixel - 0.5 - offset) / scale;
   const double last = sign * (pixel + 0.5 - offset) / scale;
   const double low = std::min(first, last), high = std::max(first, last);
   const double step = 1 / std::abs(scale);
   const bool even = pixel % 2 == 0;
-  return std::string(name) + " = " + PlaneNumber(centre, step) + " in " + (even ? "[" : "(") +
-         PlaneNumber(low, step) + ", " + PlaneNumber(high, step) + (even ? "]" : ")");
+  return std::string(name) + " = " + PlaneNumber(centre, step, style) + " in " +
+         (even ? "[" : "(") + PlaneNumber(low, step, style) + ", " +
+         PlaneNumber(high, step, style) + (even ? "]" : ")");
 }
 
 // "P = (x, y, z), (u, v) = (u, v), pixel (c, r) from (c', r')".
 std::string EndText(std::string_view name, const TPoint3D& point, double u, double v,
-                    TScreenPoint pixel, TUnroundedPixel unrounded) {
-  return std::string(name) + " = (" + ExplanationNumber(point.x) + ", " +
-         ExplanationNumber(point.y) + ", " + ExplanationNumber(point.z) + "), (u, v) = (" +
-         ExplanationNumber(u) + ", " + ExplanationNumber(v) + "), pixel " + Pixel(pixel) +
-         " from (" + ExplanationNumber(unrounded.Column) + ", " + ExplanationNumber(unrounded.Row) +
-         ")";
+                    TScreenPoint pixel, TUnroundedPixel unrounded, TNumberStyle style) {
+  const auto number = [style](double value) { return ExplanationNumber(value, style); };
+  return std::string(name) + " = (" + number(point.x) + ", " + number(point.y) + ", " +
+         number(point.z) + "), (u, v) = (" + number(u) + ", " + number(v) + "), pixel " +
+         Pixel(pixel) + " from (" + number(unrounded.Column) + ", " + number(unrounded.Row) + ")";
 }
 
 bool HasDecisionValue(TLineCase lineCase) {
@@ -194,14 +197,19 @@ std::string_view ParameterWord(TFamily family) {
   return family == TFamily::ConstantFi ? "fi" : "psi";
 }
 
-std::string ExplanationNumber(double value) { return GeneralText(value, 6); }
+// The sign of a zero is never the lesson, and "-0" would only puzzle.
+std::string ExplanationNumber(double value, TNumberStyle style) {
+  if (style == TNumberStyle::SixDigits) return GeneralText(value, 6);
+  return value == 0 ? "0" : ShortestText(value);
+}
 
-std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment) {
+std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment, TNumberStyle style) {
   const TCurveTrace& curve = trace.CurveOf(segment);
   return std::string(FamilyWord(curve.Family)) + " curve " + Int(curve.Index + 1) + " of " +
          Int(trace.CurvesIn(curve.Run, curve.Family)) + ", " +
-         std::string(ParameterWord(curve.Family)) + " = " + ExplanationNumber(curve.Parameter) +
-         ", segment " + Int(segment.Index + 1) + " of " + Int(trace.SegmentsOf(segment.Curve));
+         std::string(ParameterWord(curve.Family)) + " = " +
+         ExplanationNumber(curve.Parameter, style) + ", segment " + Int(segment.Index + 1) +
+         " of " + Int(trace.SegmentsOf(segment.Curve));
 }
 
 std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue) {
@@ -211,13 +219,13 @@ std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue) {
 
 // The pixel stands for the point the mapping takes to it exactly: u = (c - OffsetX) / ScaleX and
 // v = (OffsetY - r) / ScaleY.
-std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping) {
-  return PlaneRange("x", pixel.x, mapping.ScaleX, mapping.OffsetX, 1) + "   " +
-         PlaneRange("y", pixel.y, mapping.ScaleY, mapping.OffsetY, -1);
+std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping, TNumberStyle style) {
+  return PlaneRange("x", pixel.x, mapping.ScaleX, mapping.OffsetX, 1, style) + "   " +
+         PlaneRange("y", pixel.y, mapping.ScaleY, mapping.OffsetY, -1, style);
 }
 
 std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
-                                    std::size_t shownWrites) {
+                                    std::size_t shownWrites, TNumberStyle style) {
   const std::size_t writes = trace.Lines.Pixels.size();
   const std::size_t shown = std::min(shownWrites, writes);
   const TPixelHistory history = trace.WritesTo(pixel, shown);
@@ -231,13 +239,14 @@ std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
   } else {
     // A write takes two lines, short enough for the readout beside a 500-pixel picture.
     lines.push_back("written last by " +
-                    SegmentName(trace, trace.Lines.Segments[history.Last->Segment]) + ",");
+                    SegmentName(trace, trace.Lines.Segments[history.Last->Segment], style) + ",");
     lines.push_back(WriteName(trace, *history.Last));
     if (history.Count == 1) {
       lines.emplace_back("written once");
     } else {
       lines.push_back("written " + Int(history.Count) + " times, first by " +
-                      SegmentName(trace, trace.Lines.Segments[history.First->Segment]) + ",");
+                      SegmentName(trace, trace.Lines.Segments[history.First->Segment], style) +
+                      ",");
       lines.push_back(WriteName(trace, *history.First));
     }
   }
@@ -247,11 +256,12 @@ std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
 
 std::vector<std::string> ReadoutLines(TScreenPoint pixel, int red, int green, int blue,
                                       const TWindowMapping* mapping, const TRunTrace* trace,
-                                      std::size_t shownWrites) {
+                                      std::size_t shownWrites, TNumberStyle style) {
   std::vector<std::string> lines{PixelColourLine(pixel, red, green, blue)};
-  if (mapping != nullptr) lines.push_back(PlaneRangeLine(pixel, *mapping));
+  if (mapping != nullptr) lines.push_back(PlaneRangeLine(pixel, *mapping, style));
   if (trace == nullptr) return lines;
-  for (std::string& line : PixelLines(*trace, pixel, shownWrites)) lines.push_back(std::move(line));
+  for (std::string& line : PixelLines(*trace, pixel, shownWrites, style))
+    lines.push_back(std::move(line));
   return lines;
 }
 
@@ -306,18 +316,18 @@ std::string StopLine(const TRunTrace& trace, const TRunFault& fault) {
          CurveText(trace.Curves[fault.Curve]) + ": " + kind + ".";
 }
 
-std::vector<std::string> ReplayStepLines(const TRunReplay& replay) {
+std::vector<std::string> ReplayStepLines(const TRunReplay& replay, TNumberStyle style) {
   const TRunTrace& trace = replay.Trace();
   std::vector<std::string> lines;
   lines.push_back("event " + Int(replay.Position()) + " of " + Int(replay.Steps()));
   if (const TRunEvent* step = replay.Current()) {
     const TSegmentTrace& segment = trace.Lines.Segments[step->Segment];
-    lines.push_back(SegmentName(trace, segment));
+    lines.push_back(SegmentName(trace, segment, style));
     if (segment.InSpace) {
       lines.push_back(EndText("P", segment.P, segment.PU, segment.PV, segment.PPixel,
-                              trace.UnroundedP(segment)));
+                              trace.UnroundedP(segment), style));
       lines.push_back(EndText("Q", segment.Q, segment.QU, segment.QV, segment.QPixel,
-                              trace.UnroundedQ(segment)));
+                              trace.UnroundedQ(segment), style));
     }
     if (step->LeftOut) {
       lines.push_back(LeftOutLine(segment, replay.Raster().Width(), replay.Raster().Height()));

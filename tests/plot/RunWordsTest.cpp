@@ -199,6 +199,17 @@ TEST(RunWords, EndsInSpaceAndThePlaneReadout) {
   }
   EXPECT_EQ(PixelColourLine({464, 36}, 255, 0, 0), "column 464, row 36   red 255, green 0, blue 0");
 
+  // Every digit on demand: the unrounded end as stored, and the plane range as the doubles hold
+  // it, where 1.5 / (500/7) is not 0.021.
+  const std::vector<std::string> digits = ReplayStepLines(replay, TNumberStyle::AllDigits);
+  ASSERT_GE(digits.size(), 4u);
+  EXPECT_EQ(digits[3],
+            "Q = (3, 3, 0), (u, v) = (3, 3), pixel (464, 36) from (464.2857142857143, "
+            "35.71428571428571)");
+  EXPECT_EQ(PlaneRangeLine({251, 249}, canvas.state.Mapping(), TNumberStyle::AllDigits),
+            "x = 0.014 in (0.007, 0.020999999999999998)   y = 0.014 in (0.007, "
+            "0.020999999999999998)");
+
   // 8 pixels a unit, offsets 0 and 80: a pixel is 0.125 wide, written with two decimals, and
   // pixel 1 stands for 0.125 exactly, a half that goes away from zero.
   const TWindowMapping eighths{.ScaleX = 8, .OffsetX = 0, .ScaleY = 8, .OffsetY = 80};
@@ -219,6 +230,24 @@ TEST(RunWords, ExplanationNumbers) {
   for (const auto& [value, text] : cases) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ExplanationNumber(value), text);
+  }
+}
+
+// Every digit: the shortest text that reads back to the double, as the trace's CSV writes it,
+// still with a zero unsigned.
+TEST(RunWords, ExplanationNumbersWithAllDigits) {
+  const std::vector<std::pair<double, std::string>> cases{
+      {-2.999999048795503, "-2.999999048795503"},
+      {1.5699999999999992, "1.5699999999999992"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {-4.71845e-16, "-4.71845e-16"},
+      {0.5, "0.5"},
+      {1e21, "1e+21"},
+      {-0.0, "0"},
+  };
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ExplanationNumber(value, TNumberStyle::AllDigits), text);
   }
 }
 
