@@ -45,9 +45,13 @@ std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment,
 std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue);
 
 // The plane points the pixel stands for under the mapping, one range an axis:
-// "x = 0.25 in [0.245, 0.255]   y = ...".
+// "x = 0.25 in [0.245, 0.255]   y = ...". PlaneParityLine says why an end is in or out.
 std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping,
                            TNumberStyle style = TNumberStyle::SixDigits);
+
+// "halves round to the even pixel: column 250 is even and takes both ends [ ], row 251 is odd and
+// takes neither ( )": the window mapping's rounding of a half, the `[ ]` and `( )` of the range.
+std::string PlaneParityLine(TScreenPoint pixel);
 
 // The whole readout of a pixel whose colour is `red`, `green`, `blue`: its colour line, the plane
 // range where a window mapping has been set (nullptr where none has), and who wrote it among the
@@ -57,8 +61,31 @@ std::vector<std::string> ReadoutLines(TScreenPoint pixel, int red, int green, in
                                       std::size_t shownWrites,
                                       TNumberStyle style = TNumberStyle::SixDigits);
 
+// A line of words with the pixel write it names, if any: Event is the replay's position just after
+// that write (its "event N of M"), for a window to jump to; 0 where the line names no write.
+struct TWordLine {
+  std::string Text;
+  std::size_t Event = 0;
+  friend bool operator==(const TWordLine&, const TWordLine&) = default;
+};
+
+// A readout lists this many writes of a pixel: the first ones in order, then "and N more" and the
+// last, whose colour the pixel shows.
+inline constexpr std::size_t ListedPixelWrites = 8;
+
+// ReadoutLines with the event of each write beside the lines that name it.
+std::vector<TWordLine> ReadoutWordLines(TScreenPoint pixel, int red, int green, int blue,
+                                        const TWindowMapping* mapping, const TRunTrace* trace,
+                                        std::size_t shownWrites,
+                                        TNumberStyle style = TNumberStyle::SixDigits);
+
 // Lines that explain who wrote the pixel in the first `shownWrites` writes of the trace (the
-// replay shows the picture as it stood then; all of them where it is the trace's size or more).
+// replay shows the picture as it stood then; all of them where it is the trace's size or more):
+// every write in order, up to ListedPixelWrites, each with its event.
+std::vector<TWordLine> PixelWordLines(const TRunTrace& trace, TScreenPoint pixel,
+                                      std::size_t shownWrites,
+                                      TNumberStyle style = TNumberStyle::SixDigits);
+// Their texts.
 std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
                                     std::size_t shownWrites,
                                     TNumberStyle style = TNumberStyle::SixDigits);
