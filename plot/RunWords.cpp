@@ -565,10 +565,11 @@ std::string RoundedLineLegend() {
   return "the line d measures against: between the centres of the rounded end pixels";
 }
 
-std::string WriteEventLine(const TRunTrace& trace, std::size_t index, std::size_t event) {
+std::string WriteEventLine(const TRunTrace& trace, std::size_t index, TNumberStyle style) {
   const TPixelWrite& write = trace.Lines.Pixels[index];
-  return "event " + Int(event) + ": " + SegmentName(trace, trace.Lines.Segments[write.Segment]) +
-         ", " + WriteName(trace, write);
+  return "event " + Int(trace.EventOfWrite(index)) + " of " + Int(trace.Events()) + ", " +
+         SegmentName(trace, trace.Lines.Segments[write.Segment], style) + ": " +
+         WriteName(trace, write);
 }
 
 }  // namespace kestrune

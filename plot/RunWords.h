@@ -125,8 +125,10 @@ std::string FaultedFramesLine(std::int64_t faulted, std::int64_t frames);
 std::string IdealLineLegend();
 std::string RoundedLineLegend();
 
-// "event 1234: red curve 20 of 50, fi = 2.3864, segment 38 of 50, diagonal up, step 2 of 9": write
-// `index` of the trace as the replay offers to go to it, at its event `event`.
-std::string WriteEventLine(const TRunTrace& trace, std::size_t index, std::size_t event);
+// "event 1234 of 58910, red curve 20 of 50, fi = 2.3864, segment 38 of 50: diagonal up, step 2 of
+// 9": write `index` of the trace in one line, as the replay offers to go to it; the readout's two
+// lines of a write, joined.
+std::string WriteEventLine(const TRunTrace& trace, std::size_t index,
+                           TNumberStyle style = TNumberStyle::SixDigits);
 
 }  // namespace kestrune

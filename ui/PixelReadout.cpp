@@ -35,7 +35,8 @@ QString TPixelReadout::Text(QPoint pixel) const {
   const TScreenPoint at{pixel.x(), pixel.y()};
   const TWindowMapping mapping = state_.Mapping();
   return ShownLines(ReadoutLines(at, bytes[2], bytes[1], bytes[0], windowSet_ ? &mapping : nullptr,
-                                 explanation_.Trace(), explanation_.ShownWrites()))
+                                 explanation_.Trace(), explanation_.ShownWrites(),
+                                 explanation_.NumberStyle()))
       .join(QLatin1Char('\n'));
 }
 
@@ -46,7 +47,7 @@ bool TPixelReadout::IsShown() const { return label_.isVisible(); }
 // The readout takes a corner of the client area away from the pixel it describes: the bottom
 // ones while the mouse is in the upper half, else the top ones. Where neither corner of a side
 // keeps clear of the pixel, as in a short window, it tries the others, then its first line alone;
-// where nothing keeps clear, it is not shown.
+// where nothing keeps clear, it is not shown. Lines wider than the client area wrap.
 void TPixelReadout::Show(QPointF imagePoint) {
   TImage& image = image_;
   const QPoint pixel = image.PixelAt(imagePoint);
@@ -64,7 +65,13 @@ void TPixelReadout::Show(QPointF imagePoint) {
   for (const QString& candidate :
        {text, text.section(QLatin1Char('\n'), 0, 1), text.section(QLatin1Char('\n'), 0, 0)}) {
     label_.setText(candidate);
+    label_.setWordWrap(false);
     label_.adjustSize();
+    // A line wider than the client area is wrapped to its width rather than cut off.
+    if (label_.width() > client.width()) {
+      label_.setWordWrap(true);
+      label_.resize(client.width(), label_.heightForWidth(client.width()));
+    }
     const QSize size = label_.size();
     const QPoint bottomLeft(client.left(), client.bottom() + 1 - size.height());
     const QPoint topLeft = client.topLeft();

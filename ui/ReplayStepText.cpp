@@ -8,8 +8,8 @@
 
 namespace kestrune {
 
-QString ReplayStepText(const TRunReplay& replay) {
-  return ShownLines(ReplayStepLines(replay)).join(QLatin1Char('\n'));
+QString ReplayStepText(const TRunReplay& replay, TNumberStyle style) {
+  return ShownLines(ReplayStepLines(replay, style)).join(QLatin1Char('\n'));
 }
 
 }  // namespace kestrune

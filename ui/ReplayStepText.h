@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "plot/RunWords.h"
+
 namespace kestrune {
 
 class TRunReplay;
@@ -13,6 +15,6 @@ class TRunReplay;
 // the segment out. After the last step, the fault or the cut that ended the run.
 //
 // Everything comes from the trace: the values the walks recorded, never a walk done again.
-QString ReplayStepText(const TRunReplay& replay);
+QString ReplayStepText(const TRunReplay& replay, TNumberStyle style);
 
 }  // namespace kestrune

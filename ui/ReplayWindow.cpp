@@ -221,7 +221,7 @@ void TReplayWindow::ShowStep() {
     overlay_->SetMark(current != nullptr ? std::optional(MarkOf(current->Segment)) : std::nullopt);
     MarkHovered();
   }
-  const QString text = ReplayStepText(*replay_);
+  const QString text = ReplayStepText(*replay_, explanation_.NumberStyle());
   ui_->StepText->setPlainText(text);
   ShowWrites();
   emit PictureShown();
@@ -241,9 +241,8 @@ void TReplayWindow::ShowWrites() {
     const std::vector<TPixelWrite>& writes = trace.Lines.Pixels;
     for (std::size_t i = 0; i < writes.size(); ++i) {
       if (writes[i].Column != current->Column || writes[i].Row != current->Row) continue;
-      const std::size_t position = replay_->PositionAfterWrite(i);
-      box.addItem(QString::fromStdString(WriteEventLine(trace, i, position)),
-                  QVariant::fromValue(position));
+      box.addItem(QString::fromStdString(WriteEventLine(trace, i, explanation_.NumberStyle())),
+                  QVariant::fromValue(replay_->PositionAfterWrite(i)));
     }
     ui_->WritesLabel->setText(tr("&Writes to (%1, %2)").arg(chosen_->x()).arg(chosen_->y()));
   } else if (!replay_ || !chosen_) {

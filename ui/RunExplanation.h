@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plot/RunEntries.h"
+#include "plot/RunWords.h"
 
 namespace kestrune {
 
@@ -60,6 +61,9 @@ class TRunExplanation final : public QObject {
   // that reads back to the stored value) rather than six significant ones.
   bool AllDigits() const { return allDigits_; }
   void SetAllDigits(bool allDigits);
+  TNumberStyle NumberStyle() const {
+    return allDigits_ ? TNumberStyle::AllDigits : TNumberStyle::SixDigits;
+  }
 
  signals:
   // SetRun or Forget: the trace there was is gone.

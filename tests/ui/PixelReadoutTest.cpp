@@ -89,13 +89,15 @@ class PixelReadoutTest : public TViewTest {
     // 8, then -12 as y moves, then 0, then 12 on a tie that keeps the row, and at step 5, x = 100,
     // it tests 12 > 0, moves to row 122 and leaves 12 - 20 = -8. Before it, red curve 20 drew the
     // diagonal (98,124)-(107,115) through the same pixel at its step 2.
+    // Every write is listed in order with its event, as the replay counts them.
     QTest::newRow("where a red and a green curve cross")
         << QPoint(100, 122)
         << QStringList{
-               "written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,",
-               "shallow up, step 5 of 16, d = 12 then -8",
-               "written 2 times, first by red curve 20 of 50, fi = 2.3864, segment 38 of 50,",
-               "diagonal up, step 2 of 9"};
+               "written 2 times, in order:",
+               "event 10673 of 58910, red curve 20 of 50, fi = 2.3864, segment 38 of 50:",
+               "diagonal up, step 2 of 9",
+               "event 49859 of 58910, green curve 33 of 51, psi = 0.4396, segment 27 of 49:",
+               "shallow up, step 5 of 16, d = 12 then -8"};
     QTest::newRow("no line") << QPoint(5, 5) << QStringList{"no line touched this pixel"};
   }
 
@@ -105,7 +107,8 @@ class PixelReadoutTest : public TViewTest {
     QFETCH(QStringList, explanation);
     Start();
     Hover(pixel);
-    QCOMPARE(View().Readout().Shown().split('\n').mid(2), explanation);
+    // After the colour, the plane range and why its ends are in or out.
+    QCOMPARE(View().Readout().Shown().split('\n').mid(3), explanation);
   }
 
   // A Start while a run draws leaves a picture of two runs, explained write by write as it was
@@ -117,24 +120,33 @@ class PixelReadoutTest : public TViewTest {
   // green curve 33.
   void picturesOfTwoRunsAreExplained() {
     StartWhileDrawing();
+    // The events count both runs' as they were drawn: run 1's red curve 1 (600 events) first, so
+    // run 2's events stand 600 after those of the run drawn alone (10673 and 49859).
     Hover(QPoint(100, 122));
     QCOMPARE(
-        View().Readout().Shown().split('\n').mid(2),
-        (QStringList{"written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,",
-                     "shallow up, step 5 of 16, d = 12 then -8, run 1 of 2",
-                     "written 3 times, first by red curve 20 of 50, fi = 2.3864, segment 38 of 50,",
-                     "diagonal up, step 2 of 9, run 2 of 2"}));
+        View().Readout().Shown().split('\n').mid(3),
+        (QStringList{"written 3 times, in order:",
+                     "event 11273 of 90448, red curve 20 of 50, fi = 2.3864, segment 38 of 50:",
+                     "diagonal up, step 2 of 9, run 2 of 2",
+                     "event 50459 of 90448, green curve 33 of 51, psi = 0.4396, segment 27 of 49:",
+                     "shallow up, step 5 of 16, d = 12 then -8, run 2 of 2",
+                     "event 81397 of 90448, green curve 33 of 51, psi = 0.4396, segment 27 of 49:",
+                     "shallow up, step 5 of 16, d = 12 then -8, run 1 of 2"}));
     Hover(QPoint(300, 100));
-    QCOMPARE(View().Readout().Shown().split('\n').mid(2),
-             (QStringList{
-                 "written last by green curve 33 of 51, psi = 0.4396, segment 36 of 49,",
-                 "shallow down, step 10 of 23, d = -9 then -3, run 1 of 2",
-                 "written 2 times, first by green curve 33 of 51, psi = 0.4396, segment 36 of 49,",
-                 "shallow down, step 10 of 23, d = -9 then -3, run 2 of 2"}));
+    QCOMPARE(
+        View().Readout().Shown().split('\n').mid(3),
+        (QStringList{"written 2 times, in order:",
+                     "event 50668 of 90448, green curve 33 of 51, psi = 0.4396, segment 36 of 49:",
+                     "shallow down, step 10 of 23, d = -9 then -3, run 2 of 2",
+                     "event 81606 of 90448, green curve 33 of 51, psi = 0.4396, segment 36 of 49:",
+                     "shallow down, step 10 of 23, d = -9 then -3, run 1 of 2"}));
     Start();
     Hover(QPoint(300, 100));
-    QCOMPARE(View().Readout().Shown().split('\n').mid(3),
-             (QStringList{"shallow down, step 10 of 23, d = -9 then -3", "written once"}));
+    QCOMPARE(
+        View().Readout().Shown().split('\n').mid(3),
+        (QStringList{"written once:",
+                     "event 50068 of 58910, green curve 33 of 51, psi = 0.4396, segment 36 of 49:",
+                     "shallow down, step 10 of 23, d = -9 then -3"}));
   }
 
   // The readout, the replay and the CSV number a pixel's curve and segment alike, from 1.
@@ -142,7 +154,7 @@ class PixelReadoutTest : public TViewTest {
     Start();
     Hover(QPoint(100, 122));
     QVERIFY(View().Readout().Shown().contains(
-        "written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+        "event 49859 of 58910, green curve 33 of 51, psi = 0.4396, segment 27 of 49:"));
     const kestrune::TRunTrace& trace = *View().Explanation().Trace();
     const kestrune::TPixelWrite* last = trace.WritesTo({100, 122}).Last;
     QVERIFY(last != nullptr);
