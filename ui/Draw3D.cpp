@@ -59,6 +59,7 @@ TReplayWindow& TDraw3D::Replay() {
             [replay = replay_](QPointF imagePoint) { replay->Hover(imagePoint); });
     connect(zoomArea_, &TZoomArea::MouseLeftPicture, replay_,
             [replay = replay_] { replay->Hover(std::nullopt); });
+    connect(zoomArea_, &TZoomArea::PictureClicked, replay_, &TReplayWindow::ChoosePixel);
   }
   return *replay_;
 }

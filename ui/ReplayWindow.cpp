@@ -89,8 +89,9 @@ TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TZoomArea& zoomArea,
       const QSignalBlocker blocker(ui_->DigitsCheck);
       ui_->DigitsCheck->setChecked(allDigits);
     }
-    chosen_.reset();  // the list's words change too
     ShowStep();
+    if (replay_) ListWritesOf(chosen_);  // the list's words change too
+    ShowWrites();
   });
 
   connect(ui_->WritesBox, &QComboBox::activated, this, [this](int index) {
@@ -182,7 +183,6 @@ void TReplayWindow::Unload() {
   }
   shown_ = QImage();
   replay_.reset();
-  chosen_.reset();
   ShowWrites();
 }
 
@@ -227,33 +227,46 @@ void TReplayWindow::ShowStep() {
   emit PictureShown();
 }
 
-// The writes of the pixel the current step wrote, in the whole run, each going to its event; a
-// step that writes no pixel (a segment left out, the white raster) keeps the pixel chosen before.
+// The writes of the pixel the current step wrote, or of one clicked, in the whole run, each going
+// to its event; a step that writes no pixel (a segment left out, the white raster) keeps the
+// pixel chosen before.
 void TReplayWindow::ShowWrites() {
-  QComboBox& box = *ui_->WritesBox;
   const TPixelWrite* current = replay_ ? replay_->CurrentWrite() : nullptr;
-  if (replay_ && current != nullptr &&
-      (!chosen_ || chosen_->x() != current->Column || chosen_->y() != current->Row)) {
-    chosen_ = QPoint(current->Column, current->Row);
-    const TRunTrace& trace = replay_->Trace();
-    const QSignalBlocker blocker(&box);
-    box.clear();
-    const std::vector<TPixelWrite>& writes = trace.Lines.Pixels;
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-      if (writes[i].Column != current->Column || writes[i].Row != current->Row) continue;
-      box.addItem(QString::fromStdString(WriteEventLine(trace, i, explanation_.NumberStyle())),
-                  QVariant::fromValue(replay_->PositionAfterWrite(i)));
-    }
-    ui_->WritesLabel->setText(tr("&Writes to (%1, %2)").arg(chosen_->x()).arg(chosen_->y()));
-  } else if (!replay_ || !chosen_) {
-    const QSignalBlocker blocker(&box);
-    box.clear();
-    chosen_.reset();
-    ui_->WritesLabel->setText(tr("&Writes"));
-  }
+  if (!replay_)
+    ListWritesOf(std::nullopt);
+  else if (current != nullptr && chosen_ != QPoint(current->Column, current->Row))
+    ListWritesOf(QPoint(current->Column, current->Row));
+  QComboBox& box = *ui_->WritesBox;
   const QSignalBlocker blocker(&box);
   box.setCurrentIndex(replay_ ? box.findData(QVariant::fromValue(replay_->Position())) : -1);
   box.setEnabled(box.count() > 0);
+}
+
+void TReplayWindow::ListWritesOf(std::optional<QPoint> pixel) {
+  chosen_ = pixel;
+  QComboBox& box = *ui_->WritesBox;
+  const QSignalBlocker blocker(&box);
+  box.clear();
+  if (!replay_ || !pixel) {
+    ui_->WritesLabel->setText(tr("&Writes"));
+    return;
+  }
+  const TRunTrace& trace = replay_->Trace();
+  const std::vector<TPixelWrite>& writes = trace.Lines.Pixels;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    if (writes[i].Column != pixel->x() || writes[i].Row != pixel->y()) continue;
+    box.addItem(QString::fromStdString(WriteEventLine(trace, i, explanation_.NumberStyle())),
+                QVariant::fromValue(replay_->PositionAfterWrite(i)));
+  }
+  ui_->WritesLabel->setText(tr("&Writes to (%1, %2)").arg(pixel->x()).arg(pixel->y()));
+}
+
+void TReplayWindow::ChoosePixel(QPointF imagePoint) {
+  if (!replay_ || !isVisible() || !zoomArea_) return;
+  const QPoint pixel = zoomArea_->PixelAt(imagePoint);
+  if (!QRect(0, 0, replay_->Raster().Width(), replay_->Raster().Height()).contains(pixel)) return;
+  ListWritesOf(pixel);
+  ShowWrites();
 }
 
 // A segment as the overlay marks it, with its pixels written up to the step shown.

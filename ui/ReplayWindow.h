@@ -59,6 +59,9 @@ class TReplayWindow final : public QWidget {
   // The mouse at a point of the view's image, or off the picture: the segment that wrote the
   // pixel there is marked beside the current one, its ideal line too at the grid's zoom.
   void Hover(std::optional<QPointF> imagePoint);
+  // A click on the view's image while the replay is open: the pixel there is the one whose writes
+  // the list offers, until a step writes another.
+  void ChoosePixel(QPointF imagePoint);
 
  signals:
   // The view shows another picture: a step of the replay, or the run's whole picture again.
@@ -74,6 +77,7 @@ class TReplayWindow final : public QWidget {
   void Follow();
   void ShowStep();
   void ShowWrites();
+  void ListWritesOf(std::optional<QPoint> pixel);
   void ShowLineSamples();
   TReplayOverlay::TMark MarkOf(std::uint32_t segmentIndex) const;
   void MarkHovered();
@@ -95,7 +99,8 @@ class TReplayWindow final : public QWidget {
   QTimer player_;
   // The raster pixel under the mouse, while it is over the picture.
   std::optional<QPoint> hovered_;
-  // The pixel whose writes the list offers: the one the last step that wrote a pixel wrote.
+  // The pixel whose writes the list offers: the one the last step that wrote a pixel wrote, or
+  // one clicked since.
   std::optional<QPoint> chosen_;
   // Steps owed by the player that do not yet make a whole one.
   double owed_ = 0;

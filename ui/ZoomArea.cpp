@@ -229,6 +229,9 @@ bool TZoomArea::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Leave) {
       mouse_.reset();
       emit MouseLeftPicture();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      const auto* release = static_cast<QMouseEvent*>(event);
+      if (release->button() == Qt::LeftButton) emit PictureClicked(release->position());
     }
   }
   return QObject::eventFilter(watched, event);

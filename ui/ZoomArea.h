@@ -87,6 +87,8 @@ class TZoomArea final : public QObject {
   // image's coordinates.
   void MouseOverPicture(QPointF imagePoint);
   void MouseLeftPicture();
+  // The left button was clicked on the picture, at `imagePoint` in the image's coordinates.
+  void PictureClicked(QPointF imagePoint);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

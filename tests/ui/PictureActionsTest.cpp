@@ -217,8 +217,8 @@ class PictureActionsTest : public TViewTest {
              RasterOf(View()).convertToFormat(QImage::Format_RGB32));
   }
 
-  // The context menu holds the view's actions and the replay, by their names, and opens from the
-  // keyboard.
+  // The context menu holds the view's actions, the replay and the readout's all-digits setting, by
+  // their names, and opens from the keyboard.
   void contextMenu() {
     const QStringList names{"Zoom in",
                             "Zoom out",
@@ -227,7 +227,8 @@ class PictureActionsTest : public TViewTest {
                             "Copy picture",
                             "Open settings\u2026",
                             "Copy settings as command",
-                            "Replay the run\u2026"};
+                            "Replay the run\u2026",
+                            "All digits in the readout"};
     QStringList seen;
     bool opened = false;
     QTimer::singleShot(200, [&] {

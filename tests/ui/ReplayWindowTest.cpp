@@ -588,7 +588,8 @@ class ReplayWindowTest : public TViewTest {
 
   // Pixel 100, 122 is written twice (worked by hand in PixelReadoutTest): by red curve 20 at its
   // step 2 and by green curve 33 at its step 5. Standing at the green write, the list offers both,
-  // in order with their events; Up takes the replay to the red one, from the keyboard.
+  // in order with their events; Up takes the replay to the red one, from the keyboard. A click on
+  // the picture chooses another pixel.
   void writesOfThePixelJumpToTheirEvents() {
     OpenReplay();
     const TRunReplay& replay = *Replay().Replay();
@@ -622,6 +623,17 @@ class ReplayWindowTest : public TViewTest {
     QTest::keyClick(&Replay(), Qt::Key_Home);
     QVERIFY(box.count() > 0);
     QCOMPARE(box.currentIndex(), -1);
+    // A click on the picture chooses the pixel there: (300, 100), written once, by step 10 of
+    // green curve 33's segment 36; choosing its write goes there.
+    QTest::mouseClick(&View().Image(), Qt::LeftButton, {}, QPoint(300, 100));  // actual pixels
+    QCOMPARE(Control<QLabel>("WritesLabel").text(), QStringLiteral("&Writes to (300, 100)"));
+    QCOMPARE(box.count(), 1);
+    QCOMPARE(box.currentIndex(), -1);
+    Activate(Replay());
+    box.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCOMPARE(replay.Position(), replay.PositionAfterWrite(GreenWrite(33, 36, 10)));
+    QCOMPARE(box.currentIndex(), 0);
   }
 
   // At its default size the window shows the step text whole, down to its last line, with every
