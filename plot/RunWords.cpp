@@ -565,9 +565,10 @@ std::string RoundedLineLegend() {
   return "the line d measures against: between the centres of the rounded end pixels";
 }
 
-std::string WriteEventLine(const TRunTrace& trace, std::size_t index, TNumberStyle style) {
+std::string WriteEventLine(const TRunTrace& trace, std::size_t index, std::size_t event,
+                           std::size_t events, TNumberStyle style) {
   const TPixelWrite& write = trace.Lines.Pixels[index];
-  return "event " + Int(trace.EventOfWrite(index)) + " of " + Int(trace.Events()) + ", " +
+  return "event " + Int(event) + " of " + Int(events) + ", " +
          SegmentName(trace, trace.Lines.Segments[write.Segment], style) + ": " +
          WriteName(trace, write);
 }

@@ -127,8 +127,9 @@ std::string RoundedLineLegend();
 
 // "event 1234 of 58910, red curve 20 of 50, fi = 2.3864, segment 38 of 50: diagonal up, step 2 of
 // 9": write `index` of the trace in one line, as the replay offers to go to it; the readout's two
-// lines of a write, joined.
-std::string WriteEventLine(const TRunTrace& trace, std::size_t index,
-                           TNumberStyle style = TNumberStyle::SixDigits);
+// lines of a write, joined. `event` is the write's event (TRunTrace::EventOfWrite) and `events`
+// the trace's (TRunTrace::Events), which a list of many writes works out once.
+std::string WriteEventLine(const TRunTrace& trace, std::size_t index, std::size_t event,
+                           std::size_t events, TNumberStyle style = TNumberStyle::SixDigits);
 
 }  // namespace kestrune

@@ -232,7 +232,9 @@ void TReplayWindow::ShowStep() {
 // pixel chosen before.
 void TReplayWindow::ShowWrites() {
   const TPixelWrite* current = replay_ ? replay_->CurrentWrite() : nullptr;
-  if (!replay_)
+  // While playing, the pixel changes at every tick: the list waits for the pause, as a list of
+  // thousands of writes (a run that never ends) would slow the player down.
+  if (!replay_ || Playing())
     ListWritesOf(std::nullopt);
   else if (current != nullptr && chosen_ != QPoint(current->Column, current->Row))
     ListWritesOf(QPoint(current->Column, current->Row));
@@ -253,10 +255,14 @@ void TReplayWindow::ListWritesOf(std::optional<QPoint> pixel) {
   }
   const TRunTrace& trace = replay_->Trace();
   const std::vector<TPixelWrite>& writes = trace.Lines.Pixels;
+  // The replay's positions are the trace's events: a write's is the one just after it.
+  const std::size_t events = replay_->Steps();
   for (std::size_t i = 0; i < writes.size(); ++i) {
     if (writes[i].Column != pixel->x() || writes[i].Row != pixel->y()) continue;
-    box.addItem(QString::fromStdString(WriteEventLine(trace, i, explanation_.NumberStyle())),
-                QVariant::fromValue(replay_->PositionAfterWrite(i)));
+    const std::size_t event = replay_->PositionAfterWrite(i);
+    box.addItem(
+        QString::fromStdString(WriteEventLine(trace, i, event, events, explanation_.NumberStyle())),
+        QVariant::fromValue(event));
   }
   ui_->WritesLabel->setText(tr("&Writes to (%1, %2)").arg(pixel->x()).arg(pixel->y()));
 }
@@ -339,6 +345,7 @@ void TReplayWindow::Play() {
 void TReplayWindow::Pause() {
   player_.stop();
   ui_->PlayButton->setText(tr("Play"));
+  ShowWrites();
 }
 
 void TReplayWindow::Tick() {

@@ -402,9 +402,15 @@ class ReplayWindowTest : public TViewTest {
     QTest::keyClick(&Replay(), Qt::Key_P);  // at the end, play starts from white
     QVERIFY(Replay().Playing());
     QTRY_VERIFY(Replay().Replay()->Position() > 200);
+    // The list of the pixel's writes waits for the pause.
+    auto& writes = Control<QComboBox>("WritesBox");
+    QCOMPARE(writes.count(), 0);
+    QVERIFY(!writes.isEnabled());
     QTest::keyClick(&Replay(), Qt::Key_P);
     QVERIFY(!Replay().Playing());
     const std::size_t paused = Replay().Replay()->Position();
+    QVERIFY(writes.isEnabled());
+    QCOMPARE(writes.currentData().value<std::size_t>(), paused);
     QTest::qWait(100);
     QCOMPARE(Replay().Replay()->Position(), paused);
     QCOMPARE(ViewShowsReplay(), QString());
