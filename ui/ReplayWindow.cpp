@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHideEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdint>
@@ -117,7 +118,14 @@ TReplayWindow::~TReplayWindow() = default;
 void TReplayWindow::Open() {
   if (!isVisible()) {
     const QRect frame = view_.frameGeometry();
-    move(frame.right() + 9, frame.top());
+    QPoint at(frame.right() + 9, frame.top());
+    // As high as the view where the screen has room, else higher, so that its foot stays on it.
+    if (const QScreen* screen = view_.screen()) {
+      const QRect available = screen->availableGeometry();
+      at.setY(std::max(available.top(),
+                       std::min(at.y(), available.bottom() + 1 - frameGeometry().height())));
+    }
+    move(at);
   }
   Load();
   ShowLineSamples();
