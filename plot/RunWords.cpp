@@ -289,8 +289,8 @@ TWalkTerms WalkTerms(const TSegmentTrace& segment) {
 
 // Where d starts, what each step adds, and what d is, for a segment of a midpoint walk: the
 // value d tests is the signed distance from the line between the end pixels' centres to the
-// midpoint between the two pixels the step chooses from, in pixels, times twice the major
-// difference, the scale that keeps it a whole number.
+// midpoint between the two pixels the step chooses from, measured along the minor coordinate in
+// pixels, times twice the major difference, the scale that keeps it a whole number.
 std::vector<std::string> DecisionLines(const TSegmentTrace& segment) {
   const TWalkTerms terms = WalkTerms(segment);
   const std::string minor(terms.Minor);
@@ -302,22 +302,26 @@ std::vector<std::string> DecisionLines(const TSegmentTrace& segment) {
   switch (segment.Case) {
     case TLineCase::ShallowDown:
       lines.emplace_back(
-          "d is 2·dx times how far the line between the end pixels' centres passes below the "
+          "d is 2·dx times how far, in rows, the line between the end pixels' centres passes below "
+          "the "
           "midpoint of the two pixels a step chooses from: where d > 0 the row moves down");
       break;
     case TLineCase::ShallowUp:
       lines.emplace_back(
-          "d is 2·dx times how far the line between the end pixels' centres passes above the "
+          "d is 2·dx times how far, in rows, the line between the end pixels' centres passes above "
+          "the "
           "midpoint of the two pixels a step chooses from: where d > 0 the row moves up");
       break;
     case TLineCase::SteepDown:
       lines.emplace_back(
-          "d is 2·dy times how far the line between the end pixels' centres passes right of the "
+          "d is 2·dy times how far, in columns, the line between the end pixels' centres passes "
+          "right of the "
           "midpoint of the two pixels a step chooses from: where d > 0 the column moves");
       break;
     default:
       lines.emplace_back(
-          "d is 2·M times how far the line between the end pixels' centres passes left of the "
+          "d is 2·M times how far, in columns, the line between the end pixels' centres passes "
+          "left of the "
           "midpoint of the two pixels a step chooses from: where d < 0 the column moves");
       lines.emplace_back(
           "the test is flipped only in this walk, steep down mirrored top to bottom: a line "

@@ -221,23 +221,25 @@ class ReplayWindowTest : public TViewTest {
     const QStringList lines = Replay().StepText().split('\n');
     QCOMPARE(lines.value(0),
              QStringLiteral("event %1 of %2").arg(position).arg(Replay().Replay()->Steps()));
-    QCOMPARE(lines.mid(1),
-             QStringList({"green curve 33 of 51, psi = 0.4396, segment 27 of 49",
-                          "P = (-0.335789, -2.69392, 1.27673), (u, v) = (-2.16511, 1.75988), pixel "
-                          "(95, 124) from (95.3494, 124.294)",
-                          "Q = (-0.670611, -2.63063, 1.27673), (u, v) = (-1.94289, 1.84823), pixel "
-                          "(111, 118) from (111.222, 117.983)",
-                          "rounding moved P 0.456684 px and Q 0.222752 px; the walk follows the "
-                          "line between their pixels' centres",
-                          "shallow up: dx = 16, dy = -6",
-                          "drawn from P (95, 124) to Q (111, 118), left to right, going up",
-                          "with m = -dy = 6, d starts at 2·m - dx = 2·6 - 16 = -4",
-                          "each step adds 2·m = 2·6 = 12 where the row stays, 2·(m - dx) = 2·(6 - "
-                          "16) = -20 where it moves",
-                          "d is 2·dx times how far the line between the end pixels' centres passes "
-                          "above the midpoint of the two pixels a step chooses from: where d > 0 "
-                          "the row moves up",
-                          walk}));
+    QCOMPARE(
+        lines.mid(1),
+        QStringList(
+            {"green curve 33 of 51, psi = 0.4396, segment 27 of 49",
+             "P = (-0.335789, -2.69392, 1.27673), (u, v) = (-2.16511, 1.75988), pixel "
+             "(95, 124) from (95.3494, 124.294)",
+             "Q = (-0.670611, -2.63063, 1.27673), (u, v) = (-1.94289, 1.84823), pixel "
+             "(111, 118) from (111.222, 117.983)",
+             "rounding moved P 0.456684 px and Q 0.222752 px; the walk follows the "
+             "line between their pixels' centres",
+             "shallow up: dx = 16, dy = -6",
+             "drawn from P (95, 124) to Q (111, 118), left to right, going up",
+             "with m = -dy = 6, d starts at 2·m - dx = 2·6 - 16 = -4",
+             "each step adds 2·m = 2·6 = 12 where the row stays, 2·(m - dx) = 2·(6 - "
+             "16) = -20 where it moves",
+             "d is 2·dx times how far, in rows, the line between the end pixels' centres passes "
+             "above the midpoint of the two pixels a step chooses from: where d > 0 "
+             "the row moves up",
+             walk}));
     QCOMPARE(ViewShowsReplay(), QString());
   }
 
