@@ -374,12 +374,12 @@ std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping, TN
          PlaneRange("y", pixel.y, mapping.ScaleY, mapping.OffsetY, -1, style);
 }
 
+// Short enough to sit beside the range line in a readout no wider than the picture.
 std::string PlaneParityLine(TScreenPoint pixel) {
-  const auto part = [](std::string_view name, int at) {
-    return std::string(name) + " " + Int(at) +
-           (at % 2 == 0 ? " is even and takes both ends [ ]" : " is odd and takes neither ( )");
-  };
-  return "halves round to the even pixel: " + part("column", pixel.x) + ", " + part("row", pixel.y);
+  const auto part = [](int at) { return at % 2 == 0 ? "even" : "odd"; };
+  const auto ends = [](int at) { return at % 2 == 0 ? " [ ]" : " ( )"; };
+  return std::string(part(pixel.x)) + " column" + ends(pixel.x) + ", " + part(pixel.y) + " row" +
+         ends(pixel.y) + ": halves round to the even pixel";
 }
 
 std::vector<TWordLine> PixelWordLines(const TRunTrace& trace, TScreenPoint pixel,

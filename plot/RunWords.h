@@ -49,8 +49,8 @@ std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue);
 std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping,
                            TNumberStyle style = TNumberStyle::SixDigits);
 
-// "halves round to the even pixel: column 250 is even and takes both ends [ ], row 251 is odd and
-// takes neither ( )": the window mapping's rounding of a half, the `[ ]` and `( )` of the range.
+// "even column [ ], odd row ( ): halves round to the even pixel": why the range of an even pixel
+// takes both its ends and that of an odd one neither, the window mapping's rounding of a half.
 std::string PlaneParityLine(TScreenPoint pixel);
 
 // The whole readout of a pixel whose colour is `red`, `green`, `blue`: its colour line, the plane

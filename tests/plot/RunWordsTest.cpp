@@ -324,6 +324,10 @@ TEST(RunWords, EndsInSpaceAndThePlaneReadout) {
     EXPECT_EQ(PlaneRangeLine(c.pixel, canvas.state.Mapping()), c.line);
   }
   EXPECT_EQ(PixelColourLine({464, 36}, 255, 0, 0), "column 464, row 36   red 255, green 0, blue 0");
+  EXPECT_EQ(PlaneParityLine({251, 250}),
+            "odd column ( ), even row [ ]: halves round to the even pixel");
+  EXPECT_EQ(PlaneParityLine({-2, -1}),
+            "even column [ ], odd row ( ): halves round to the even pixel");
 
   // Every digit on demand: the unrounded end as stored, and the plane range as the doubles hold
   // it, where 1.5 / (500/7) is not 0.021.
