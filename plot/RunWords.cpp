@@ -178,7 +178,7 @@ double RoundingDistance(TScreenPoint pixel, TUnroundedPixel unrounded) {
   return std::hypot(unrounded.Column - pixel.x, unrounded.Row - pixel.y);
 }
 
-// "rounding moved P 0.419034 px and Q 0.353 px; ...": the walk never sees the unrounded ends.
+// "rounding moved P 0.418764 px and Q 0.351262 px; ...": the walk never sees the unrounded ends.
 std::string RoundingLine(const TSegmentTrace& segment, TUnroundedPixel p, TUnroundedPixel q,
                          TNumberStyle style) {
   return "rounding moved P " + ExplanationNumber(RoundingDistance(segment.PPixel, p), style) +
@@ -252,18 +252,16 @@ TWalkTerms WalkTerms(const TSegmentTrace& segment) {
   std::string major = "dx", minor = "dy";
   std::int64_t a = dx, b = dy;
   TWalkTerms terms{};
-  terms.Minor = "row";
+  terms.Minor = MinorWord(segment.Case);
   switch (segment.Case) {
     case TLineCase::SteepDown:
       major = "dy", minor = "dx", a = dy, b = dx;
-      terms.Minor = "column";
       break;
     case TLineCase::ShallowUp:
       minor = "m", b = -dy;
       terms.Named = "m = -dy = " + Int(b);
       break;
     case TLineCase::SteepUp: {
-      terms.Minor = "column";
       terms.MovesBelowZero = true;
       const std::int64_t M = -dy;
       terms.Named = "M = -dy = " + Int(M);
