@@ -178,7 +178,7 @@ double RoundingDistance(TScreenPoint pixel, TUnroundedPixel unrounded) {
   return std::hypot(unrounded.Column - pixel.x, unrounded.Row - pixel.y);
 }
 
-// "rounding moved P 0.419034 px and Q 0.353 px; ...": the walk never sees the unrounded ends.
+// "rounding moved P 0.418764 px and Q 0.351262 px; ...": the walk never sees the unrounded ends.
 std::string RoundingLine(const TSegmentTrace& segment, TUnroundedPixel p, TUnroundedPixel q,
                          TNumberStyle style) {
   return "rounding moved P " + ExplanationNumber(RoundingDistance(segment.PPixel, p), style) +
@@ -252,18 +252,16 @@ TWalkTerms WalkTerms(const TSegmentTrace& segment) {
   std::string major = "dx", minor = "dy";
   std::int64_t a = dx, b = dy;
   TWalkTerms terms{};
-  terms.Minor = "row";
+  terms.Minor = MinorWord(segment.Case);
   switch (segment.Case) {
     case TLineCase::SteepDown:
       major = "dy", minor = "dx", a = dy, b = dx;
-      terms.Minor = "column";
       break;
     case TLineCase::ShallowUp:
       minor = "m", b = -dy;
       terms.Named = "m = -dy = " + Int(b);
       break;
     case TLineCase::SteepUp: {
-      terms.Minor = "column";
       terms.MovesBelowZero = true;
       const std::int64_t M = -dy;
       terms.Named = "M = -dy = " + Int(M);
@@ -289,8 +287,8 @@ TWalkTerms WalkTerms(const TSegmentTrace& segment) {
 
 // Where d starts, what each step adds, and what d is, for a segment of a midpoint walk: the
 // value d tests is the signed distance from the line between the end pixels' centres to the
-// midpoint between the two pixels the step chooses from, in pixels, times twice the major
-// difference, the scale that keeps it a whole number.
+// midpoint between the two pixels the step chooses from, measured along the minor coordinate in
+// pixels, times twice the major difference, the scale that keeps it a whole number.
 std::vector<std::string> DecisionLines(const TSegmentTrace& segment) {
   const TWalkTerms terms = WalkTerms(segment);
   const std::string minor(terms.Minor);
@@ -302,22 +300,26 @@ std::vector<std::string> DecisionLines(const TSegmentTrace& segment) {
   switch (segment.Case) {
     case TLineCase::ShallowDown:
       lines.emplace_back(
-          "d is 2·dx times how far the line between the end pixels' centres passes below the "
+          "d is 2·dx times how far, in rows, the line between the end pixels' centres passes below "
+          "the "
           "midpoint of the two pixels a step chooses from: where d > 0 the row moves down");
       break;
     case TLineCase::ShallowUp:
       lines.emplace_back(
-          "d is 2·dx times how far the line between the end pixels' centres passes above the "
+          "d is 2·dx times how far, in rows, the line between the end pixels' centres passes above "
+          "the "
           "midpoint of the two pixels a step chooses from: where d > 0 the row moves up");
       break;
     case TLineCase::SteepDown:
       lines.emplace_back(
-          "d is 2·dy times how far the line between the end pixels' centres passes right of the "
+          "d is 2·dy times how far, in columns, the line between the end pixels' centres passes "
+          "right of the "
           "midpoint of the two pixels a step chooses from: where d > 0 the column moves");
       break;
     default:
       lines.emplace_back(
-          "d is 2·M times how far the line between the end pixels' centres passes left of the "
+          "d is 2·M times how far, in columns, the line between the end pixels' centres passes "
+          "left of the "
           "midpoint of the two pixels a step chooses from: where d < 0 the column moves");
       lines.emplace_back(
           "the test is flipped only in this walk, steep down mirrored top to bottom: a line "
@@ -370,12 +372,12 @@ std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping, TN
          PlaneRange("y", pixel.y, mapping.ScaleY, mapping.OffsetY, -1, style);
 }
 
+// Short enough to sit beside the range line in a readout no wider than the picture.
 std::string PlaneParityLine(TScreenPoint pixel) {
-  const auto part = [](std::string_view name, int at) {
-    return std::string(name) + " " + Int(at) +
-           (at % 2 == 0 ? " is even and takes both ends [ ]" : " is odd and takes neither ( )");
-  };
-  return "halves round to the even pixel: " + part("column", pixel.x) + ", " + part("row", pixel.y);
+  const auto part = [](int at) { return at % 2 == 0 ? "even" : "odd"; };
+  const auto ends = [](int at) { return at % 2 == 0 ? " [ ]" : " ( )"; };
+  return std::string(part(pixel.x)) + " column" + ends(pixel.x) + ", " + part(pixel.y) + " row" +
+         ends(pixel.y) + ": halves round to the even pixel";
 }
 
 std::vector<TWordLine> PixelWordLines(const TRunTrace& trace, TScreenPoint pixel,

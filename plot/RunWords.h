@@ -49,8 +49,8 @@ std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue);
 std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping,
                            TNumberStyle style = TNumberStyle::SixDigits);
 
-// "halves round to the even pixel: column 250 is even and takes both ends [ ], row 251 is odd and
-// takes neither ( )": the window mapping's rounding of a half, the `[ ]` and `( )` of the range.
+// "even column [ ], odd row ( ): halves round to the even pixel": why the range of an even pixel
+// takes both its ends and that of an odd one neither, the window mapping's rounding of a half.
 std::string PlaneParityLine(TScreenPoint pixel);
 
 // The whole readout of a pixel whose colour is `red`, `green`, `blue`: its colour line, the plane
@@ -92,8 +92,10 @@ std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
 
 // The replay's current step as a learner would write it down, one fact a line: which step of the
 // run; the curve and segment; the segment's ends in space, in the plane and as pixels (with the
-// unrounded column and row the engine's window mapping gave); the rasterizer's case with dx and
-// dy; and the step of the walk with its decision value, or the acceptance test that left the
+// unrounded column and row the engine's window mapping gave, and how far rounding moved each);
+// the rasterizer's case with dx and dy, and the end it starts from with its direction; in a
+// midpoint walk, where d starts, what each step adds and what d measures; and the step of the
+// walk with its decision value and the increment it added, or the acceptance test that left the
 // segment out. After the last step, the fault or the cut that ended the run.
 std::vector<std::string> ReplayStepLines(const TRunReplay& replay,
                                          TNumberStyle style = TNumberStyle::SixDigits);
@@ -102,8 +104,8 @@ std::vector<std::string> ReplayStepLines(const TRunReplay& replay,
 // out of a raster `width` by `height`.
 std::string LeftOutLine(const TSegmentTrace& segment, int width, int height);
 
-// "step 5 of 16 to (100, 122): d = 12, the row moves; d becomes -8", for write `index` of the
-// trace.
+// "step 5 of 16 to (100, 122): d = 12, above 0: the row moves; d adds 2·(m - dx) = -20 and becomes
+// -8", for write `index` of the trace.
 std::string WalkStepLine(const TRunTrace& trace, std::size_t index);
 
 // "then the run stopped working out the ends of segment 3 of red curve 2: overflow."

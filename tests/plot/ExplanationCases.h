@@ -13,6 +13,10 @@
 //     ...                            (the expected lines, each indented by two spaces)
 //   readout 120 245                  (the readout of a pixel, the whole picture shown)
 //     column 120, row 245   ...
+//   replay-digits 1234               (as replay and readout, with every digit of each number:
+//   readout-digits 120 245            the shortest text that reads back to the stored double)
+//   writes 120 245                   (the readout's lines that name a write of the pixel, each
+//     61 event 61 of 40411, ...       after the replay position a window jumps to from it)
 //   csv-fault                        (the trace CSV's rows after the last write: fault or cut)
 //     fault,...
 
@@ -26,7 +30,7 @@
 namespace kestrune::testing {
 
 struct TExplanationQuery {
-  std::string Kind;                    // "replay", "readout", "csv-fault", ...
+  std::string Kind;                    // "replay", "readout", "writes", "csv-fault", ...
   std::vector<std::string> Arguments;  // the words after it
   std::vector<std::string> Lines;      // the expected answer
   int LineNumber = 0;                  // where the query stands in the file

@@ -69,16 +69,26 @@ struct TCaseRun {
 
   std::vector<std::string> Answer(const TExplanationQuery& query) const {
     const std::vector<std::string>& words = query.Arguments;
-    if (query.Kind == "replay" && words.size() == 1) {
+    const TNumberStyle style =
+        query.Kind.ends_with("-digits") ? TNumberStyle::AllDigits : TNumberStyle::SixDigits;
+    if ((query.Kind == "replay" || query.Kind == "replay-digits") && words.size() == 1) {
       TRunReplay replay(trace, canvas.image.Width(), canvas.image.Height());
       replay.Seek(words[0] == "end" ? replay.Steps() : std::stoul(words[0]));
-      return ReplayStepLines(replay);
+      return ReplayStepLines(replay, style);
     }
-    if (query.Kind == "readout" && words.size() == 2) {
+    if ((query.Kind == "readout" || query.Kind == "readout-digits") && words.size() == 2) {
       const TScreenPoint pixel{std::stoi(words[0]), std::stoi(words[1])};
       const testing::TRgb colour = testing::PixelAt(canvas.image, pixel.x, pixel.y);
       const TWindowMapping mapping = canvas.state.Mapping();
-      return ReadoutLines(pixel, colour.r, colour.g, colour.b, &mapping, &trace, SIZE_MAX);
+      return ReadoutLines(pixel, colour.r, colour.g, colour.b, &mapping, &trace, SIZE_MAX, style);
+    }
+    // The readout's lines that name a write, each after the event a window jumps to from it.
+    if (query.Kind == "writes" && words.size() == 2) {
+      std::vector<std::string> lines;
+      const TScreenPoint pixel{std::stoi(words[0]), std::stoi(words[1])};
+      for (const TWordLine& line : PixelWordLines(trace, pixel, SIZE_MAX))
+        if (line.Event != 0) lines.push_back(std::to_string(line.Event) + " " + line.Text);
+      return lines;
     }
     if (query.Kind == "csv-fault" && words.empty()) return EndRows(trace);
     ADD_FAILURE() << "line " << query.LineNumber << ": no question '" << query.Kind << "'";

@@ -66,7 +66,8 @@ TEST(RunWords, ReplayStepsOfTheWalks) {
         "d starts at 2·dy - dx = 2·2 - 4 = 0",
         "each step adds 2·dy = 2·2 = 4 where the row stays, 2·(dy - dx) = 2·(2 - 4) = -4 where "
         "it moves",
-        "d is 2·dx times how far the line between the end pixels' centres passes below the "
+        "d is 2·dx times how far, in rows, the line between the end pixels' centres passes below "
+        "the "
         "midpoint of the two pixels a step chooses from: where d > 0 the row moves down",
         "step 0 of 4, the first end, P (0, 0): d starts at 0"}},
       {14,
@@ -75,7 +76,8 @@ TEST(RunWords, ReplayStepsOfTheWalks) {
         "with m = -dy = 2, d starts at 2·m - dx = 2·2 - 5 = -1",
         "each step adds 2·m = 2·2 = 4 where the row stays, 2·(m - dx) = 2·(2 - 5) = -6 where it "
         "moves",
-        "d is 2·dx times how far the line between the end pixels' centres passes above the "
+        "d is 2·dx times how far, in rows, the line between the end pixels' centres passes above "
+        "the "
         "midpoint of the two pixels a step chooses from: where d > 0 the row moves up",
         "step 1 of 5 to (1, 2): d = -1, not above 0: the row stays; d adds 2·m = 4 and becomes "
         "3"}},
@@ -135,7 +137,8 @@ TEST(RunWords, TheSteepUpWalkFlipsItsTest) {
           "with M = -dy = 4, d starts at M - 2·dx = 4 - 2·2 = 0",
           "each step adds -2·dx = -2·2 = -4 where the column stays, 2·(M - dx) = 2·(4 - 2) = "
           "4 where it moves",
-          "d is 2·M times how far the line between the end pixels' centres passes left of "
+          "d is 2·M times how far, in columns, the line between the end pixels' centres passes "
+          "left of "
           "the midpoint of the two pixels a step chooses from: where d < 0 the column moves",
           "the test is flipped only in this walk, steep down mirrored top to bottom: a line "
           "right of the midpoint makes d negative here",
@@ -321,6 +324,10 @@ TEST(RunWords, EndsInSpaceAndThePlaneReadout) {
     EXPECT_EQ(PlaneRangeLine(c.pixel, canvas.state.Mapping()), c.line);
   }
   EXPECT_EQ(PixelColourLine({464, 36}, 255, 0, 0), "column 464, row 36   red 255, green 0, blue 0");
+  EXPECT_EQ(PlaneParityLine({251, 250}),
+            "odd column ( ), even row [ ]: halves round to the even pixel");
+  EXPECT_EQ(PlaneParityLine({-2, -1}),
+            "even column [ ], odd row ( ): halves round to the even pixel");
 
   // Every digit on demand: the unrounded end as stored, and the plane range as the doubles hold
   // it, where 1.5 / (500/7) is not 0.021.

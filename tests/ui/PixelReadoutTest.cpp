@@ -88,8 +88,9 @@ class PixelReadoutTest : public TViewTest {
     // (95,124)-(111,118), shallow up with dx = 16 and m = 6: d starts at 2 x 6 - 16 = -4 and goes
     // 8, then -12 as y moves, then 0, then 12 on a tie that keeps the row, and at step 5, x = 100,
     // it tests 12 > 0, moves to row 122 and leaves 12 - 20 = -8. Before it, red curve 20 drew the
-    // diagonal (98,124)-(107,115) through the same pixel at its step 2.
-    // Every write is listed in order with its event, as the replay counts them.
+    // diagonal (98,124)-(107,115) through the same pixel at its step 2. Counting the events, a
+    // segment's pixels or one for a segment left out (none is, in this window): red curve 20's
+    // segment 38 starts at event 10671, green curve 33's segment 27 at event 49854.
     QTest::newRow("where a red and a green curve cross")
         << QPoint(100, 122)
         << QStringList{
@@ -107,7 +108,6 @@ class PixelReadoutTest : public TViewTest {
     QFETCH(QStringList, explanation);
     Start();
     Hover(pixel);
-    // After the colour, the plane range and why its ends are in or out.
     QCOMPARE(View().Readout().Shown().split('\n').mid(3), explanation);
   }
 
@@ -117,11 +117,12 @@ class PixelReadoutTest : public TViewTest {
   // its red curves and draws all its green ones again, in the same window and projection. So a
   // pixel of a green curve is written once more by run 1, after everything run 2 wrote: (300, 100)
   // by green curve 33 twice, (100, 122) by run 2's red curve 20 and green curve 33, then by run 1's
-  // green curve 33.
+  // green curve 33. The events count on through both runs: run 1's red curve 1 is 600 events,
+  // run 2 the whole picture's 58910 (its red family 27972), then run 1's green family again, 30938:
+  // 90448 in all. In one run the three writes are events 10673 and 49859 at (100, 122) and 50068
+  // at (300, 100); here run 2's come 600 later, run 1's green ones 600 + 58910 - 27972 = 31538.
   void picturesOfTwoRunsAreExplained() {
     StartWhileDrawing();
-    // The events count both runs' as they were drawn: run 1's red curve 1 (600 events) first, so
-    // run 2's events stand 600 after those of the run drawn alone (10673 and 49859).
     Hover(QPoint(100, 122));
     QCOMPARE(
         View().Readout().Shown().split('\n').mid(3),
