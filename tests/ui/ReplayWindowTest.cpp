@@ -44,17 +44,20 @@ QImage PictureOf(const TRunReplay& replay) {
   return picture;
 }
 
-// How a line of the overlay stands on the screen: the pixels of its colour in `area` that lie
-// more than 1.5 screen pixels off the line from `from` to `to` (a stroke two pixels wide covers
-// only pixels within one of it), and the share of the line's middle, screen pixel by screen
-// pixel, that has a pixel of its colour within 1.5.
+// How a line of the overlay stands on the screen, where a pixel of the window is `unit` pixels of
+// the screen: the screen pixels of its colour in `area` whose centres lie more than `unit` + 0.5
+// off the line from `from` to `to` (a stroke two window pixels wide covers only screen pixels
+// within `unit` of it), and the share of the line's middle, screen pixel by screen pixel, that has
+// a pixel of its colour that near.
 struct TLineOnScreen {
   int Stray = 0;
   double Covered = 0;
 };
 
 TLineOnScreen LineOnScreen(const QImage& shown, const QRect& area, QPointF from, QPointF to,
-                           QRgb colour) {
+                           QRgb colour, double unit) {
+  const double near = unit + 0.5;
+  const int reach = int(std::ceil(near)) + 1;
   const QPointF along = to - from;
   const double length = std::hypot(along.x(), along.y());
   const auto distance = [&](QPointF point) {
@@ -66,16 +69,16 @@ TLineOnScreen LineOnScreen(const QImage& shown, const QRect& area, QPointF from,
   TLineOnScreen line;
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
-      if (shown.pixel(x, y) == colour && distance(QPointF(x + 0.5, y + 0.5)) > 1.5) ++line.Stray;
+      if (shown.pixel(x, y) == colour && distance(QPointF(x + 0.5, y + 0.5)) > near) ++line.Stray;
   int samples = 0, covered = 0;
   for (double t = 0.1; t <= 0.9; t += 1 / length) {
     const QPointF point = from + t * along;
     bool found = false;
-    for (int y = int(point.y()) - 2; y <= int(point.y()) + 2 && !found; ++y)
-      for (int x = int(point.x()) - 2; x <= int(point.x()) + 2 && !found; ++x) {
+    for (int y = int(point.y()) - reach; y <= int(point.y()) + reach && !found; ++y)
+      for (int x = int(point.x()) - reach; x <= int(point.x()) + reach && !found; ++x) {
         const QPointF centre(x + 0.5, y + 0.5);
         const QPointF off = centre - point;
-        found = shown.pixel(x, y) == colour && std::hypot(off.x(), off.y()) <= 1.5;
+        found = shown.pixel(x, y) == colour && std::hypot(off.x(), off.y()) <= near;
       }
     ++samples;
     covered += found;
@@ -499,9 +502,11 @@ class ReplayWindowTest : public TViewTest {
     const TReplayOverlay::TMark& mark = *Replay().Overlay().Mark();
     QVERIFY(mark.Walked);
     QVERIFY(std::abs(mark.IdealP->x() - 0.5 - 95.3494) < 1e-4);
-    // A raster point as it stands in the grab of the view.
+    // A raster point as it stands in the grab of the view, in the screen's pixels: the zoom counts
+    // them on a scaled screen too.
+    const double unit = View().devicePixelRatioF();
     const auto onScreen = [&](double x, double y) {
-      return View().Image().mapTo(&View(), View().ZoomArea().PointOf(QPointF(x, y)));
+      return View().Image().mapTo(&View(), View().ZoomArea().PointOf(QPointF(x, y))) * unit;
     };
     const QPointF idealP = onScreen(mark.IdealP->x(), mark.IdealP->y());
     const QPointF idealQ = onScreen(mark.IdealQ->x(), mark.IdealQ->y());
@@ -510,27 +515,30 @@ class ReplayWindowTest : public TViewTest {
     // Inside the segment's dashed box, and off the rings that mark the ideal ends.
     const QImage shown = Shown();
     QImage inside = shown;
-    const QRect box = QRectF(onScreen(95, 118), onScreen(112, 125)).toRect().adjusted(3, 3, -3, -3);
+    const int inset = int(std::ceil(3 * unit));
+    const QRect box = QRectF(onScreen(95, 118), onScreen(112, 125))
+                          .toRect()
+                          .adjusted(inset, inset, -inset, -inset);
     for (int y = 0; y < inside.height(); ++y)
       for (int x = 0; x < inside.width(); ++x) {
         const QPointF centre(x + 0.5, y + 0.5);
         const auto near = [&](QPointF end) {
-          return std::hypot(centre.x() - end.x(), centre.y() - end.y()) < 5;
+          return std::hypot(centre.x() - end.x(), centre.y() - end.y()) < 5 * unit;
         };
         if (!box.contains(x, y) || near(idealP) || near(idealQ)) inside.setPixel(x, y, 0);
       }
     const QRgb ideal = TReplayOverlay::IdealLinePen().color().rgb();
     const QRgb rounded = TReplayOverlay::RoundedLinePen().color().rgb();
-    const TLineOnScreen idealLine = LineOnScreen(inside, box, idealP, idealQ, ideal);
-    const TLineOnScreen roundedLine = LineOnScreen(inside, box, roundedP, roundedQ, rounded);
+    const TLineOnScreen idealLine = LineOnScreen(inside, box, idealP, idealQ, ideal, unit);
+    const TLineOnScreen roundedLine = LineOnScreen(inside, box, roundedP, roundedQ, rounded, unit);
     QCOMPARE(idealLine.Stray, 0);
     QCOMPARE(roundedLine.Stray, 0);
     QVERIFY2(idealLine.Covered > 0.6, qPrintable(QString::number(idealLine.Covered)));
     QVERIFY2(roundedLine.Covered > 0.4 && roundedLine.Covered < 0.9,
              qPrintable(QString::number(roundedLine.Covered)));
     // Neither line is drawn along the other's place: near P they are apart.
-    QVERIFY(LineOnScreen(inside, box, roundedP, roundedQ, ideal).Stray > 0);
-    QVERIFY(LineOnScreen(inside, box, idealP, idealQ, rounded).Stray > 0);
+    QVERIFY(LineOnScreen(inside, box, roundedP, roundedQ, ideal, unit).Stray > 0);
+    QVERIFY(LineOnScreen(inside, box, idealP, idealQ, rounded, unit).Stray > 0);
     // The legend names both, in the words every front end uses.
     QCOMPARE(Control<QLabel>("IdealLineLegend").text(), QString::fromStdString(IdealLineLegend()));
     QCOMPARE(Control<QLabel>("RoundedLineLegend").text(),
