@@ -350,10 +350,12 @@ void TReplayWindow::Play() {
   ui_->PlayButton->setText(tr("Pause"));
 }
 
+// The list of writes the player left empty is filled at the pause.
 void TReplayWindow::Pause() {
+  const bool playing = player_.isActive();
   player_.stop();
   ui_->PlayButton->setText(tr("Play"));
-  ShowWrites();
+  if (playing) ShowWrites();
 }
 
 void TReplayWindow::Tick() {
