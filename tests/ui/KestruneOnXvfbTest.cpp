@@ -100,7 +100,8 @@ class KestruneOnXvfbTest : public QObject {
   Q_OBJECT
 
  private:
-  TXvfbServer server_{"1024x768x24"};
+  // Wide and high enough for the replay window at its default size beside the view.
+  TXvfbServer server_{"1280x1024x24"};
   QProcessEnvironment environment_;
   QProcess kestrune_;
 
