@@ -58,13 +58,28 @@ std::vector<std::string> EndRows(const TRunTrace& trace) {
   return rows;
 }
 
+// A host without a screen that knows, as the desktop's does, whether the run set its window
+// mapping: the readout gives a pixel's range in the plane only then.
+class TCaseHost final : public TPlotHost {
+ public:
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {}
+  void WindowSet() override { windowSet = true; }
+  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::EndFamily; }
+
+  bool windowSet = false;
+};
+
 struct TCaseRun {
   TWhiteCanvas canvas;
   TRunTrace trace;
+  bool windowSet = false;
 
   explicit TCaseRun(const TExplanationCase& runCase) : canvas(runCase.Width, runCase.Height) {
-    THeadlessHost host;
+    TCaseHost host;
     trace = TraceRun(canvas.state, EntriesOf(runCase), host);
+    windowSet = host.windowSet;
   }
 
   std::vector<std::string> Answer(const TExplanationQuery& query) const {
@@ -78,7 +93,8 @@ struct TCaseRun {
       const TScreenPoint pixel{std::stoi(words[0]), std::stoi(words[1])};
       const testing::TRgb colour = testing::PixelAt(canvas.image, pixel.x, pixel.y);
       const TWindowMapping mapping = canvas.state.Mapping();
-      return ReadoutLines(pixel, colour.r, colour.g, colour.b, &mapping, &trace, SIZE_MAX);
+      return ReadoutLines(pixel, colour.r, colour.g, colour.b, windowSet ? &mapping : nullptr,
+                          &trace, SIZE_MAX);
     }
     if (query.Kind == "csv-fault" && words.empty()) return EndRows(trace);
     ADD_FAILURE() << "line " << query.LineNumber << ": no question '" << query.Kind << "'";

@@ -24,7 +24,7 @@ struct TWalks {
   TRunTrace trace;
 
   TWalks() {
-    trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt});
+    trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt, .Families = {}});
     trace.Curves.push_back({TFamily::ConstantFi, 0, 0.5, 255, 0, 0, 0, {}});
     trace.Curves.push_back({TFamily::ConstantPsi, 0, -0.25, 0, 255, 0, 0, {}});
     trace.Lines.Curve = 0;
@@ -128,7 +128,7 @@ TEST(RunWords, WhoWroteAPixel) {
 
 TEST(RunWords, FaultsEndTheLastStep) {
   TWalks walks;
-  walks.trace.Runs[0].Fault = TRunFault{FaultKind::Overflow, TFaultPlace::CurveSegments, 1, 2};
+  walks.trace.Runs[0].Fault = TRunFault{FaultKind::Overflow, TFaultPlace::CurveSegments, 1, 2, {}};
   const std::vector<std::string> last = walks.StepAt(18);
   ASSERT_GE(last.size(), 2u);
   EXPECT_EQ(last.back(),
@@ -139,12 +139,12 @@ TEST(RunWords, FaultsEndTheLastStep) {
     std::string line;
   };
   const std::vector<TCase> cases{
-      {{FaultKind::DivisionByZero, TFaultPlace::BeforeCurves},
+      {{FaultKind::DivisionByZero, TFaultPlace::BeforeCurves, 0, 0, {}},
        "the run stopped before its first curve: Floating point division by zero."},
-      {{FaultKind::InvalidOperation, TFaultPlace::CurvePoints, 0},
+      {{FaultKind::InvalidOperation, TFaultPlace::CurvePoints, 0, 0, {}},
        "then the run stopped working out the points of red curve 1: Invalid floating point "
        "operation."},
-      {{FaultKind::Overflow, TFaultPlace::Unrecorded},
+      {{FaultKind::Overflow, TFaultPlace::Unrecorded, 0, 0, {}},
        "then the run stopped, after the trace was cut: Floating point overflow."},
   };
   for (const TCase& c : cases) {
@@ -170,7 +170,7 @@ TEST(RunWords, EndsInSpaceAndThePlaneReadout) {
   canvas.state.Ux = 1;
   canvas.state.Vy = 1;
   TRunTrace trace;
-  trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt});
+  trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt, .Families = {}});
   trace.Curves.push_back({TFamily::ConstantFi, 0, 0.5, 255, 0, 0, 0, canvas.state.Mapping()});
   canvas.state.DrawSegment({0, 0, 0.25}, {3, 3, 0}, 255, 0, 0, trace.Lines);
 
