@@ -245,8 +245,9 @@ class ReplayWindowTest : public TViewTest {
                             "clipped"));
   }
 
-  // After the last step the text names the fault that stopped the run. Worked by hand: at
-  // alfa 90 and beta 14 the projection's square root is of a negative number; with fi from
+  // After the last step the text names the fault that stopped the run, and why. Worked by hand:
+  // at alfa 90 and beta 14 the projection's square root is of a negative number, c2 being the
+  // double just above 1, 1 + 2^-52, so that 1 - c2^2 rounds to -2^-51 = -4.44089e-16; with fi from
   // 1.6e38 to 1.75e38 the step is 3e35, and the 35th red curve, fi = 1.6e38 + 34 x 3e35 = 1.702e38,
   // is the first beyond the largest 6-byte real, about 1.7014e38.
   void faultNamedAfterTheLastStep_data() {
@@ -254,16 +255,20 @@ class ReplayWindowTest : public TViewTest {
     QTest::addColumn<QString>("fi1");
     QTest::addColumn<QString>("fi2");
     QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("why");
     QTest::newRow("in the projection")
         << "90"
         << "0"
         << "6.28"
-        << "the run stopped before its first curve: Invalid floating point operation.";
+        << "the run stopped before its first curve: Invalid floating point operation."
+        << "in the projection: Uy = sqrt(1 - c2^2) c4 with 1 - c2^2 = -4.44089e-16 below zero";
     QTest::newRow("in the points of a curve")
         << "30"
         << "1.6e38"
         << "1.75e38"
-        << "then the run stopped working out the points of red curve 35: Floating point overflow.";
+        << "then the run stopped working out the points of red curve 35: Floating point overflow."
+        << "in a curve's points: fi = 1.702e+38 beyond the range of the 6-byte real (which holds "
+           "magnitudes below 2^127 = 1.70141e+38)";
   }
 
   void faultNamedAfterTheLastStep() {
@@ -271,13 +276,15 @@ class ReplayWindowTest : public TViewTest {
     QFETCH(QString, fi1);
     QFETCH(QString, fi2);
     QFETCH(QString, stop);
+    QFETCH(QString, why);
     TypeInto(Box(*panel_, "EditAlfa"), alfa);
     TypeInto(Box(*panel_, "EditBeta"), "14");
     TypeInto(Box(*panel_, "EditFi1"), fi1);
     TypeInto(Box(*panel_, "EditFi2"), fi2);
     OpenReplay();
     QCOMPARE(reports_.size(), 1);
-    QCOMPARE(Replay().StepText().split('\n').last(), stop);
+    const QStringList lines = Replay().StepText().split('\n');
+    QCOMPARE(lines.mid(lines.size() - 2), QStringList({stop, why}));
     QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
     // A run that stopped before its first write has no step to go to: the moves are disabled,
     // and the text still names the fault.
