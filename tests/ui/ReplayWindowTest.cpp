@@ -185,8 +185,10 @@ class ReplayWindowTest : public TViewTest {
         QStringLiteral("written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
   }
 
-  // Worked by hand: green curve 33 has psi = -1.57 + 32 x 0.0628 = 0.4396, and its segment 27 runs
-  // from fi = 26 x 0.1256 = 3.2656 to 3.3912: P = 3 (sin fi cos psi, cos fi cos psi, sin psi) =
+  // Worked by hand: green curve 33 has psi = -1.57 + 32 x 0.0628 = 0.4396 (in doubles, the step
+  // 0.06280000000000001 added 32 times, each sum rounded: 0.43959999999999966), and its segment 27
+  // runs from fi = 26 x 0.1256 = 3.2656 to 3.3912: P = 3 (sin fi cos psi, cos fi cos psi, sin psi)
+  // =
   // (-0.335789, -2.69392, 1.27673), projected at alfa 30, beta 20 (u = -x/2 + y cos 30,
   // v = -x cos 30 sin 20 - y sin 30 sin 20 + z cos 20) to (-2.16511, 1.75988), which maps to
   // column 250 + 500/7 u = 95.3494 and row 250 - 500/7 v = 124.294; Q likewise. The line
@@ -216,6 +218,8 @@ class ReplayWindowTest : public TViewTest {
              QStringLiteral("event %1 of %2").arg(position).arg(Replay().Replay()->Steps()));
     QCOMPARE(lines.mid(1),
              QStringList({"green curve 33 of 51, psi = 0.4396, segment 27 of 49",
+                          "psi = 0.43959999999999966: psi1 = -1.57 plus 32 steps of "
+                          "0.06280000000000001, summed one by one in doubles, each sum rounded",
                           "P = (-0.335789, -2.69392, 1.27673), (u, v) = (-2.16511, 1.75988), pixel "
                           "(95, 124) from (95.3494, 124.294)",
                           "Q = (-0.670611, -2.63063, 1.27673), (u, v) = (-1.94289, 1.84823), pixel "
