@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/ArithmeticFault.h"
 
@@ -51,11 +52,14 @@ inline constexpr Extended OneOver180 = Extended::ExactNormal(false, -8, 0xB60B60
 // the run and the formula; unnamed where the caller names none.
 
 // Rounds an extended value to the double it is stored as. A value beyond the double range
-// overflows; a result that underflows is not a fault.
+// overflows, and a NaN is an invalid operation; a result that underflows is not a fault. One test
+// of the double finds both, as cheap as the store itself (PlotRunBench, callgrind).
 inline double StoreReal(Extended value, const TFaultSite& site = UnnamedSite) {
-  if (IsNaN(value)) RaiseFault(FaultKind::InvalidOperation, TOperation::Store, site, value);
   const double stored = static_cast<double>(value);
-  if (std::isinf(stored)) RaiseFault(FaultKind::Overflow, TOperation::Store, site, value);
+  if (!(std::fabs(stored) <= std::numeric_limits<double>::max())) {
+    RaiseFault(IsNaN(value) ? FaultKind::InvalidOperation : FaultKind::Overflow, TOperation::Store,
+               site, value);
+  }
   return stored;
 }
 
@@ -87,9 +91,11 @@ inline std::int32_t RoundToInt32(Extended value, const TFaultSite& site = Unname
   if (!(value >= -2147483649.0 && value <= 2147483648.0)) {
     RaiseFault(FaultKind::InvalidOperation, TOperation::RoundToInteger, site, value);
   }
+  // Here the integer, just beyond the range, stands for the value: both read the same in six
+  // digits, and the value need not be kept past the rounding.
   const std::int64_t rounded = RoundToEvenInteger(value);
   if (rounded < -2147483648LL || rounded > 2147483647LL) {
-    RaiseFault(FaultKind::InvalidOperation, TOperation::RoundToInteger, site, value);
+    RaiseFault(FaultKind::InvalidOperation, TOperation::RoundToInteger, site, Extended(rounded));
   }
   return static_cast<std::int32_t>(rounded);
 }
