@@ -159,9 +159,9 @@ std::size_t TRunTrace::CurvesIn(std::uint32_t run, TFamily family) const {
 
 // The run's own sums: each value is the last plus the step, rounded to a double, and the family
 // goes on while it is not above the limit. A sum that stops changing never passes it; one that
-// overflows is where the run would fault, and it draws no curve more. No range of a stored step
-// takes more than a few dozen sums to pass its limit, so the bound only turns away the
-// impossible.
+// overflows is where the run would fault, and it draws no curve more. A sum that moves at all
+// moves by at least half a step, so a range of fifty steps passes its limit within about a
+// hundred sums, and the bound only turns away the impossible.
 std::optional<std::size_t> TRunTrace::FamilyTotal(std::uint32_t run, TFamily family) const {
   const std::optional<TFamilyRange>& range = Runs[run].Families[static_cast<std::size_t>(family)];
   if (!range) return std::nullopt;

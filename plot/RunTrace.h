@@ -44,7 +44,7 @@ struct TCurveTrace {
 // Where a fault stopped the run.
 enum class TFaultPlace {
   BeforeCurves,   // storing the entries, the window mapping or the projection
-  CurvePoints,    // working out the points of the last curve
+  CurvePoints,    // working out the points of the last curve, or advancing its parameter after it
   CurveSegments,  // projecting and mapping the ends of a segment of the last curve
   Unrecorded,     // after recording stopped (TRunTrace::Cut), in a curve the trace does not hold
 };
