@@ -1,5 +1,7 @@
 #include "engine/ArithmeticFault.h"
 
+#include "engine/Extended.h"
+
 namespace kestrune {
 
 const char* FaultText(FaultKind kind) {
@@ -14,6 +16,15 @@ const char* FaultText(FaultKind kind) {
   return "Invalid floating point operation";
 }
 
-ArithmeticFault::ArithmeticFault(FaultKind kind) : std::runtime_error(FaultText(kind)), kind_(kind) {}
+ArithmeticFault::ArithmeticFault(FaultKind kind)
+    : std::runtime_error(FaultText(kind)), kind_(kind) {}
+
+ArithmeticFault::ArithmeticFault(FaultKind kind, const TFaultWhy& why)
+    : std::runtime_error(FaultText(kind)), kind_(kind), why_(why) {}
+
+void RaiseFault(FaultKind kind, TOperation operation, const TFaultSite& site, Extended first,
+                Extended second) {
+  throw ArithmeticFault(kind, {operation, &site, PartsOf(first), PartsOf(second)});
+}
 
 }  // namespace kestrune

@@ -32,6 +32,24 @@ struct TWindowMapping {
   Extended Row(double v) const { return Extended(OffsetY) - Extended(ScaleY) * v; }
 };
 
+// The sites (engine/ArithmeticFault.h) of the checks that project one end of a segment and map
+// it to a pixel, naming the end; AnyEnd where the caller has no segment.
+struct TEndSites {
+  TFaultSite U, V, Column, Row;
+};
+inline constexpr TEndSites PEnd{{TRunStep::EndProjection, "P's u = Ux x + Uy y + Uz z"},
+                                {TRunStep::EndProjection, "P's v = Vx x + Vy y + Vz z"},
+                                {TRunStep::EndMapping, "P's column ScaleX u + OffsetX"},
+                                {TRunStep::EndMapping, "P's row OffsetY - ScaleY v"}};
+inline constexpr TEndSites QEnd{{TRunStep::EndProjection, "Q's u = Ux x + Uy y + Uz z"},
+                                {TRunStep::EndProjection, "Q's v = Vx x + Vy y + Vz z"},
+                                {TRunStep::EndMapping, "Q's column ScaleX u + OffsetX"},
+                                {TRunStep::EndMapping, "Q's row OffsetY - ScaleY v"}};
+inline constexpr TEndSites AnyEnd{{TRunStep::EndProjection, "u = Ux x + Uy y + Uz z"},
+                                  {TRunStep::EndProjection, "v = Vx x + Vy y + Vz z"},
+                                  {TRunStep::EndMapping, "the column ScaleX u + OffsetX"},
+                                  {TRunStep::EndMapping, "the row OffsetY - ScaleY v"}};
+
 class TDrawState {
  public:
   explicit TDrawState(TRasterImage& image) : image_(image) {}
@@ -46,11 +64,11 @@ class TDrawState {
   // Window mapping and projection (engine/Projection.cpp; the three that run for every point
   // drawn are defined below, so that the drawing loops take them in without a call).
   void SetWindow(double X1, double X2, double Y1, double Y2);
-  std::int32_t ScreenX(double u) const;
-  std::int32_t ScreenY(double v) const;
+  std::int32_t ScreenX(double u, const TEndSites& end = AnyEnd) const;
+  std::int32_t ScreenY(double v, const TEndSites& end = AnyEnd) const;
   TWindowMapping Mapping() const { return {ScaleX, OffsetX, ScaleY, OffsetY}; }
   void SetProjection(double Alfa, double Beta);
-  std::pair<double, double> Project(const TPoint3D& P) const;
+  std::pair<double, double> Project(const TPoint3D& P, const TEndSites& end = AnyEnd) const;
 
   // Lines (engine/LineRasterizer.cpp).
   void DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uint8_t R, std::uint8_t G,
@@ -94,15 +112,18 @@ class TDrawState {
 
 // Each is computed at extended precision from stored doubles and rounded once: to a double when
 // stored, to a pixel when made an integer.
-inline std::int32_t TDrawState::ScreenX(double u) const {
-  return RoundToInt32(Mapping().Column(u));
+inline std::int32_t TDrawState::ScreenX(double u, const TEndSites& end) const {
+  return RoundToInt32(Mapping().Column(u), end.Column);
 }
 
-inline std::int32_t TDrawState::ScreenY(double v) const { return RoundToInt32(Mapping().Row(v)); }
+inline std::int32_t TDrawState::ScreenY(double v, const TEndSites& end) const {
+  return RoundToInt32(Mapping().Row(v), end.Row);
+}
 
-inline std::pair<double, double> TDrawState::Project(const TPoint3D& P) const {
-  const double u = StoreReal(Extended(Ux) * P.x + Extended(Uy) * P.y + Extended(Uz) * P.z);
-  const double v = StoreReal(Extended(Vx) * P.x + Extended(Vy) * P.y + Extended(Vz) * P.z);
+inline std::pair<double, double> TDrawState::Project(const TPoint3D& P,
+                                                     const TEndSites& end) const {
+  const double u = StoreReal(Extended(Ux) * P.x + Extended(Uy) * P.y + Extended(Uz) * P.z, end.U);
+  const double v = StoreReal(Extended(Vx) * P.x + Extended(Vy) * P.y + Extended(Vz) * P.z, end.V);
   return {u, v};
 }
 

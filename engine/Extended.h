@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/ArithmeticFault.h"
 
@@ -41,45 +42,60 @@ namespace kestrune {
 inline constexpr Extended Pi = Extended::ExactNormal(false, 1, 0xC90FDAA22168C235);
 inline constexpr Extended OneOver180 = Extended::ExactNormal(false, -8, 0xB60B60B60B60B60B);
 
+// Throws the ArithmeticFault of an operation that faulted, with the why its site and values
+// give. Out of line and cold, so that a check costs the path that does not fault only its test.
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseFault(FaultKind kind, TOperation operation,
+                                                       const TFaultSite& site, Extended first,
+                                                       Extended second = 0);
+
+// Each check below takes the site of its call (engine/ArithmeticFault.h), which names the step of
+// the run and the formula; unnamed where the caller names none.
+
 // Rounds an extended value to the double it is stored as. A value beyond the double range
-// overflows; a result that underflows is not a fault.
-inline double StoreReal(Extended value) {
-  if (IsNaN(value)) throw ArithmeticFault(FaultKind::InvalidOperation);
+// overflows, and a NaN is an invalid operation; a result that underflows is not a fault. One test
+// of the double finds both, as cheap as the store itself (PlotRunBench, callgrind).
+inline double StoreReal(Extended value, const TFaultSite& site = UnnamedSite) {
   const double stored = static_cast<double>(value);
-  if (std::isinf(stored)) throw ArithmeticFault(FaultKind::Overflow);
+  if (!(std::fabs(stored) <= std::numeric_limits<double>::max())) {
+    RaiseFault(IsNaN(value) ? FaultKind::InvalidOperation : FaultKind::Overflow, TOperation::Store,
+               site, value);
+  }
   return stored;
 }
 
 // A plain double addition, as the running parameter values advance.
-inline double AddReal(double a, double b) {
+inline double AddReal(double a, double b, const TFaultSite& site = UnnamedSite) {
   const double sum = a + b;
-  if (std::isinf(sum)) throw ArithmeticFault(FaultKind::Overflow);
+  if (std::isinf(sum)) RaiseFault(FaultKind::Overflow, TOperation::Add, site, a, b);
   return sum;
 }
 
 // x / 0 is a division by zero, but 0 / 0 is an invalid operation.
-inline Extended Divide(Extended numerator, Extended divisor) {
+inline Extended Divide(Extended numerator, Extended divisor, const TFaultSite& site = UnnamedSite) {
   if (divisor == 0) {
-    throw ArithmeticFault(numerator == 0 ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
+    RaiseFault(numerator == 0 ? FaultKind::InvalidOperation : FaultKind::DivisionByZero,
+               TOperation::Divide, site, numerator, divisor);
   }
   return numerator / divisor;
 }
 
-inline Extended SquareRoot(Extended value) {
-  if (value < 0) throw ArithmeticFault(FaultKind::InvalidOperation);
+inline Extended SquareRoot(Extended value, const TFaultSite& site = UnnamedSite) {
+  if (value < 0) RaiseFault(FaultKind::InvalidOperation, TOperation::SquareRoot, site, value);
   return Sqrt(value);
 }
 
 // Rounds to the nearest integer with ties to even (2.5 -> 2, 3.5 -> 4, -0.5 -> 0). A result
 // outside the signed 32-bit range is an invalid operation. Values that cannot fit are turned away
 // before the rounding, so it only ever sees ones whose integer it holds exactly.
-inline std::int32_t RoundToInt32(Extended value) {
+inline std::int32_t RoundToInt32(Extended value, const TFaultSite& site = UnnamedSite) {
   if (!(value >= -2147483649.0 && value <= 2147483648.0)) {
-    throw ArithmeticFault(FaultKind::InvalidOperation);
+    RaiseFault(FaultKind::InvalidOperation, TOperation::RoundToInteger, site, value);
   }
+  // Here the integer, just beyond the range, stands for the value: both read the same in six
+  // digits, and the value need not be kept past the rounding.
   const std::int64_t rounded = RoundToEvenInteger(value);
   if (rounded < -2147483648LL || rounded > 2147483647LL) {
-    throw ArithmeticFault(FaultKind::InvalidOperation);
+    RaiseFault(FaultKind::InvalidOperation, TOperation::RoundToInteger, site, Extended(rounded));
   }
   return static_cast<std::int32_t>(rounded);
 }

@@ -12,10 +12,10 @@ template <typename Receiver>
 void TDrawState::DrawSegmentTo(const TPoint3D& P, const TPoint3D& Q, Receiver receiver) {
   const TPoint3D p = P;
   const TPoint3D q = Q;
-  const auto [uP, vP] = Project(p);
-  const auto [uQ, vQ] = Project(q);
-  const TScreenPoint a{ScreenX(uP), ScreenY(vP)};
-  const TScreenPoint b{ScreenX(uQ), ScreenY(vQ)};
+  const auto [uP, vP] = Project(p, PEnd);
+  const auto [uQ, vQ] = Project(q, QEnd);
+  const TScreenPoint a{ScreenX(uP, PEnd), ScreenY(vP, PEnd)};
+  const TScreenPoint b{ScreenX(uQ, QEnd), ScreenY(vQ, QEnd)};
   if constexpr (Receiver::Records) receiver.Segment({0, p, q, uP, vP, uQ, vQ, a, b});
   DrawLineTo(a, b, receiver);
 }
@@ -37,18 +37,18 @@ void TDrawState::DrawPolylineTo(std::span<const TPoint3D> Points, std::uint16_t 
                                 Receiver receiver) {
   const std::size_t count = std::min<std::size_t>(Count, Points.size());
   if (count < 2) return;
-  auto [uA, vA] = Project(Points[0]);
-  auto [uB, vB] = Project(Points[1]);
-  TScreenPoint a{ScreenX(uA), ScreenY(vA)};
-  TScreenPoint b{ScreenX(uB), ScreenY(vB)};
+  auto [uA, vA] = Project(Points[0], PEnd);
+  auto [uB, vB] = Project(Points[1], QEnd);
+  TScreenPoint a{ScreenX(uA, PEnd), ScreenY(vA, PEnd)};
+  TScreenPoint b{ScreenX(uB, QEnd), ScreenY(vB, QEnd)};
   if constexpr (Receiver::Records)
     receiver.Segment({0, Points[0], Points[1], uA, vA, uB, vB, a, b});
   DrawLineTo(a, b, receiver);
   for (std::size_t i = 2; i < count; ++i) {
     a = b;
     uA = uB, vA = vB;
-    std::tie(uB, vB) = Project(Points[i]);
-    b = {ScreenX(uB), ScreenY(vB)};
+    std::tie(uB, vB) = Project(Points[i], QEnd);
+    b = {ScreenX(uB, QEnd), ScreenY(vB, QEnd)};
     if constexpr (Receiver::Records)
       receiver.Segment(
           {static_cast<std::uint32_t>(i - 1), Points[i - 1], Points[i], uA, vA, uB, vB, a, b});

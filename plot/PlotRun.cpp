@@ -14,6 +14,18 @@ namespace {
 
 const TReal48 Radius = TReal48::FromDouble(3);
 
+using enum TRunStep;
+
+// What fi and psi are called where a curve's points are worked out and its values advance.
+struct TParameterSites {
+  TFaultSite Real48, Advance;
+};
+constexpr TParameterSites FiSites{{CurvePoints, "fi", "Fi"}, {Advancing, "Fi + DFi", "Fi", "DFi"}};
+constexpr TParameterSites PsiSites{{CurvePoints, "psi", "Psi"},
+                                   {Advancing, "Psi + DPsi", "Psi", "DPsi"}};
+constexpr TFaultSite DFiSite{RunSteps, "DFi = (Fi2 - Fi1) 0.02"};
+constexpr TFaultSite DPsiSite{RunSteps, "DPsi = (Psi2 - Psi1) 0.02"};
+
 // The sines and cosines of the running parameter, by position along a curve. Every curve of a
 // family starts at the same limit and adds the same step, so it runs through the same values, bit
 // for bit; after the first curve each point finds its sine and cosine here instead of converting
@@ -22,6 +34,8 @@ const TReal48 Radius = TReal48::FromDouble(3);
 // limit or the step, and then the slot is worked out afresh.
 class TRunningAngles {
  public:
+  explicit TRunningAngles(const TFaultSite& site) : site_(site) {}
+
   // A double's bits, so that -0 and +0 are two values (Emscripten's library has no std::bit_cast).
   static std::uint64_t Bits(double value) {
     std::uint64_t bits;
@@ -30,9 +44,11 @@ class TRunningAngles {
   }
 
   const TSineCosine& At(std::size_t index, double value) {
-    if (index == slots_.size()) slots_.push_back({value, SineCosine(TReal48::FromDouble(value))});
+    if (index == slots_.size())
+      slots_.push_back({value, SineCosine(TReal48::FromDouble(value, site_))});
     TSlot& slot = slots_[index];
-    if (Bits(slot.value) != Bits(value)) slot = {value, SineCosine(TReal48::FromDouble(value))};
+    if (Bits(slot.value) != Bits(value))
+      slot = {value, SineCosine(TReal48::FromDouble(value, site_))};
     return slot.sineCosine;
   }
 
@@ -41,6 +57,7 @@ class TRunningAngles {
     double value;
     TSineCosine sineCosine;
   };
+  const TFaultSite& site_;
   std::vector<TSlot> slots_;  // filled in index order, so an index never passes the size
 };
 
@@ -55,15 +72,18 @@ void DrawCurve(TDrawState& state, TRunningParameter which, double& running, doub
                TCurveDrawer& drawer) {
   drawer.CurveBegins(which == TRunningParameter::Psi ? TFamily::ConstantFi : TFamily::ConstantPsi,
                      fixed);
+  const bool psiRuns = which == TRunningParameter::Psi;
+  const TParameterSites& runningSites = psiRuns ? PsiSites : FiSites;
   running = lower;
-  const TSineCosine fixedAngle = SineCosine(TReal48::FromDouble(fixed));
+  const TSineCosine fixedAngle =
+      SineCosine(TReal48::FromDouble(fixed, (psiRuns ? FiSites : PsiSites).Real48));
   std::size_t count = 0;
   do {
     const TSineCosine& runningAngle = angles.At(count, running);
     state.Points[count] = which == TRunningParameter::Psi
                               ? SurfacePoint(Radius, fixedAngle, runningAngle)
                               : SurfacePoint(Radius, runningAngle, fixedAngle);
-    running = AddReal(running, step);
+    running = AddReal(running, step, runningSites.Advance);
     ++count;
   } while (!(running > upper) && count < state.Points.size());
   drawer.DrawCurve(state, static_cast<std::uint16_t>(count));
@@ -75,7 +95,7 @@ void DrawCurve(TDrawState& state, TRunningParameter which, double& running, doub
 // was added is ended if the host says so.
 bool NextCurve(double& fixed, double step, const double& upper, TFamily family, TPlotHost& host) {
   const double before = fixed;
-  fixed = AddReal(fixed, step);
+  fixed = AddReal(fixed, step, (family == TFamily::ConstantFi ? FiSites : PsiSites).Advance);
   const bool advanced = fixed != before;
   host.RepaintView();
   host.ProcessEvents();
@@ -101,11 +121,12 @@ void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TCurv
   host.WindowSet();
   state.SetProjection(Alfa, Beta);
   state.PenR = 200, state.PenG = 0, state.PenB = 0;
-  state.DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * StepFactor);
-  state.DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * StepFactor);
+  state.DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * StepFactor, DFiSite);
+  state.DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * StepFactor, DPsiSite);
 
   // Curves of constant fi, psi running.
-  TRunningAngles psiAngles;
+  TRunningAngles psiAngles(PsiSites.Real48);
+  drawer.FamilyBegins(TFamily::ConstantFi, state.Fi1, state.Fi2, state.DFi);
   state.Fi = state.Fi1;
   do {
     DrawCurve(state, TRunningParameter::Psi, state.Psi, state.Psi1, state.Psi2, state.DPsi,
@@ -114,7 +135,8 @@ void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TCurv
 
   // Curves of constant psi, fi running.
   state.PenR = 0, state.PenG = 200, state.PenB = 0;
-  TRunningAngles fiAngles;
+  TRunningAngles fiAngles(FiSites.Real48);
+  drawer.FamilyBegins(TFamily::ConstantPsi, state.Psi1, state.Psi2, state.DPsi);
   state.Psi = state.Psi1;
   do {
     DrawCurve(state, TRunningParameter::Fi, state.Fi, state.Fi1, state.Fi2, state.DFi, state.Psi,

@@ -65,6 +65,15 @@ class TCurveDrawer {
  public:
   virtual ~TCurveDrawer() = default;
 
+  // Before a family's first curve: its parameter goes from `first` by `step` until it passes
+  // `last`, as the run holds them then.
+  virtual void FamilyBegins(TFamily family, double first, double last, double step) {
+    static_cast<void>(family);
+    static_cast<void>(first);
+    static_cast<void>(last);
+    static_cast<void>(step);
+  }
+
   // Before the curve's points are worked out. `fixed` is the curve's parameter, Fi for a curve
   // of constant fi and Psi for one of constant psi, as the run holds it.
   virtual void CurveBegins(TFamily family, double fixed) {

@@ -1,6 +1,7 @@
 #include "plot/RunTrace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace kestrune {
@@ -12,6 +13,10 @@ namespace {
 class TTracingDrawer final : public TCurveDrawer {
  public:
   TTracingDrawer(TRunTrace& trace, std::uint32_t run) : trace_(trace), run_(run) {}
+
+  void FamilyBegins(TFamily family, double first, double last, double step) override {
+    trace_.Runs[run_].Families[static_cast<std::size_t>(family)] = TFamilyRange{first, last, step};
+  }
 
   void CurveBegins(TFamily family, double fixed) override {
     const auto index =
@@ -43,13 +48,17 @@ class TTracingDrawer final : public TCurveDrawer {
     state.DrawPolyline(state.Points, count, state.PenR, state.PenG, state.PenB, trace_.Lines);
   }
 
-  TRunFault FaultHere(FaultKind kind) const {
-    if (!began_) return {kind, TFaultPlace::BeforeCurves};
-    if (!recorded_ || trace_.Cut()) return {kind, TFaultPlace::Unrecorded};
-    if (!drawing_) return {kind, TFaultPlace::CurvePoints, curve_};
+  TRunFault FaultHere(const ArithmeticFault& fault) const {
+    const FaultKind kind = fault.Kind();
+    const TFaultWhy& why = fault.Why();
+    if (!began_) return {kind, TFaultPlace::BeforeCurves, 0, 0, why};
+    if (!recorded_ || trace_.Cut()) return {kind, TFaultPlace::Unrecorded, 0, 0, why};
+    // The fixed parameter advances once the curve is drawn, and counts with its points.
+    if (!drawing_ || why.Site->Step == TRunStep::Advancing)
+      return {kind, TFaultPlace::CurvePoints, curve_, 0, why};
     // The ends of a segment are worked out before it is recorded.
     const auto segment = static_cast<std::uint32_t>(trace_.Lines.Segments.size() - firstSegment_);
-    return {kind, TFaultPlace::CurveSegments, curve_, segment};
+    return {kind, TFaultPlace::CurveSegments, curve_, segment, why};
   }
 
  private:
@@ -72,7 +81,7 @@ void Recorded(TRunTrace& trace, Run run) {
   try {
     run(drawer);
   } catch (const ArithmeticFault& fault) {
-    trace.Runs[index].Fault = drawer.FaultHere(fault.Kind());
+    trace.Runs[index].Fault = drawer.FaultHere(fault);
     throw;
   }
 }
@@ -170,6 +179,24 @@ std::size_t TRunTrace::CurvesIn(std::uint32_t run, TFamily family) const {
   return static_cast<std::size_t>(std::count_if(
       Curves.begin(), Curves.end(),
       [&](const TCurveTrace& curve) { return curve.Run == run && curve.Family == family; }));
+}
+
+// The run's own sums: each value is the last plus the step, rounded to a double, and the family
+// goes on while it is not above the limit. A sum that stops changing never passes it; one that
+// overflows is where the run would fault, and it draws no curve more. A sum that moves at all
+// moves by at least half a step, so a range of fifty steps passes its limit within about a
+// hundred sums, and the bound only turns away the impossible.
+std::optional<std::size_t> TRunTrace::FamilyTotal(std::uint32_t run, TFamily family) const {
+  const std::optional<TFamilyRange>& range = Runs[run].Families[static_cast<std::size_t>(family)];
+  if (!range) return std::nullopt;
+  double value = range->First;
+  for (std::size_t curves = 1; curves <= 1'000'000; ++curves) {
+    const double next = value + range->Step;
+    if (!std::isfinite(next) || next > range->Last) return curves;
+    if (next == value) return std::nullopt;
+    value = next;
+  }
+  return std::nullopt;
 }
 
 std::size_t TRunTrace::SegmentsOf(std::uint32_t curve) const {

@@ -10,6 +10,7 @@
 // A run started while another draws (a second Start while events run) is recorded into the same
 // trace as the next run, so a picture of several runs is recorded as it happened.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,7 @@ struct TCurveTrace {
 // Where a fault stopped the run.
 enum class TFaultPlace {
   BeforeCurves,   // storing the entries, the window mapping or the projection
-  CurvePoints,    // working out the points of the last curve
+  CurvePoints,    // working out the points of the last curve, or advancing its parameter after it
   CurveSegments,  // projecting and mapping the ends of a segment of the last curve
   Unrecorded,     // after recording stopped (TRunTrace::Cut), in a curve the trace does not hold
 };
@@ -53,6 +54,12 @@ struct TRunFault {
   TFaultPlace Place;
   std::uint32_t Curve = 0;    // index into TRunTrace::Curves, for CurvePoints and CurveSegments
   std::uint32_t Segment = 0;  // in its curve, for CurveSegments: the segment whose ends faulted
+  TFaultWhy Why;              // the operation, its step and its operands
+};
+
+// How a family's parameter runs in a run: from First, by Step, until it passes Last.
+struct TFamilyRange {
+  double First = 0, Last = 0, Step = 0;
 };
 
 // One run of the trace: a Start.
@@ -62,6 +69,8 @@ struct TRecordedRun {
   // the picture the first had drawn so far.
   std::optional<std::size_t> ClearedAfter;
   std::optional<TRunFault> Fault;
+  // The range of each family the run began, by TFamily: red, then green.
+  std::array<std::optional<TFamilyRange>, 2> Families;
 };
 
 // One event of a run, in the order they happened: a pixel written, or a segment left out whole.
@@ -119,6 +128,10 @@ struct TRunTrace {
 
   // The curves of a family in a run, and the segments of a curve.
   std::size_t CurvesIn(std::uint32_t run, TFamily family) const;
+  // How many curves the family would have had, had the run drawn it to its end: its values
+  // summed one by one as the run sums them. None where the run never began the family, or where
+  // the family never ends (its value stops changing when a step is added).
+  std::optional<std::size_t> FamilyTotal(std::uint32_t run, TFamily family) const;
   std::size_t SegmentsOf(std::uint32_t curve) const;
 
   // The ends of a segment that has them in space, P and Q, before they were rounded to pixels.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <system_error>
 #include <type_traits>
 
@@ -59,6 +60,18 @@ class TRowWriter {
   std::string& text_;
   bool first_ = true;
 };
+
+// A field as CSV holds it: one with a comma, a quote or a line break between quotes, its quotes
+// doubled. The words put into fields hold none, so this is only a guard.
+std::string QuotedField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
 
 // kind; family, curve, segment and the mapped ends; the fields of the row's own; then the
 // parameter, the ends in space and in the plane, and the reason a segment was left out.
@@ -133,7 +146,10 @@ void FaultRow(TRowWriter& row, const TRunTrace& trace, const TRunFault& fault) {
   else
     row.Empty();
   row.Empty(11);
-  row.Text(FaultText(fault.Kind));
+  // The fault's text, then why: "Floating point division by zero: in the window mapping: ...".
+  std::string text = FaultText(fault.Kind);
+  if (const std::string why = FaultWhyLine(fault); !why.empty()) text += ": " + why;
+  row.Text(QuotedField(text));
   row.End();
 }
 

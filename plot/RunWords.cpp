@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -41,11 +43,15 @@ bool RoundUp(std::string& digits) {
 // The exact decimal expansion of a finite value's magnitude (zero has none): its significant
 // digits, as many as hold it and a few more zeros, and the power of ten of the first. A double's
 // expansion ends within 767 significant digits.
-std::pair<std::string, int> Expansion(double value) {
-  if (value == 0) return {std::string(800, '0'), 0};
-  const TDecimalNumber exact = RoundedDigits(BinaryValueOf(std::abs(value)), 800);
+std::pair<std::string, int> Expansion(const TBinaryValue& magnitude) {
+  const TDecimalNumber exact = RoundedDigits(magnitude, 800);
   return {exact.Digits,
           static_cast<int>(exact.Exponent) + static_cast<int>(exact.Digits.size()) - 1};
+}
+
+std::pair<std::string, int> Expansion(double value) {
+  if (value == 0) return {std::string(800, '0'), 0};
+  return Expansion(BinaryValueOf(std::abs(value)));
 }
 
 // The readout and the explanations have always written their numbers as the toolkit of the
@@ -72,10 +78,16 @@ std::string FixedText(double value, int decimals) {
 
 // `significant` digits, without the zeros that end them, in exponent form where the exponent is
 // below -4 or not below the count of digits: "0.333333", "1e+06", "1.23457e-05".
+std::string GeneralText(bool negative, std::pair<std::string, int> expansion, int significant);
+
 std::string GeneralText(double value, int significant) {
   if (!std::isfinite(value)) return FixedText(value, 0);
   if (value == 0) return "0";
-  auto [digits, exponent] = Expansion(value);
+  return GeneralText(value < 0, Expansion(value), significant);
+}
+
+std::string GeneralText(bool negative, std::pair<std::string, int> expansion, int significant) {
+  auto& [digits, exponent] = expansion;
   const bool up = digits[static_cast<std::size_t>(significant)] >= '5';
   digits.resize(static_cast<std::size_t>(significant));
   if (up && RoundUp(digits)) {
@@ -84,7 +96,7 @@ std::string GeneralText(double value, int significant) {
     ++exponent;
   }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string text = value < 0 ? "-" : "";
+  std::string text = negative ? "-" : "";
   if (exponent < -4 || exponent >= significant) {
     text += digits.substr(0, 1);
     if (digits.size() > 1) text += '.' + digits.substr(1);
@@ -335,6 +347,95 @@ std::string CurveText(const TCurveTrace& curve) {
 
 constexpr std::string_view CutLine = "the trace was cut short: the run never ends";
 
+// A fault's operand, written as the explanations write a double, whether or not it fits one.
+std::string OperandText(const TExtendedParts& value) {
+  switch (value.Kind) {
+    case TExtendedParts::TKind::Zero:
+      return "0";
+    case TExtendedParts::TKind::Infinite:
+      return value.Negative ? "-inf" : "inf";
+    case TExtendedParts::TKind::NaN:
+      return "nan";
+    case TExtendedParts::TKind::Finite:
+      break;
+  }
+  return GeneralText(value.Negative,
+                     Expansion(TBinaryValue{value.Significand, value.Exponent - 63}), 6);
+}
+
+std::string_view StepWords(TRunStep step) {
+  switch (step) {
+    case TRunStep::Unnamed:
+      break;
+    case TRunStep::StoringEntries:
+      return "storing the entries";
+    case TRunStep::WindowMapping:
+      return "the window mapping";
+    case TRunStep::Projection:
+      return "the projection";
+    case TRunStep::RunSteps:
+      return "working out the steps";
+    case TRunStep::CurvePoints:
+      return "a curve's points";
+    case TRunStep::Advancing:
+      return "advancing a parameter";
+    case TRunStep::EndProjection:
+      return "projecting a segment's end";
+    case TRunStep::EndMapping:
+      return "mapping a segment's end to a pixel";
+  }
+  return "";
+}
+
+// "X2 - X1 = 0", or the value alone where the operand is a number ("1").
+std::string Named(std::string_view name, const std::string& value) {
+  return name == value ? value : std::string(name) + " = " + value;
+}
+
+// The operation with its operands: "ScaleX = W / (X2 - X1) with X2 - X1 = 0 divided into W = 500".
+std::string OperationWords(const TFaultWhy& why) {
+  const TFaultSite& site = *why.Site;
+  const std::string formula = site.Formula;
+  const std::string first = OperandText(why.First);
+  switch (why.Operation) {
+    case TOperation::Divide:
+      return formula + " with " + Named(site.Second, OperandText(why.Second)) + " divided into " +
+             Named(site.First, first);
+    case TOperation::SquareRoot:
+      return formula + " with " + Named(site.First, first) + " below zero";
+    case TOperation::Store:
+      if (why.First.Kind == TExtendedParts::TKind::NaN) return formula + " is not a number";
+      return formula + " = " + first + " beyond the range of a double";
+    case TOperation::RoundToInteger:
+      return formula + " = " + first + " does not fit 32 bits (-2147483648 to 2147483647)";
+    case TOperation::Add:
+      return formula + " = " + first + " + " + OperandText(why.Second) +
+             " beyond the range of a double";
+    case TOperation::ToReal48:
+      return formula + " = " + first +
+             " beyond the range of the 6-byte real (which holds magnitudes below 2^127 = "
+             "1.70141e+38)";
+  }
+  return formula;
+}
+
+// "red curve 1 of 50 (the run stopped in curve 2)": after a fault in a curve of the family, the
+// count is the family's as the run would have drawn it, not the curves it reached.
+std::string CurveCount(const TRunTrace& trace, const TCurveTrace& curve) {
+  const std::string reached = Int(trace.CurvesIn(curve.Run, curve.Family));
+  const std::optional<TRunFault>& fault = trace.Runs[curve.Run].Fault;
+  if (!fault ||
+      (fault->Place != TFaultPlace::CurvePoints && fault->Place != TFaultPlace::CurveSegments))
+    return reached;
+  const TCurveTrace& stopped = trace.Curves[fault->Curve];
+  if (stopped.Family != curve.Family) return reached;
+  const std::optional<std::size_t> total = trace.FamilyTotal(curve.Run, curve.Family);
+  return (total ? Int(*total) : std::string("a family that never ends")) +
+         " (the run stopped in curve " + Int(stopped.Index + 1) + ")";
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 }  // namespace
 
 std::string_view FamilyWord(TFamily family) {
@@ -354,8 +455,7 @@ std::string ExplanationNumber(double value, TNumberStyle style) {
 std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment, TNumberStyle style) {
   const TCurveTrace& curve = trace.CurveOf(segment);
   return std::string(FamilyWord(curve.Family)) + " curve " + Int(curve.Index + 1) + " of " +
-         Int(trace.CurvesIn(curve.Run, curve.Family)) + ", " +
-         std::string(ParameterWord(curve.Family)) + " = " +
+         CurveCount(trace, curve) + ", " + std::string(ParameterWord(curve.Family)) + " = " +
          ExplanationNumber(curve.Parameter, style) + ", segment " + Int(segment.Index + 1) +
          " of " + Int(trace.SegmentsOf(segment.Curve));
 }
@@ -444,6 +544,15 @@ std::vector<TWordLine> ReadoutWordLines(TScreenPoint pixel, int red, int green, 
   if (trace == nullptr) return lines;
   for (TWordLine& line : PixelWordLines(*trace, pixel, shownWrites, style))
     lines.push_back(std::move(line));
+  // Where the run stopped, once the picture it left is shown.
+  if (shownWrites >= trace->Lines.Pixels.size()) {
+    for (const TRecordedRun& run : trace->Runs) {
+      if (!run.Fault) continue;
+      lines.push_back({StopLine(*trace, *run.Fault)});
+      if (std::string why = FaultWhyLine(*run.Fault); !why.empty())
+        lines.push_back({std::move(why)});
+    }
+  }
   return lines;
 }
 
@@ -516,6 +625,8 @@ std::vector<std::string> ReplayStepLines(const TRunReplay& replay, TNumberStyle 
   if (const TRunEvent* step = replay.Current()) {
     const TSegmentTrace& segment = trace.Lines.Segments[step->Segment];
     lines.push_back(SegmentName(trace, segment, style));
+    if (std::string sum = ParameterSumLine(trace, trace.CurveOf(segment)); !sum.empty())
+      lines.push_back(std::move(sum));
     if (segment.InSpace) {
       lines.push_back(EndText("P", segment.P, segment.PU, segment.PV, segment.PPixel,
                               trace.UnroundedP(segment), style));
@@ -538,11 +649,35 @@ std::vector<std::string> ReplayStepLines(const TRunReplay& replay, TNumberStyle 
     lines.emplace_back("nothing drawn yet: the raster is white");
   }
   if (replay.Position() == replay.Steps()) {
-    for (const TRecordedRun& run : trace.Runs)
-      if (run.Fault) lines.push_back(StopLine(trace, *run.Fault));
+    for (const TRecordedRun& run : trace.Runs) {
+      if (!run.Fault) continue;
+      lines.push_back(StopLine(trace, *run.Fault));
+      if (std::string why = FaultWhyLine(*run.Fault); !why.empty()) lines.push_back(std::move(why));
+    }
     if (trace.Cut()) lines.emplace_back(CutLine);
   }
   return lines;
+}
+
+std::string FaultWhyLine(const TRunFault& fault) {
+  const std::string_view step = StepWords(fault.Why.Site->Step);
+  if (step.empty()) return {};
+  return "in " + std::string(step) + ": " + OperationWords(fault.Why);
+}
+
+std::string ParameterSumLine(const TRunTrace& trace, const TCurveTrace& curve) {
+  const std::optional<TFamilyRange>& range =
+      trace.Runs[curve.Run].Families[static_cast<std::size_t>(curve.Family)];
+  if (!range || curve.Index == 0) return {};
+  // The run's own sums; a value another run left (a Start while this one drew) is not one.
+  double value = range->First;
+  for (std::uint32_t k = 0; k < curve.Index; ++k) value += range->Step;
+  if (!SameBits(value, curve.Parameter)) return {};
+  const std::string name(ParameterWord(curve.Family));
+  return name + " = " + ShortestText(curve.Parameter) + ": " + name +
+         "1 = " + ShortestText(range->First) + " plus " + Int(curve.Index) +
+         (curve.Index == 1 ? " step" : " steps") + " of " + ShortestText(range->Step) +
+         ", summed one by one in doubles, each sum rounded";
 }
 
 std::string StalledFamilyLine(TFamily family) {

@@ -111,6 +111,17 @@ std::string WalkStepLine(const TRunTrace& trace, std::size_t index);
 // "then the run stopped working out the ends of segment 3 of red curve 2: overflow."
 std::string StopLine(const TRunTrace& trace, const TRunFault& fault);
 
+// Why the run faulted: the step of the run, the operation and its operands, e.g. "in the window
+// mapping: ScaleX = W / (X2 - X1) with X2 - X1 = 0 divided into W = 500". Said after StopLine in
+// the replay and the readout, and in the CSV's fault row; it holds no comma. Empty for a fault
+// whose site is unnamed.
+std::string FaultWhyLine(const TRunFault& fault);
+
+// How a curve's parameter was built where it is a sum of steps, every digit shown: "psi =
+// -4.718447854656915e-16: psi1 = -1.57 plus 25 steps of 0.0628, summed one by one in doubles, each
+// sum rounded". Empty for a family's first curve, and where the value is not the run's own sum.
+std::string ParameterSumLine(const TRunTrace& trace, const TCurveTrace& curve);
+
 // The renderer's note on a family whose parameter does not advance.
 std::string StalledFamilyLine(TFamily family);
 

@@ -6,7 +6,7 @@
 
 namespace kestrune {
 
-TReal48 TReal48::FromDouble(double value) {
+TReal48 TReal48::FromDouble(double value, const TFaultSite& site) {
   if (value == 0) return TReal48(0);
   int exponent = 0;
   // value = fraction * 2^exponent with 0.5 <= |fraction| < 1; the fraction keeps 40 bits. Every
@@ -19,7 +19,7 @@ TReal48 TReal48::FromDouble(double value) {
     ++exponent;
   }
   // A normal 6-byte real is 1.f * 2^e with -128 <= e <= 126, i.e. exponent - 1 in that range.
-  if (exponent - 1 > 126) throw ArithmeticFault(FaultKind::Overflow);
+  if (exponent - 1 > 126) RaiseFault(FaultKind::Overflow, TOperation::ToReal48, site, value);
   if (exponent - 1 < -128) return TReal48(0);
   return TReal48(std::ldexp(rounded, exponent - 40));
 }

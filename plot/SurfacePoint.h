@@ -11,7 +11,7 @@ class TReal48 {
  public:
   // Rounds to the nearest 6-byte real, ties away from zero. A magnitude of 2^127 (about 1.7e38)
   // or more does not fit and overflows; one below 2^-128 becomes 0.
-  static TReal48 FromDouble(double value);
+  static TReal48 FromDouble(double value, const TFaultSite& site = UnnamedSite);
 
   Extended Value() const { return value_; }
 
@@ -35,9 +35,13 @@ TPoint3D SurfacePoint(TReal48 r, TReal48 fi, TReal48 psi);
 // The same point from the sines and cosines of fi and psi, for a caller that has them already:
 // SurfacePoint(r, SineCosine(fi), SineCosine(psi)) is SurfacePoint(r, fi, psi), bit for bit.
 // Defined here so that the plot run builds each point in place.
+inline constexpr TFaultSite PointXSite{TRunStep::CurvePoints, "x = r sin fi cos psi"};
+inline constexpr TFaultSite PointYSite{TRunStep::CurvePoints, "y = r cos fi cos psi"};
+inline constexpr TFaultSite PointZSite{TRunStep::CurvePoints, "z = r sin psi"};
 inline TPoint3D SurfacePoint(TReal48 r, const TSineCosine& fi, const TSineCosine& psi) {
-  return {StoreReal(r.Value() * fi.sine * psi.cosine),
-          StoreReal(r.Value() * fi.cosine * psi.cosine), StoreReal(r.Value() * psi.sine)};
+  return {StoreReal(r.Value() * fi.sine * psi.cosine, PointXSite),
+          StoreReal(r.Value() * fi.cosine * psi.cosine, PointYSite),
+          StoreReal(r.Value() * psi.sine, PointZSite)};
 }
 
 }  // namespace kestrune

@@ -58,13 +58,28 @@ std::vector<std::string> EndRows(const TRunTrace& trace) {
   return rows;
 }
 
+// A host without a screen that knows, as the desktop's does, whether the run set its window
+// mapping: the readout gives a pixel's range in the plane only then.
+class TCaseHost final : public TPlotHost {
+ public:
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {}
+  void WindowSet() override { windowSet = true; }
+  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::EndFamily; }
+
+  bool windowSet = false;
+};
+
 struct TCaseRun {
   TWhiteCanvas canvas;
   TRunTrace trace;
+  bool windowSet = false;
 
   explicit TCaseRun(const TExplanationCase& runCase) : canvas(runCase.Width, runCase.Height) {
-    THeadlessHost host;
+    TCaseHost host;
     trace = TraceRun(canvas.state, EntriesOf(runCase), host);
+    windowSet = host.windowSet;
   }
 
   std::vector<std::string> Answer(const TExplanationQuery& query) const {
@@ -80,7 +95,8 @@ struct TCaseRun {
       const TScreenPoint pixel{std::stoi(words[0]), std::stoi(words[1])};
       const testing::TRgb colour = testing::PixelAt(canvas.image, pixel.x, pixel.y);
       const TWindowMapping mapping = canvas.state.Mapping();
-      return ReadoutLines(pixel, colour.r, colour.g, colour.b, &mapping, &trace, SIZE_MAX, style);
+      return ReadoutLines(pixel, colour.r, colour.g, colour.b, windowSet ? &mapping : nullptr,
+                          &trace, SIZE_MAX, style);
     }
     // The readout's lines that name a write, each after the event a window jumps to from it.
     if (query.Kind == "writes" && words.size() == 2) {

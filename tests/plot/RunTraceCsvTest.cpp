@@ -61,7 +61,15 @@ TEST(TraceCsv, WritesTheHeaderAndARowPerWriteAndPerSegmentLeftOut) {
   EXPECT_EQ(lines[0], TraceCsvHeader());
 }
 
+// Sites as a call site names an operation; the second holds the comma and quote a CSV field
+// must not let through bare.
+constexpr TFaultSite WindowSite{TRunStep::WindowMapping, "ScaleX = W / (X2 - X1)", "W", "X2 - X1"};
+constexpr TFaultSite OddSite{TRunStep::Projection, "f(a, b) = \"g\""};
+
 TEST(TraceCsv, EndsWithTheFaultOrTheCut) {
+  const TFaultWhy divided{TOperation::Divide, &WindowSite, PartsOf(Extended(500)),
+                          PartsOf(Extended(0))};
+  const TFaultWhy odd{TOperation::Store, &OddSite, PartsOf(Extended(2) * 1e308 * 1e308), {}};
   struct TEndCase {
     const char* name;
     std::optional<TRunFault> fault;
@@ -69,18 +77,28 @@ TEST(TraceCsv, EndsWithTheFaultOrTheCut) {
     std::string lastLine;
   };
   const TEndCase cases[] = {
-      {"fault at a segment", TRunFault{FaultKind::Overflow, TFaultPlace::CurveSegments, 0, 9},
+      {"fault at a segment", TRunFault{FaultKind::Overflow, TFaultPlace::CurveSegments, 0, 9, {}},
        false, "fault,green,5,10,,,,,,,,,,,,-0.3768,,,,,,,,,,,,Floating point overflow"},
-      {"fault in a curve's points", TRunFault{FaultKind::Overflow, TFaultPlace::CurvePoints, 0, 0},
-       false, "fault,green,5,,,,,,,,,,,,,-0.3768,,,,,,,,,,,,Floating point overflow"},
-      {"fault before the curves", TRunFault{FaultKind::DivisionByZero, TFaultPlace::BeforeCurves},
-       false, "fault,,,,,,,,,,,,,,,,,,,,,,,,,,,Floating point division by zero"},
+      {"fault in a curve's points",
+       TRunFault{FaultKind::Overflow, TFaultPlace::CurvePoints, 0, 0, {}}, false,
+       "fault,green,5,,,,,,,,,,,,,-0.3768,,,,,,,,,,,,Floating point overflow"},
+      {"fault before the curves",
+       TRunFault{FaultKind::DivisionByZero, TFaultPlace::BeforeCurves, 0, 0, {}}, false,
+       "fault,,,,,,,,,,,,,,,,,,,,,,,,,,,Floating point division by zero"},
+      {"fault with its why",
+       TRunFault{FaultKind::DivisionByZero, TFaultPlace::BeforeCurves, 0, 0, divided}, false,
+       "fault,,,,,,,,,,,,,,,,,,,,,,,,,,,Floating point division by zero: in the window mapping: "
+       "ScaleX = W / (X2 - X1) with X2 - X1 = 0 divided into W = 500"},
+      {"a why that needs quotes",
+       TRunFault{FaultKind::Overflow, TFaultPlace::BeforeCurves, 0, 0, odd}, false,
+       "fault,,,,,,,,,,,,,,,,,,,,,,,,,,,\"Floating point overflow: in the projection: f(a, b) = "
+       "\"\"g\"\" = 2e+616 beyond the range of a double\""},
       {"cut", std::nullopt, true, "cut,,,,,,,,,,,,,,,,,,,,,,,,,,,"},
   };
   for (const TEndCase& c : cases) {
     SCOPED_TRACE(c.name);
     TRunTrace trace = SmallTrace();
-    trace.Runs.assign(1, TRecordedRun{.ClearedAfter = 0, .Fault = c.fault});
+    trace.Runs.assign(1, TRecordedRun{.ClearedAfter = 0, .Fault = c.fault, .Families = {}});
     trace.Lines.Full = c.cut;
     const std::vector<std::string> lines = Lines(TraceCsv(trace));
     ASSERT_EQ(lines.size(), 5u);

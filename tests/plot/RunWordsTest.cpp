@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "engine/ArithmeticFault.h"
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
+#include "plot/SurfacePoint.h"
 #include "tests/engine/TestRaster.h"
 
 namespace kestrune {
@@ -27,7 +30,7 @@ struct TWalks {
   TRunTrace trace;
 
   TWalks() {
-    trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt});
+    trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt, .Families = {}});
     trace.Curves.push_back({TFamily::ConstantFi, 0, 0.5, 255, 0, 0, 0, {}});
     trace.Curves.push_back({TFamily::ConstantPsi, 0, -0.25, 0, 255, 0, 0, {}});
     trace.Lines.Curve = 0;
@@ -250,7 +253,7 @@ TEST(RunWords, APixelWrittenManyTimes) {
 
 TEST(RunWords, FaultsEndTheLastStep) {
   TWalks walks;
-  walks.trace.Runs[0].Fault = TRunFault{FaultKind::Overflow, TFaultPlace::CurveSegments, 1, 2};
+  walks.trace.Runs[0].Fault = TRunFault{FaultKind::Overflow, TFaultPlace::CurveSegments, 1, 2, {}};
   const std::vector<std::string> last = walks.StepAt(18);
   ASSERT_GE(last.size(), 2u);
   EXPECT_EQ(last.back(),
@@ -261,12 +264,12 @@ TEST(RunWords, FaultsEndTheLastStep) {
     std::string line;
   };
   const std::vector<TCase> cases{
-      {{FaultKind::DivisionByZero, TFaultPlace::BeforeCurves},
+      {{FaultKind::DivisionByZero, TFaultPlace::BeforeCurves, 0, 0, {}},
        "the run stopped before its first curve: Floating point division by zero."},
-      {{FaultKind::InvalidOperation, TFaultPlace::CurvePoints, 0},
+      {{FaultKind::InvalidOperation, TFaultPlace::CurvePoints, 0, 0, {}},
        "then the run stopped working out the points of red curve 1: Invalid floating point "
        "operation."},
-      {{FaultKind::Overflow, TFaultPlace::Unrecorded},
+      {{FaultKind::Overflow, TFaultPlace::Unrecorded, 0, 0, {}},
        "then the run stopped, after the trace was cut: Floating point overflow."},
   };
   for (const TCase& c : cases) {
@@ -282,6 +285,89 @@ TEST(RunWords, FaultsEndTheLastStep) {
   EXPECT_EQ(FaultedFramesLine(3, 72), "3 of 72 frames stopped at an arithmetic fault");
 }
 
+// Each checking helper raises its fault with the site it was given, and the words name the step,
+// the operation and its operands. 2^-64 = 5.42101e-20; 3e9 is beyond 2147483647; -2e38 and 2e308
+// are beyond the 6-byte real and the double, the latter only held at extended precision.
+constexpr TFaultSite RootSite{TRunStep::Projection, "Ux = -sqrt(1 - c1^2) c3", "1 - c1^2"};
+constexpr TFaultSite CosineSite{TRunStep::Projection, "c1 = p.q / |p| / |q|", "p.q", "|p|"};
+constexpr TFaultSite AdvanceSite{TRunStep::Advancing, "Fi + DFi", "Fi", "DFi"};
+constexpr TFaultSite StepSite{TRunStep::RunSteps, "DFi = (Fi2 - Fi1) 0.02"};
+constexpr TFaultSite FiSite{TRunStep::CurvePoints, "fi"};
+
+TEST(RunWords, FaultsSayTheStepTheOperationAndItsOperands) {
+  const Extended tiny = Extended(1) / 65536 / 65536 / 65536 / 65536;
+  struct TCase {
+    const char* name;
+    std::function<void()> raise;
+    std::string line;
+  };
+  const std::vector<TCase> cases{
+      {"a square root below zero", [&] { SquareRoot(-tiny, RootSite); },
+       "in the projection: Ux = -sqrt(1 - c1^2) c3 with 1 - c1^2 = -5.42101e-20 below zero"},
+      {"0 / 0", [] { Divide(0, 0, CosineSite); },
+       "in the projection: c1 = p.q / |p| / |q| with |p| = 0 divided into p.q = 0"},
+      {"a sum beyond the doubles", [] { AddReal(1.7e308, 1e307, AdvanceSite); },
+       "in advancing a parameter: Fi + DFi = 1.7e+308 + 1e+307 beyond the range of a double"},
+      {"a value beyond the doubles", [] { StoreReal(Extended(1e308) * 2, StepSite); },
+       "in working out the steps: DFi = (Fi2 - Fi1) 0.02 = 2e+308 beyond the range of a double"},
+      {"not a number",
+       [] { StoreReal(Extended(0) * std::numeric_limits<double>::infinity(), StepSite); },
+       "in working out the steps: DFi = (Fi2 - Fi1) 0.02 is not a number"},
+      {"a row beyond 32 bits", [] { RoundToInt32(Extended(-3e9), QEnd.Row); },
+       "in mapping a segment's end to a pixel: Q's row OffsetY - ScaleY v = -3e+09 does not fit "
+       "32 bits (-2147483648 to 2147483647)"},
+      {"beyond the 6-byte real", [] { TReal48::FromDouble(-2e38, FiSite); },
+       "in a curve's points: fi = -2e+38 beyond the range of the 6-byte real (which holds "
+       "magnitudes below 2^127 = 1.70141e+38)"},
+      {"an unnamed site", [] { Divide(1, 0); }, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.raise();
+      ADD_FAILURE() << "no fault";
+    } catch (const ArithmeticFault& fault) {
+      EXPECT_EQ(FaultWhyLine({fault.Kind(), TFaultPlace::BeforeCurves, 0, 0, fault.Why()}), c.line);
+    }
+  }
+}
+
+// After a fault in a family, its count is the run's own sums, not the curves reached: from 0 by
+// the default step 0.12560000000000002 to 6.28 gives 50 values; a negative step one; a step of 0,
+// or one too small to move 1e16 (whose neighbours are 2 apart), never ends.
+TEST(RunWords, AFaultedFamilyIsCountedAsTheRunWouldHaveDrawnIt) {
+  struct TCase {
+    TFamilyRange range;
+    std::string name;
+  };
+  const std::vector<TCase> cases{
+      {{0, 6.28, 0.12560000000000002},
+       "red curve 1 of 50 (the run stopped in curve 1), fi = 0.5, segment 1 of 2"},
+      {{1, 0, -0.02}, "red curve 1 of 1 (the run stopped in curve 1), fi = 0.5, segment 1 of 2"},
+      {{0.5, 0.5, 0},
+       "red curve 1 of a family that never ends (the run stopped in curve 1), fi = 0.5, segment 1 "
+       "of 2"},
+      {{1e16, 1e16 + 2, 0.04},
+       "red curve 1 of a family that never ends (the run stopped in curve 1), fi = 0.5, segment 1 "
+       "of 2"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWalks walks;
+    walks.trace.Runs[0].Families[0] = c.range;
+    walks.trace.Runs[0].Fault = TRunFault{FaultKind::Overflow, TFaultPlace::CurvePoints, 0, 0, {}};
+    EXPECT_EQ(SegmentName(walks.trace, walks.trace.Lines.Segments[0]), c.name);
+    // The other family's count is the curves it drew.
+    EXPECT_EQ(SegmentName(walks.trace, walks.trace.Lines.Segments[2]),
+              "green curve 1 of 1, psi = -0.25, segment 1 of 2");
+  }
+  // Without a fault the count is the curves drawn.
+  TWalks walks;
+  walks.trace.Runs[0].Families[0] = TFamilyRange{0, 6.28, 0.12560000000000002};
+  EXPECT_EQ(SegmentName(walks.trace, walks.trace.Lines.Segments[0]),
+            "red curve 1 of 1, fi = 0.5, segment 1 of 2");
+}
+
 // The default window, -3.5 to 3.5 both ways on 500 by 500: 500/7 pixels a unit, offsets 250, so
 // a pixel is 0.014 wide and its plane point is written with three decimals. u = x and v = y.
 // (0, 0, 0.25) maps to (250, 250); (3, 3, 0) to 3*500/7 + 250 = 464.2857... and 250 - 214.2857...
@@ -292,7 +378,7 @@ TEST(RunWords, EndsInSpaceAndThePlaneReadout) {
   canvas.state.Ux = 1;
   canvas.state.Vy = 1;
   TRunTrace trace;
-  trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt});
+  trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt, .Families = {}});
   trace.Curves.push_back({TFamily::ConstantFi, 0, 0.5, 255, 0, 0, 0, canvas.state.Mapping()});
   canvas.state.DrawSegment({0, 0, 0.25}, {3, 3, 0}, 255, 0, 0, trace.Lines);
 

@@ -239,9 +239,10 @@ class ReplayWindowTest : public TViewTest {
                  "event 49859 of 58910, green curve 33 of 51, psi = 0.4396, segment 27 of 49:"));
   }
 
-  // Worked by hand: green curve 33 has psi = -1.57 + 32 x 0.0628 = 0.4396, and its segment 27 runs
-  // from fi = 26 x 0.1256 = 3.2656 to 3.3912: P = 3 (sin fi cos psi, cos fi cos psi, sin psi) =
-  // (-0.335789, -2.69392, 1.27673), projected at alfa 30, beta 20 (u = -x/2 + y cos 30,
+  // Worked by hand: green curve 33 has psi = -1.57 + 32 x 0.0628 = 0.4396 (in doubles, the step
+  // 0.06280000000000001 added 32 times, each sum rounded: 0.43959999999999966), and its segment 27
+  // runs from fi = 26 x 0.1256 = 3.2656 to 3.3912: P = 3 (sin fi cos psi, cos fi cos psi, sin psi)
+  // = (-0.335789, -2.69392, 1.27673), projected at alfa 30, beta 20 (u = -x/2 + y cos 30,
   // v = -x cos 30 sin 20 - y sin 30 sin 20 + z cos 20) to (-2.16511, 1.75988), which maps to
   // column 250 + 500/7 u = 95.3494 and row 250 - 500/7 v = 124.294; Q likewise. The line
   // (95,124)-(111,118) is shallow up with dx = 16, dy = -6, so m = 6 and d starts at 12 - 16 = -4:
@@ -276,6 +277,8 @@ class ReplayWindowTest : public TViewTest {
         lines.mid(1),
         QStringList(
             {"green curve 33 of 51, psi = 0.4396, segment 27 of 49",
+             "psi = 0.43959999999999966: psi1 = -1.57 plus 32 steps of "
+             "0.06280000000000001, summed one by one in doubles, each sum rounded",
              "P = (-0.335789, -2.69392, 1.27673), (u, v) = (-2.16511, 1.75988), pixel "
              "(95, 124) from (95.3494, 124.294)",
              "Q = (-0.670611, -2.63063, 1.27673), (u, v) = (-1.94289, 1.84823), pixel "
@@ -315,8 +318,9 @@ class ReplayWindowTest : public TViewTest {
                             "clipped"));
   }
 
-  // After the last step the text names the fault that stopped the run. Worked by hand: at
-  // alfa 90 and beta 14 the projection's square root is of a negative number; with fi from
+  // After the last step the text names the fault that stopped the run, and why. Worked by hand:
+  // at alfa 90 and beta 14 the projection's square root is of a negative number, c2 being the
+  // double just above 1, 1 + 2^-52, so that 1 - c2^2 rounds to -2^-51 = -4.44089e-16; with fi from
   // 1.6e38 to 1.75e38 the step is 3e35, and the 35th red curve, fi = 1.6e38 + 34 x 3e35 = 1.702e38,
   // is the first beyond the largest 6-byte real, about 1.7014e38.
   void faultNamedAfterTheLastStep_data() {
@@ -324,16 +328,20 @@ class ReplayWindowTest : public TViewTest {
     QTest::addColumn<QString>("fi1");
     QTest::addColumn<QString>("fi2");
     QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("why");
     QTest::newRow("in the projection")
         << "90"
         << "0"
         << "6.28"
-        << "the run stopped before its first curve: Invalid floating point operation.";
+        << "the run stopped before its first curve: Invalid floating point operation."
+        << "in the projection: Uy = sqrt(1 - c2^2) c4 with 1 - c2^2 = -4.44089e-16 below zero";
     QTest::newRow("in the points of a curve")
         << "30"
         << "1.6e38"
         << "1.75e38"
-        << "then the run stopped working out the points of red curve 35: Floating point overflow.";
+        << "then the run stopped working out the points of red curve 35: Floating point overflow."
+        << "in a curve's points: fi = 1.702e+38 beyond the range of the 6-byte real (which holds "
+           "magnitudes below 2^127 = 1.70141e+38)";
   }
 
   void faultNamedAfterTheLastStep() {
@@ -341,13 +349,15 @@ class ReplayWindowTest : public TViewTest {
     QFETCH(QString, fi1);
     QFETCH(QString, fi2);
     QFETCH(QString, stop);
+    QFETCH(QString, why);
     TypeInto(Box(*panel_, "EditAlfa"), alfa);
     TypeInto(Box(*panel_, "EditBeta"), "14");
     TypeInto(Box(*panel_, "EditFi1"), fi1);
     TypeInto(Box(*panel_, "EditFi2"), fi2);
     OpenReplay();
     QCOMPARE(reports_.size(), 1);
-    QCOMPARE(Replay().StepText().split('\n').last(), stop);
+    const QStringList lines = Replay().StepText().split('\n');
+    QCOMPARE(lines.mid(lines.size() - 2), QStringList({stop, why}));
     QCOMPARE(Difference(View().Image().Painted(), RasterOf(View())), QString());
     // A run that stopped before its first write has no step to go to: the moves are disabled,
     // and the text still names the fault.
