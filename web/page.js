@@ -174,6 +174,7 @@ function buildPanel() {
       input.spellcheck = false;
       input.autocomplete = 'off';
       input.inputMode = 'decimal';
+      input.maxLength = 32767;
       const description = document.createElement('span');
       description.id = `${entry.box}-Description`;
       description.className = 'visually-hidden';
