@@ -76,7 +76,7 @@ export async function launchBrowser({ lang } = {}) {
   const args = ['--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
     '--no-default-browser-check', '--mute-audio'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  if (lang) args.push(`--lang=${lang}`);
+  if (lang) args.push(`--lang=${lang}`, `--accept-lang=${lang}`);
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
