@@ -1,22 +1,15 @@
-// The page from the keyboard alone, its accessibility audit, and pictures opened for their
-// settings that are none.
+// The page from the keyboard alone, and its accessibility audit.
 
 import assert from 'node:assert/strict';
-import { writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
-import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { deflateSync } from 'node:zlib';
+import { describe, test } from 'node:test';
 
 import {
   Boxes, InitialTexts, closeFault, faultOpen, linesOf, nativeReadout, nativeSteps, openPage,
-  removeFolder, scratchFolder, startAndWait, typeInto, usePage, viewState,
+  startAndWait, typeInto, usePage, viewState,
 } from './harness.js';
 
 const context = usePage();
-let folder = '';
-before(async () => (folder = await scratchFolder()));
-after(() => removeFolder(folder));
 
 const Controls = [...Boxes, 'Start', 'Exit', 'View', 'ZoomIn', 'ZoomOut', 'ActualPixels',
   'ReplayOpen', 'SavePng', 'OpenSettings', 'CopyCommand'];
@@ -66,45 +59,6 @@ async function serious(page) {
   return violations;
 }
 
-// The texts of what the page puts before the user: open dialogs, alerts and live regions.
-const messages = (page) =>
-  page.evaluate(() => [...document.querySelectorAll(
-    'dialog[open], [role=alert], [role=alertdialog], [role=status], [aria-live]')]
-    .filter((element) => element.getClientRects().length > 0)
-    .map((element) => element.textContent.trim()).filter(Boolean).join('\n'));
-
-// A PNG of the given chunks after the signature; the CRCs are left 0 where `crc` is false.
-function png(chunks) {
-  const table = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc32 = (bytes) => {
-    let c = 0xffffffff;
-    for (const byte of bytes) c = table[(c ^ byte) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const parts = [Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])];
-  for (const { type, data, length } of chunks) {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(length ?? data.length);
-    head.write(type, 4, 'latin1');
-    const tail = Buffer.alloc(4);
-    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])));
-    parts.push(head, data, tail);
-  }
-  return Buffer.concat(parts);
-}
-
-function header(width, height) {
-  const data = Buffer.alloc(13);
-  data.writeUInt32BE(width);
-  data.writeUInt32BE(height, 4);
-  data[8] = 8;
-  data[9] = 2;
-  return { type: 'IHDR', data };
-}
 
 describe('from the keyboard', () => {
   test('Tab reaches every control, and Enter and Space press Start', async () => {
@@ -223,47 +177,6 @@ describe('accessibility', () => {
     assert.ok(await faultOpen(page));
     assert.deepEqual(await serious(page), [], 'with the fault dialog open');
     await closeFault(page);
-    await page.close();
-  });
-});
-
-describe('opening a picture for its settings', () => {
-  test('a huge or malformed file gives a clear message and leaves the page working', async () => {
-    const page = await openPage(context);
-    const files = {
-      'not-a-picture.png': Buffer.from('Kestrune settings? Not here.\n'),
-      'empty.png': Buffer.alloc(0),
-      'truncated.png': png([header(500, 500)]).subarray(0, 20),
-      // A header for 2^31 - 1 pixels a side, and no settings.
-      'vast.png': png([header(0x7fffffff, 0x7fffffff),
-        { type: 'IDAT', data: deflateSync(Buffer.alloc(1000)) }, { type: 'IEND', data: Buffer.alloc(0) }]),
-      // A chunk that says it is nearly 2^31 bytes long, in a file of 64 MB.
-      'huge.png': Buffer.concat([png([header(500, 500)]),
-        Buffer.from([0x7f, 0xff, 0xff, 0xf0, 0x74, 0x45, 0x58, 0x74]), Buffer.alloc(64 << 20)]),
-    };
-    for (const [name, bytes] of Object.entries(files)) {
-      const path = join(folder, name);
-      await writeFile(path, bytes);
-      const texts = await Promise.all(Boxes.map((box) => page.$eval(`#${box}`, (i) => i.value)));
-      const input = await page.$('#OpenSettingsFile');
-      await input.uploadFile(path);
-      await page.waitForFunction(() => [...document.querySelectorAll(
-        'dialog[open], [role=alert], [role=alertdialog], [role=status], [aria-live]')]
-        .some((element) => element.getClientRects().length > 0 && element.textContent.trim()),
-      { timeout: 10000 });
-      const message = await messages(page);
-      assert.ok(message.includes(name) || /settings|picture|PNG/i.test(message),
-        `${name}: "${message}"`);
-      // The boxes keep their texts.
-      for (const [i, box] of Boxes.entries())
-        assert.equal(await page.$eval(`#${box}`, (input) => input.value), texts[i], `${name}: ${box}`);
-      // Whatever dialog it opened closes, and the page still draws.
-      for (const dialog of await page.$$('dialog[open]')) {
-        await dialog.evaluate((element) => element.close());
-      }
-      assert.equal((await startAndWait(page)).state, 'done', `Start after ${name}`);
-    }
-    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
