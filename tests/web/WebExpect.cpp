@@ -7,6 +7,8 @@
 //     500 by 500 view
 //   kestrune-web-expect run TEXT x 10
 //     the same for the run of the ten texts
+//   kestrune-web-expect y2 X1 X2 Y1
+//     the text the upper y limit follows the x range with on a 500 by 500 view, or its fault
 //   kestrune-web-expect readout TEXT x 10  COLUMN ROW [COLUMN ROW ...]
 //     the readout's lines for each pixel after a run of the texts: colour, plane point and who
 //     wrote the pixel
@@ -36,6 +38,7 @@
 #include "plot/RunWords.h"
 #include "tests/render/GoldenCases.h"
 #include "tests/render/RandomRenderCases.h"
+#include "text/FixedPointText.h"
 #include "text/NumberReader.h"
 
 namespace kestrune {
@@ -64,7 +67,10 @@ std::string Json(std::string_view text) {
 
 std::string Json(const std::vector<std::string>& lines) {
   std::string list = "[";
-  for (std::size_t i = 0; i < lines.size(); ++i) list += (i ? ", " : "") + Json(lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) list += ", ";
+    list += Json(lines[i]);
+  }
   return list + ']';
 }
 
@@ -191,8 +197,25 @@ int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
   return 0;
 }
 
+// As the desktop's panel works it out when X1, X2 or Y1 is left: Y2 = (Hc (X2 - X1)) / Wc + Y1,
+// carried at extended precision and rounded once, where it is stored.
+int PrintY2(const std::string& x1Text, const std::string& x2Text, const std::string& y1Text) {
+  try {
+    const double x1 = StoreReal(ReadNumber(x1Text).Value);
+    const double x2 = StoreReal(ReadNumber(x2Text).Value);
+    const double y1 = StoreReal(ReadNumber(y1Text).Value);
+    const Extended side = ViewSize;
+    const double y2 = StoreReal(Divide(side * (Extended(x2) - x1), side) + y1);
+    std::cout << "{\"y2\": " << Json(FixedPointText(y2)) << "}\n";
+  } catch (const ArithmeticFault& fault) {
+    std::cout << "{\"fault\": " << Json(FaultLine(fault.Kind())) << "}\n";
+  }
+  return 0;
+}
+
 int Usage() {
   std::cerr << "usage: kestrune-web-expect cases SEED COUNT\n"
+               "       kestrune-web-expect y2 X1 X2 Y1\n"
                "       kestrune-web-expect run TEXT x 10\n"
                "       kestrune-web-expect readout TEXT x 10 COLUMN ROW...\n"
                "       kestrune-web-expect steps TEXT x 10 ACTION...\n";
@@ -217,6 +240,8 @@ int main(int argc, char** argv) {
     if (!seed || !count) return Usage();
     return PrintCases(*seed, *count);
   }
+  if (arguments.size() == 4 && arguments[0] == "y2")
+    return PrintY2(arguments[1], arguments[2], arguments[3]);
   if (arguments.size() < 1 + EntryCount ||
       (arguments[0] != "run" && arguments[0] != "readout" && arguments[0] != "steps"))
     return Usage();

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  Boxes, InitialTexts, boxText, closeFault, faultOpen, openPage, typeInto, usePage,
+  Boxes, InitialTexts, boxText, closeFault, faultOpen, openPage, startAndWait, typeInto, usePage,
 } from './harness.js';
 
 const context = usePage();
@@ -58,14 +58,16 @@ describe('the boxes', () => {
       await leave(page, box, text);
       assert.equal(await boxText(page, 'EditY2'), y2, `${box} = "${text}"`);
     }
-    // Leaving Y2, or the other boxes, changes no box.
+    // Y2 takes no typing, and leaving the other boxes changes it not.
     await leave(page, 'EditY2', '1');
     await leave(page, 'EditAlfa', '45');
-    assert.equal(await boxText(page, 'EditY2'), '1');
+    await leave(page, 'EditFi2', '3');
+    assert.equal(await boxText(page, 'EditY2'), '17.50');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
 
+  // A box is read, and marked, when X1, X2 or Y1 is left and when Start is clicked.
   test('a box that is not a number is marked with a warning, until it is one again', async () => {
     const page = await openPage(context);
     const texts = [
@@ -74,23 +76,33 @@ describe('the boxes', () => {
       ['+.e3', true], ['2 ', false], ['2,5', false], ['', false], ['abc', false], ['1e', false],
       ['--1', false], ['0x10', false],
     ];
-    for (const box of ['EditAlfa', 'EditX1', 'EditPsi2']) {
-      for (const [text, valid] of texts) {
-        await leave(page, box, text);
+    const boxes = ['EditX1', 'EditFi1', 'EditPsi2'];
+    for (const [text, valid] of texts) {
+      for (const box of boxes) await leave(page, box, text);
+      await startAndWait(page);
+      if (await faultOpen(page)) await closeFault(page);
+      for (const box of boxes) {
         const { invalid, title, described } = await mark(page, box);
         assert.equal(invalid, !valid, `${box} = "${text}"`);
         if (valid) {
           assert.equal(title, '', `${box} = "${text}" keeps a warning`);
-        } else {
-          for (const warning of [title, described]) {
-            assert.match(warning, /not a number/, `${box} = "${text}"`);
-            assert.ok(warning.includes(`"${text}"`), `the warning "${warning}" names no "${text}"`);
-          }
+          continue;
         }
+        for (const warning of [title, described]) {
+          assert.match(warning, /not a number/, `${box} = "${text}"`);
+          assert.ok(warning.includes(`"${text}"`), `the warning "${warning}" names no "${text}"`);
+        }
+        // Typing clears it.
+        await typeInto(page, box, '1');
+        assert.equal((await mark(page, box)).invalid, false, `${box} typed again`);
       }
     }
+    // Left, X1 is read and marked at once.
+    await leave(page, 'EditX1', '2,5');
+    assert.equal((await mark(page, 'EditX1')).invalid, true, 'X1 left');
     // The warning says which value is used, written with a point.
     await leave(page, 'EditBeta', '.25e1x');
+    await startAndWait(page);
     assert.match((await mark(page, 'EditBeta')).title, /\b2\.5\b/);
     assert.deepEqual(page.errors, []);
     await page.close();

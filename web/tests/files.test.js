@@ -95,7 +95,7 @@ describe('files', () => {
   test('Save picture: a PNG of the renderer\'s pixels whose settings the renderer and the page read',
     async () => {
       const page = await openPage(context);
-      await enterTexts(page, Texts);
+      const texts = await enterTexts(page, Texts);
       assert.equal((await startAndWait(page)).state, 'done');
       const downloads = join(folder, 'downloads');
       const session = await page.createCDPSession();
@@ -108,7 +108,7 @@ describe('files', () => {
       }
       assert.equal(saved.length, 1, `downloaded: ${saved}`);
       const file = join(downloads, saved[0]);
-      const expected = await nativePicture(Texts, folder);
+      const expected = await nativePicture(texts, folder);
       assert.equal(pictureDifference(await decoded(page, await readFile(file)), expected), '');
 
       // The renderer draws the same picture from the settings the PNG carries.
@@ -120,8 +120,8 @@ describe('files', () => {
       assert.deepEqual(await boxTexts(fresh), InitialTexts);
       await (await fresh.$('#OpenSettingsFile')).uploadFile(file);
       await fresh.waitForFunction((x1) => document.querySelector('#EditX1').value === x1, {
-        timeout: 10000 }, Texts[0]);
-      assert.deepEqual(await boxTexts(fresh), Texts);
+        timeout: 10000 }, texts[0]);
+      assert.deepEqual(await boxTexts(fresh), texts);
       assert.equal((await startAndWait(fresh)).state, 'done');
       assert.equal(pictureDifference(await canvasPixels(fresh), expected), '');
       assert.deepEqual([...page.errors, ...fresh.errors], []);
@@ -133,14 +133,14 @@ describe('files', () => {
     const page = await openPage(context);
     await context.browser.defaultBrowserContext().overridePermissions(context.url,
       ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-    await enterTexts(page, Texts);
+    const texts = await enterTexts(page, Texts);
     await page.click('#CopyCommand');
     const command = await page.evaluate(() => navigator.clipboard.readText());
     const words = shellWords(command);
     assert.match(words[0], /kestrune-render$/, command);
     const ppm = join(folder, 'command.ppm');
     await promisify(execFile)(RenderProgram, [...words.slice(1).filter((w) => w !== '-o' && !w.endsWith('.png')), '-o', ppm]);
-    assert.equal(pictureDifference(await readPpmFile(ppm), await nativePicture(Texts, folder)), '');
+    assert.equal(pictureDifference(await readPpmFile(ppm), await nativePicture(texts, folder)), '');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -160,7 +160,7 @@ describe('files', () => {
         'huge.png': Buffer.concat([png([header(500, 500)]),
           Buffer.from([0x7f, 0xff, 0xff, 0xf0, 0x74, 0x45, 0x58, 0x74]), Buffer.alloc(64 << 20)]),
       };
-      await enterTexts(page, Texts);
+      const texts = await enterTexts(page, Texts);
       for (const [name, bytes] of Object.entries(files)) {
         const path = join(folder, name);
         await writeFile(path, bytes);
@@ -173,7 +173,7 @@ describe('files', () => {
         }, { timeout: 10000 });
         const text = await message.jsonValue();
         assert.match(text, /settings|picture|PNG/i, `${name}: "${text}"`);
-        assert.deepEqual(await boxTexts(page), Texts, `${name} changed the boxes`);
+        assert.deepEqual(await boxTexts(page), texts, `${name} changed the boxes`);
         // The message goes with a key, and the page still draws.
         await page.keyboard.press('Escape');
         await page.waitForFunction(() => !document.querySelector('dialog[open]'));

@@ -110,7 +110,9 @@ export async function openPage(context, { locale } = {}) {
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
-    if (message.type() === 'error') page.errors.push(message.text());
+    // The browser asks for a favicon of its own accord; the page has none.
+    if (message.type() === 'error' && !message.location()?.url?.endsWith('/favicon.ico'))
+      page.errors.push(`${message.text()} ${message.location()?.url ?? ''}`);
   });
   if (locale) {
     const session = await page.createCDPSession();
@@ -253,14 +255,27 @@ export const nativeReadout = (texts, pixels) =>
 // segment-back, curve-forward, curve-back).
 export const nativeSteps = (texts, actions) => expectJson(['steps', ...texts, ...actions]);
 
-// Types the texts into the boxes and leaves each, as a user would, X1, X2 and Y1 before Y2 so that
-// the upper y limit the page works out on leaving them gives way to the text typed. A fault on
-// leaving a box is closed and the typing goes on.
+// Types the texts into the boxes and leaves each, as a user would. EditY2 takes no typing: it
+// follows the x range when X1, X2 or Y1 is left, so its text is left to the page. A fault on
+// leaving a box is closed and the typing goes on. Returns the ten texts the boxes then hold.
 export async function enterTexts(page, texts) {
-  const order = [0, 1, 2, 4, 5, 6, 7, 8, 9, 3];
-  for (const i of order) {
-    await typeInto(page, Boxes[i], texts[i]);
+  for (const [i, box] of Boxes.entries()) {
+    if (box === 'EditY2') continue;
+    await typeInto(page, box, texts[i]);
     await page.keyboard.press('Tab');
     if (await faultOpen(page)) await closeFault(page);
   }
+  const held = await Promise.all(Boxes.map((box) => boxText(page, box)));
+  for (const [i, box] of Boxes.entries()) {
+    if (box !== 'EditY2' && held[i] !== texts[i])
+      throw new Error(`${box} holds "${held[i]}" after "${texts[i]}" was typed`);
+  }
+  return held;
 }
+
+// The text the upper y limit follows the x range with, natively: {y2} or {fault}.
+export const nativeY2 = (x1, x2, y1) => expectJson(['y2', x1, x2, y1]);
+
+// How the run of the ten texts ends on a 500 by 500 view: {fault, stalled}, fault the dialog's
+// text or null, stalled the families that never end.
+export const nativeRun = (texts) => expectJson(['run', ...texts]);

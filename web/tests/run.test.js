@@ -1,13 +1,11 @@
 // Runs that fault, never end, are started twice or drawn in a hidden tab.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
-import { promisify } from 'node:util';
 
 import {
-  ExpectProgram, InitialTexts, canvasPixels, closeFault, enterTexts, faultOpen, nativePicture,
-  openPage, pictureDifference, removeFolder, scratchFolder, startAndWait, typeInto, usePage,
+  InitialTexts, canvasPixels, closeFault, enterTexts, faultOpen, nativePicture,
+  nativeRun, openPage, pictureDifference, removeFolder, scratchFolder, startAndWait, typeInto, usePage,
   viewState,
 } from './harness.js';
 
@@ -16,14 +14,9 @@ let folder = '';
 before(async () => (folder = await scratchFolder()));
 after(() => removeFolder(folder));
 
-async function nativeRun(texts) {
-  const { stdout } = await promisify(execFile)(ExpectProgram, ['run', ...texts]);
-  return JSON.parse(stdout);
-}
-
 const withTexts = (changes) => InitialTexts.map((text, i) => changes[i] ?? text);
 // Indexes of the boxes in InitialTexts.
-const [X1, X2, Y1, Y2, Fi1, Fi2, Psi1, Psi2, Alfa, Beta] = InitialTexts.keys();
+const [X1, X2, Y1, , , Fi2, , Psi2, Alfa, Beta] = InitialTexts.keys();
 
 async function expectNativePicture(page, texts, what) {
   const difference = pictureDifference(await canvasPixels(page), await nativePicture(texts, folder));
@@ -50,16 +43,17 @@ describe('a run', () => {
       const page = await openPage(context);
       const faulting = [
         withTexts({ [Alfa]: '0' }),
-        withTexts({ [Y2]: '-3.5' }),
+        // Y2 worked out as Y1 + 1e-20, which is Y1.
+        withTexts({ [X1]: '0', [X2]: '1e-20', [Y1]: '1' }),
         withTexts({ [X1]: '3.5' }),
         // Red curves drawn, then a psi beyond the 6-byte real's range overflows.
         withTexts({ [Psi2]: '1.8e38' }),
         withTexts({ [Alfa]: '90', [Beta]: '14' }),
       ];
-      for (const texts of faulting) {
+      for (const typed of faulting) {
+        const texts = await enterTexts(page, typed);
         const { fault } = await nativeRun(texts);
         assert.ok(fault, `${texts.join(' ')} should fault natively`);
-        await enterTexts(page, texts);
         const { state } = await startAndWait(page);
         assert.equal(state, 'faulted', texts.join(' '));
         assert.ok(await faultOpen(page), 'no fault dialog');
@@ -127,8 +121,7 @@ describe('a run', () => {
 
   test('goes on in a hidden tab and draws the whole picture', async () => {
     const page = await openPage(context);
-    const texts = withTexts({ [Alfa]: '200', [Beta]: '60' });
-    await enterTexts(page, texts);
+    const texts = await enterTexts(page, withTexts({ [Alfa]: '200', [Beta]: '60' }));
     const start = await viewState(page);
     // Started, then another tab comes to the front; the run is given time while hidden.
     await page.click('#Start');
