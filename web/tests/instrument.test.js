@@ -1,0 +1,154 @@
+// Zoom, the pixel readout and the replay's step text, against the desktop's words for the same
+// pixels and steps (kestrune-web-expect).
+
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import {
+  InitialTexts, canvasPixels, enterTexts, linesOf, nativeReadout, nativeSteps, openPage,
+  startAndWait, usePage, viewState,
+} from './harness.js';
+
+const context = usePage();
+const Turned = InitialTexts.map((text, i) => (i === 8 ? '200' : i === 9 ? '60' : text));
+
+// The part of the view that shows, in canvas pixels, and where a pixel's centre is on screen.
+async function viewGeometry(page) {
+  return page.$eval('#View', (canvas) => {
+    const box = canvas.getBoundingClientRect();
+    let clip = { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+    for (let element = canvas.parentElement; element; element = element.parentElement) {
+      if (getComputedStyle(element).overflow === 'visible') continue;
+      const r = element.getBoundingClientRect();
+      clip = { left: Math.max(clip.left, r.left), top: Math.max(clip.top, r.top),
+        right: Math.min(clip.right, r.right), bottom: Math.min(clip.bottom, r.bottom) };
+    }
+    return { left: box.left, top: box.top, scale: box.width / canvas.width, clip };
+  });
+}
+
+const centre = (geometry, [column, row]) => ({
+  x: geometry.left + (column + 0.5) * geometry.scale,
+  y: geometry.top + (row + 0.5) * geometry.scale,
+});
+
+function visible(geometry, pixel) {
+  const { x, y } = centre(geometry, pixel);
+  const { clip, scale } = geometry;
+  return x - scale / 2 >= clip.left && x + scale / 2 <= clip.right &&
+    y - scale / 2 >= clip.top && y + scale / 2 <= clip.bottom;
+}
+
+// A red, a green, a white pixel and one where red and green may meet, among those on screen.
+async function chosenPixels(page) {
+  const geometry = await viewGeometry(page);
+  const { width, height, rgb } = await canvasPixels(page);
+  const chosen = [];
+  const wanted = [[255, 0, 0], [0, 255, 0], [255, 255, 255]];
+  for (const colour of wanted) {
+    for (let i = 0; i < width * height; i += 7) {
+      const pixel = [i % width, Math.floor(i / width)];
+      if (rgb[3 * i] === colour[0] && rgb[3 * i + 1] === colour[1] &&
+          rgb[3 * i + 2] === colour[2] && visible(geometry, pixel)) {
+        chosen.push(pixel);
+        break;
+      }
+    }
+  }
+  return chosen;
+}
+
+async function readoutAt(page, pixel) {
+  const { x, y } = centre(await viewGeometry(page), pixel);
+  await page.mouse.click(x, y);
+  await page.waitForFunction(
+    ([column, row]) => document.querySelector('#Readout').textContent
+      .includes(`column ${column}, row ${row} `), { timeout: 5000 }, pixel);
+  return linesOf(page, '#Readout');
+}
+
+describe('the instrument', () => {
+  test('the readout says what the desktop says of a pixel, at every zoom', async () => {
+    const page = await openPage(context);
+    await enterTexts(page, Turned);
+    assert.equal((await startAndWait(page)).state, 'done');
+    const zoom = async () => (await viewState(page)).zoom;
+    assert.equal(await zoom(), 1);
+    const size = async () => (await viewGeometry(page)).scale;
+
+    const steps = [
+      // control, zoom after it
+      ['#ZoomIn', 2], ['#ZoomIn', 4], ['#ZoomOut', 2], ['#ZoomIn', 4], ['#ActualPixels', 1],
+    ];
+    const seen = [];
+    for (const [control, expected] of [[null, 1], ...steps]) {
+      if (control) await page.click(control);
+      assert.equal(await zoom(), expected, `after ${control}`);
+      // Whole canvas pixels to a block of `zoom` by `zoom` device pixels.
+      const dpr = await page.evaluate(() => window.devicePixelRatio);
+      assert.equal(Math.round((await size()) * dpr * 1000) / 1000, expected, 'shown scale');
+      const pixels = await chosenPixels(page);
+      assert.ok(pixels.length >= 2, `too few pixels on screen at zoom ${expected}`);
+      const expectedLines = await nativeReadout(Turned, pixels);
+      for (const [i, pixel] of pixels.entries()) {
+        assert.deepEqual(await readoutAt(page, pixel), expectedLines[i], `pixel ${pixel}`);
+        seen.push(pixel.join(','));
+      }
+    }
+    // The four corners of a 2 by 2 block at zoom 2 are one pixel.
+    await page.click('#ZoomIn');
+    const geometry = await viewGeometry(page);
+    const [pixel] = await chosenPixels(page);
+    const { x, y } = centre(geometry, pixel);
+    for (const [dx, dy] of [[-0.9, -0.9], [0.9, -0.9], [-0.9, 0.9], [0.9, 0.9]]) {
+      await page.mouse.click(x + dx * geometry.scale / 2, y + dy * geometry.scale / 2);
+      assert.match((await linesOf(page, '#Readout'))[0], new RegExp(`^column ${pixel[0]}, row ${pixel[1]} `));
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the wheel over the view zooms in and out', async () => {
+    const page = await openPage(context);
+    const geometry = await viewGeometry(page);
+    const { x, y } = centre(geometry, [250, 250]);
+    await page.mouse.move(x, y);
+    const before = (await viewState(page)).zoom;
+    await page.mouse.wheel({ deltaY: -120 });
+    await page.waitForFunction((zoom) => Number(document.querySelector('#View').dataset.zoom) > zoom,
+      { timeout: 5000 }, before);
+    const zoomed = (await viewState(page)).zoom;
+    await page.mouse.wheel({ deltaY: 120 });
+    await page.waitForFunction((zoom) => Number(document.querySelector('#View').dataset.zoom) < zoom,
+      { timeout: 5000 }, zoomed);
+    assert.equal((await viewState(page)).zoom, before);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the replay\'s step text is the desktop\'s for the same steps', async () => {
+    const page = await openPage(context);
+    await enterTexts(page, Turned);
+    assert.equal((await startAndWait(page)).state, 'done');
+    await page.click('#ReplayOpen');
+    await page.waitForSelector('#Replay', { visible: true });
+    const buttons = {
+      '#Home': 'home', '#StepForward': 'forward', '#SegmentForward': 'segment-forward',
+      '#CurveForward': 'curve-forward', '#StepBack': 'back', '#SegmentBack': 'segment-back',
+      '#CurveBack': 'curve-back', '#End': 'end',
+    };
+    const clicks = ['#Home', '#StepBack', '#StepForward', '#StepForward', '#SegmentForward',
+      '#StepForward', '#CurveForward', '#CurveForward', '#SegmentForward', '#StepBack',
+      '#SegmentBack', '#CurveBack', '#CurveBack', '#End', '#StepForward', '#StepBack',
+      '#SegmentBack', '#Home'];
+    const expected = await nativeSteps(Turned, clicks.map((id) => buttons[id]));
+    for (const [i, id] of clicks.entries()) {
+      await page.click(id);
+      assert.deepEqual(await linesOf(page, '#StepText'), expected[i], `after ${clicks.slice(0, i + 1).join(' ')}`);
+      // The test hook tells the same.
+      assert.deepEqual(await page.evaluate(() => window.kestrune.stepText()), expected[i]);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
