@@ -11,7 +11,7 @@ import { deflateSync } from 'node:zlib';
 
 import {
   Boxes, InitialTexts, RenderProgram, boxText, canvasPixels, enterTexts, nativePicture, openPage,
-  pictureDifference, removeFolder, scratchFolder, startAndWait, usePage,
+  pictureDifference, readPpm, removeFolder, scratchFolder, startAndWait, usePage,
 } from './harness.js';
 
 const context = usePage();
@@ -37,12 +37,7 @@ async function decoded(page, bytes) {
   return { width, height, rgb: Buffer.from(data, 'base64') };
 }
 
-async function readPpmFile(path) {
-  const bytes = await readFile(path);
-  const header = bytes.toString('latin1', 0, 64).match(/^P6\s+(?:#[^\n]*\n\s*)*(\d+)\s+(\d+)\s+255\s/);
-  assert.ok(header, `${path} is no PPM`);
-  return { width: Number(header[1]), height: Number(header[2]), rgb: bytes.subarray(header[0].length) };
-}
+const readPpmFile = async (path) => readPpm(await readFile(path));
 
 // Splits a command line of plain words and single-quoted ones, as a shell would.
 function shellWords(line) {
