@@ -80,6 +80,8 @@ export async function launchBrowser({ lang } = {}) {
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
+    // A page that stops answering fails the test in a minute, not in the default three.
+    protocolTimeout: 60000,
     args,
     env: lang ? { ...process.env, LANG: `${lang.replace('-', '_')}.UTF-8`, LANGUAGE: lang } : process.env,
   });
