@@ -109,6 +109,8 @@ export function usePage(options = {}) {
 // throws are collected in `errors`, for the tests to check.
 export async function openPage(context, { locale } = {}) {
   const page = await context.browser.newPage();
+  // Room for the panel and the whole view side by side or one above the other.
+  await page.setViewport({ width: 1400, height: 1200 });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
