@@ -57,8 +57,10 @@ std::string_view EntryAccessibleName(const TRunEntry& entry) { return WordsOf(en
 std::string_view EntryDescription(const TRunEntry& entry) { return WordsOf(entry).Description; }
 
 std::string NotANumberWarning(std::string_view text, double valueUsed) {
-  return "\"" + std::string(text) + "\" is not a number; the value " + ShortestText(valueUsed) +
-         " was used.";
+  std::string warning = "\"";
+  warning.append(text).append("\" is not a number; the value ");
+  warning.append(ShortestText(valueUsed)).append(" was used.");
+  return warning;
 }
 
 std::string_view TurnName(TTurn turn) {

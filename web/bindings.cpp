@@ -27,6 +27,7 @@
 #include "engine/Extended.h"
 #include "engine/RasterImage.h"
 #include "picture/PictureSettings.h"
+#include "picture/SettingsWords.h"
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
 #include "plot/RunReplay.h"
@@ -383,7 +384,7 @@ class TSession {
   val Command() const {
     val result = val::object();
     if (!explained_)
-      result.set("why", AsSentence(std::string(NoSettingsToCopyLine()) + "."));
+      result.set("why", AsSentence(std::string(NoSettingsToCopyLine())));
     else
       result.set("text", RenderCommand({*explained_, ViewSide, ViewSide}, "kestrune.png"));
     return result;
@@ -396,9 +397,10 @@ class TSession {
       result.set("why", std::string(NoSettingsGoWithItLine(ended_ && trace_.Runs.size() > 1)));
     } else {
       const std::string chunk = PngSettingsChunk({*explained_, ViewSide, ViewSide});
-      result.set("chunk", val::global("Uint8Array")
-                              .new_(emscripten::typed_memory_view(
-                                  chunk.size(), reinterpret_cast<const std::uint8_t*>(chunk.data()))));
+      result.set("chunk",
+                 val::global("Uint8Array")
+                     .new_(emscripten::typed_memory_view(
+                         chunk.size(), reinterpret_cast<const std::uint8_t*>(chunk.data()))));
     }
     return result;
   }
@@ -414,54 +416,26 @@ class TSession {
       for (const TRunEntry& entry : RunEntryTable)
         texts.push_back(EntryText(settings.Entries.*entry.Field));
       result.set("texts", Strings(texts));
-      result.set("notice", SettingsNotice(settings));
+      result.set("notice", SettingsNotice(settings, ViewSide, ViewSide, ViewShapeY2));
     } catch (const TSettingsError& error) {
-      result.set("why", AsSentence("cannot open the settings of " + name + ": " + error.what() + "."));
+      result.set("why", AsSentence(CannotOpenSettingsLine(name + ": " + error.what())));
     } catch (const std::bad_alloc&) {
-      result.set("why", AsSentence("cannot open the settings of " + name + ": not enough memory."));
+      result.set("why", AsSentence(CannotOpenSettingsLine(name + ": not enough memory")));
     }
     return result;
   }
 
   static std::string TooLargeToOpen(const std::string& name, double size) {
     if (size <= LargestOpenedPicture) return {};
-    return AsSentence("cannot open the settings of " + name + ": the file is larger than " +
-                      std::to_string(static_cast<long long>(LargestOpenedPicture / 1024 / 1024)) +
-                      " MiB, more than a Kestrune picture with its settings needs.");
-  }
-
-  // What the desktop says of opened settings that do not draw the picture as it was.
-  static std::string SettingsNotice(const TPictureSettings& settings) {
-    std::vector<std::string> notes;
-    if (settings.Width != ViewSide || settings.Height != ViewSide)
-      notes.push_back("The picture is " + std::to_string(settings.Width) + " × " +
-                      std::to_string(settings.Height) + " pixels; Start draws " +
-                      std::to_string(ViewSide) + " × " + std::to_string(ViewSide) +
-                      " in the view.");
-    const TRunEntries& entries = settings.Entries;
-    const std::string pictureY2 = EntryText(entries.Y2);
-    try {
-      const double y2 =
-          ViewShapeY2(StoreReal(entries.X1), StoreReal(entries.X2), StoreReal(entries.Y1));
-      const std::string text = FixedPointText(y2);
-      if (ReadNumber(text).Value != entries.Y2)
-        notes.push_back("Its upper y limit is " + pictureY2 +
-                        "; leaving x from, x to or y from sets it to " + text +
-                        " for the view's shape.");
-    } catch (const std::exception& fault) {
-      notes.push_back("Its upper y limit is " + pictureY2 +
-                      "; leaving x from, x to or y from works it out for the view's shape and "
-                      "stops at a fault: " +
-                      fault.what() + ".");
-    }
-    std::string notice;
-    for (const std::string& note : notes) notice += (notice.empty() ? "" : " ") + note;
-    return notice;
+    return AsSentence(CannotOpenSettingsLine(
+        name + ": the file is larger than " +
+        std::to_string(static_cast<long long>(LargestOpenedPicture / 1024 / 1024)) +
+        " MiB, more than a Kestrune picture with its settings needs"));
   }
 
   // A turn key: {box, text} with the angle box's new text, or {why}.
   static val Turn(const std::string& which, const std::string& angleText) {
-    const TTurn turn = which == "right" ? TTurn::Right
+    const TTurn turn = which == "right"  ? TTurn::Right
                        : which == "left" ? TTurn::Left
                        : which == "up"   ? TTurn::Up
                                          : TTurn::Down;

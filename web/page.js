@@ -23,7 +23,6 @@ let cursor = null;       // the pixel the readout speaks of, {x, y}
 let driving = false;
 let driven = Promise.resolve();
 let dialogShown = false;
-let lastFault = false;
 
 // ---- Yielding to the browser ----------------------------------------------------------------
 
@@ -175,6 +174,7 @@ function buildPanel() {
       input.spellcheck = false;
       input.autocomplete = 'off';
       input.inputMode = 'decimal';
+      input.maxLength = 32767;
       const description = document.createElement('span');
       description.id = `${entry.box}-Description`;
       description.className = 'visually-hidden';
@@ -297,39 +297,48 @@ function start() {
 
 // Steps the runs in progress, the newest first, to their ends. A fault is reported in the dialog,
 // over the picture as it stands, and the run it interrupted (if any) goes on once it is closed.
+// After each curve the browser takes its turn: a task, so that input is handled, and a frame
+// whenever one is due, with the curves drawn since the last one painted, so that the picture is
+// seen building up.
 async function drive() {
   if (driving) return;
   driving = true;
+  // The time the runs take between the browser's turns, for the benchmark (bench/web-page).
+  let working = 0, painting = 0;
+  const began = performance.now();
+  let lastFrame = began;
+  const timedPaint = () => {
+    const paintBegan = performance.now();
+    paint();
+    painting += performance.now() - paintBegan;
+  };
   try {
     while (session.runsInProgress() > 0) {
+      const stepBegan = performance.now();
       const result = session.step();
-      paint();
+      working += performance.now() - stepBegan;
       if (result.state !== 'drawing') {
+        timedPaint();
         runEnded();
         const faulted = result.state === 'faulted';
         if (result.runs === 0) {
-          lastFault = faulted;
+          performance.mark('kestrune-runs-ended', { detail: { working, painting, began } });
           setState(faulted ? 'faulted' : 'done');
           showReadout();
         }
         if (faulted) await showMessage(byId('FaultDialog'), byId('FaultText'), result.fault);
       }
-      if (session.runsInProgress() > 0) await nextYield();
+      if (session.runsInProgress() === 0) break;
+      if (performance.now() - lastFrame >= 12) {
+        timedPaint();
+        await nextFrame();
+        lastFrame = performance.now();
+      } else {
+        await nextTask();
+      }
     }
   } finally {
     driving = false;
-  }
-}
-
-// After each curve the browser takes its turn: a task, so that input is handled, and a frame
-// whenever one is due, so that the picture is seen building up.
-let lastFrame = 0;
-async function nextYield() {
-  if (performance.now() - lastFrame >= 12) {
-    await nextFrame();
-    lastFrame = performance.now();
-  } else {
-    await nextTask();
   }
 }
 
