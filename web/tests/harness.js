@@ -87,17 +87,29 @@ export async function launchBrowser({ lang } = {}) {
   });
 }
 
+// Under ctest's TIMEOUT for these tests (tests/CMakeLists.txt).
+const GuardSeconds = 270;
+
 // Starts the server and the browser for the file's tests and stops both after them. The returned
 // object's fields are filled in once they run.
 export function usePage(options = {}) {
   const context = { url: '', browser: null, errors: [] };
   let served = null;
+  let guard = null;
   before(async () => {
     served = await startServer(normalize(WebRoot));
     context.url = served.url;
     context.browser = await launchBrowser(options);
+    // Before ctest's time is up and it kills node, which would leave the browser behind.
+    guard = setTimeout(async () => {
+      console.error(`The tests took more than ${GuardSeconds} s; the browser is closed.`);
+      await context.browser?.close();
+      process.exit(1);
+    }, GuardSeconds * 1000);
+    guard.unref();
   });
   after(async () => {
+    clearTimeout(guard);
     await context.browser?.close();
     await new Promise((resolve) => (served ? served.server.close(resolve) : resolve()));
     served?.server.closeAllConnections?.();
