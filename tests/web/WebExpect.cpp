@@ -4,7 +4,7 @@
 //   kestrune-web-expect cases SEED COUNT
 //     the golden cases and COUNT seeded random cases (tests/render/RandomRenderCases.h) as the ten
 //     texts of the boxes, with the fault or the stalled families each one's run ends with on a
-//     500 by 500 view
+//     500 by 500 view, and whether Start could store the entries before the run
 //   kestrune-web-expect run TEXT x 10
 //     the same for the run of the ten texts
 //   kestrune-web-expect y2 X1 X2 Y1
@@ -117,10 +117,20 @@ std::string CaseJson(const std::string& name, const TTexts& texts) {
   std::vector<std::string> stalled;
   for (const TFamily family : run.Host.Stalled) stalled.emplace_back(FamilyWord(family));
   const std::optional<TRunFault>& fault = run.Trace.Runs.front().Fault;
+  // Start stores the entries before the run clears the raster: a value that overflows there
+  // leaves the picture before it as it was.
+  bool stored = true;
+  try {
+    TMemoryImage scratch;
+    TDrawState state(scratch);
+    StoreRunEntries(state, EntriesOf(texts));
+  } catch (const ArithmeticFault&) {
+    stored = false;
+  }
   std::vector<std::string> textList(texts.begin(), texts.end());
   return "{\"name\": " + Json(name) + ", \"texts\": " + Json(textList) +
          ", \"fault\": " + (fault ? Json(FaultLine(fault->Kind)) : std::string("null")) +
-         ", \"stalled\": " + Json(stalled) + "}";
+         ", \"stored\": " + (stored ? "true" : "false") + ", \"stalled\": " + Json(stalled) + "}";
 }
 
 int PrintCases(std::uint64_t seed, std::uint64_t count) {

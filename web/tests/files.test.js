@@ -11,7 +11,7 @@ import { deflateSync } from 'node:zlib';
 
 import {
   Boxes, InitialTexts, RenderProgram, boxText, canvasPixels, enterTexts, nativePicture, openPage,
-  pictureDifference, removeFolder, scratchFolder, startAndWait, usePage,
+  pictureDifference, readPpm, removeFolder, scratchFolder, startAndWait, usePage,
 } from './harness.js';
 
 const context = usePage();
@@ -37,12 +37,7 @@ async function decoded(page, bytes) {
   return { width, height, rgb: Buffer.from(data, 'base64') };
 }
 
-async function readPpmFile(path) {
-  const bytes = await readFile(path);
-  const header = bytes.toString('latin1', 0, 64).match(/^P6\s+(?:#[^\n]*\n\s*)*(\d+)\s+(\d+)\s+255\s/);
-  assert.ok(header, `${path} is no PPM`);
-  return { width: Number(header[1]), height: Number(header[2]), rgb: bytes.subarray(header[0].length) };
-}
+const readPpmFile = async (path) => readPpm(await readFile(path));
 
 // Splits a command line of plain words and single-quoted ones, as a shell would.
 function shellWords(line) {
@@ -129,24 +124,26 @@ describe('files', () => {
       await page.close();
     });
 
-  test('Copy settings as command: the renderer\'s command line for the boxes', async () => {
+  test('Copy settings as command: the renderer\'s command line for the picture', async () => {
     const page = await openPage(context);
     await context.browser.defaultBrowserContext().overridePermissions(context.url,
       ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
     const texts = await enterTexts(page, Texts);
+    assert.equal((await startAndWait(page)).state, 'done');
     await page.click('#CopyCommand');
     const command = await page.evaluate(() => navigator.clipboard.readText());
     const words = shellWords(command);
     assert.match(words[0], /kestrune-render$/, command);
     const ppm = join(folder, 'command.ppm');
     await promisify(execFile)(RenderProgram, [...words.slice(1).filter((w) => w !== '-o' && !w.endsWith('.png')), '-o', ppm]);
-    assert.equal(pictureDifference(await readPpmFile(ppm), await nativePicture(texts, folder)), '');
+    assert.equal(pictureDifference(await readPpmFile(ppm), await nativePicture(texts, folder)), '',
+      command);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
 
   test('a huge or malformed file opened for its settings gives a clear message, no hang',
-    async () => {
+    async (t) => {
       const page = await openPage(context);
       const files = {
         'not-a-picture.png': Buffer.from('Kestrune settings? Not here.\n'),
@@ -156,7 +153,9 @@ describe('files', () => {
         'vast.png': png([header(0x7fffffff, 0x7fffffff),
           { type: 'IDAT', data: deflateSync(Buffer.alloc(1000)) },
           { type: 'IEND', data: Buffer.alloc(0) }]),
-        // A chunk that says it is nearly 2 GB long, in a file of 64 MB.
+        // A chunk that says it is nearly 2 GB long, in a file of 1 MB and in one of 64 MB.
+        'long-chunk.png': Buffer.concat([png([header(500, 500)]),
+          Buffer.from([0x7f, 0xff, 0xff, 0xf0, 0x74, 0x45, 0x58, 0x74]), Buffer.alloc(1 << 20)]),
         'huge.png': Buffer.concat([png([header(500, 500)]),
           Buffer.from([0x7f, 0xff, 0xff, 0xf0, 0x74, 0x45, 0x58, 0x74]), Buffer.alloc(64 << 20)]),
       };
@@ -172,7 +171,8 @@ describe('files', () => {
           return shown.length > 0 && shown.join('\n');
         }, { timeout: 10000 });
         const text = await message.jsonValue();
-        assert.match(text, /settings|picture|PNG/i, `${name}: "${text}"`);
+        t.diagnostic(`${name}: ${text.replace(/\s+/g, ' ')}`);
+        assert.ok(text.includes(name) && /settings/.test(text), `${name}: "${text}"`);
         assert.deepEqual(await boxTexts(page), texts, `${name} changed the boxes`);
         // The message goes with a key, and the page still draws.
         await page.keyboard.press('Escape');

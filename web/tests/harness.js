@@ -80,22 +80,36 @@ export async function launchBrowser({ lang } = {}) {
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
+    // A page that stops answering fails the test in a minute, not in the default three.
+    protocolTimeout: 60000,
     args,
     env: lang ? { ...process.env, LANG: `${lang.replace('-', '_')}.UTF-8`, LANGUAGE: lang } : process.env,
   });
 }
+
+// Under ctest's TIMEOUT for these tests (tests/CMakeLists.txt).
+const GuardSeconds = 270;
 
 // Starts the server and the browser for the file's tests and stops both after them. The returned
 // object's fields are filled in once they run.
 export function usePage(options = {}) {
   const context = { url: '', browser: null, errors: [] };
   let served = null;
+  let guard = null;
   before(async () => {
     served = await startServer(normalize(WebRoot));
     context.url = served.url;
     context.browser = await launchBrowser(options);
+    // Before ctest's time is up and it kills node, which would leave the browser behind.
+    guard = setTimeout(async () => {
+      console.error(`The tests took more than ${GuardSeconds} s; the browser is closed.`);
+      await context.browser?.close();
+      process.exit(1);
+    }, GuardSeconds * 1000);
+    guard.unref();
   });
   after(async () => {
+    clearTimeout(guard);
     await context.browser?.close();
     await new Promise((resolve) => (served ? served.server.close(resolve) : resolve()));
     served?.server.closeAllConnections?.();
@@ -107,6 +121,8 @@ export function usePage(options = {}) {
 // throws are collected in `errors`, for the tests to check.
 export async function openPage(context, { locale } = {}) {
   const page = await context.browser.newPage();
+  // Room for the panel and the whole view side by side or one above the other.
+  await page.setViewport({ width: 1400, height: 1200 });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
@@ -206,18 +222,16 @@ export async function nativePicture(texts, folder) {
   return readPpm(await readFile(file));
 }
 
-function readPpm(bytes) {
-  // P6, width, height, 255, then one whitespace byte before the pixels.
-  const fields = [];
-  let at = 0;
-  while (fields.length < 4) {
-    while (/\s/.test(String.fromCharCode(bytes[at]))) at++;
-    const start = at;
-    while (!/\s/.test(String.fromCharCode(bytes[at]))) at++;
-    fields.push(bytes.toString('latin1', start, at));
-  }
-  if (fields[0] !== 'P6' || fields[3] !== '255') throw new Error(`not a PPM: ${fields.join(' ')}`);
-  return { width: Number(fields[1]), height: Number(fields[2]), rgb: bytes.subarray(at + 1) };
+// A binary PPM: P6, width, height and 255, each field after whitespace or comments, then one
+// whitespace byte before the pixels.
+export function readPpm(bytes) {
+  const header = bytes.toString('latin1', 0, 4096)
+    .match(/^P6(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+255\s/);
+  if (!header) throw new Error('not a binary PPM');
+  const width = Number(header[1]), height = Number(header[2]);
+  const rgb = bytes.subarray(header[0].length);
+  if (rgb.length !== width * height * 3) throw new Error(`a PPM of ${rgb.length} bytes of pixels`);
+  return { width, height, rgb };
 }
 
 // Where two pictures differ, in words; empty when they are equal.
@@ -257,12 +271,14 @@ export const nativeSteps = (texts, actions) => expectJson(['steps', ...texts, ..
 
 // Types the texts into the boxes and leaves each, as a user would. EditY2 takes no typing: it
 // follows the x range when X1, X2 or Y1 is left, so its text is left to the page. A fault on
-// leaving a box is closed and the typing goes on. Returns the ten texts the boxes then hold.
+// leaving a box is closed and the typing goes on. The focus stays in the last box, EditBeta. Returns the ten texts the boxes then hold.
 export async function enterTexts(page, texts) {
   for (const [i, box] of Boxes.entries()) {
     if (box === 'EditY2') continue;
     await typeInto(page, box, texts[i]);
-    await page.keyboard.press('Tab');
+    // The last box, EditBeta, keeps the focus: Tab would take it round to EditX1, and a Start
+    // clicked from there would work out Y2 again first.
+    if (box !== 'EditBeta') await page.keyboard.press('Tab');
     if (await faultOpen(page)) await closeFault(page);
   }
   const held = await Promise.all(Boxes.map((box) => boxText(page, box)));

@@ -39,17 +39,20 @@ function visible(geometry, pixel) {
     y - scale / 2 >= clip.top && y + scale / 2 <= clip.bottom;
 }
 
-// A red, a green, a white pixel and one where red and green may meet, among those on screen.
+// A red, a green and a white pixel, among those on screen.
 async function chosenPixels(page) {
   const geometry = await viewGeometry(page);
   const { width, height, rgb } = await canvasPixels(page);
   const chosen = [];
-  const wanted = [[255, 0, 0], [0, 255, 0], [255, 255, 255]];
+  const wanted = [
+    (r, g, b) => r > 0 && g === 0 && b === 0,
+    (r, g, b) => r === 0 && g > 0 && b === 0,
+    (r, g, b) => r === 255 && g === 255 && b === 255,
+  ];
   for (const colour of wanted) {
     for (let i = 0; i < width * height; i += 7) {
       const pixel = [i % width, Math.floor(i / width)];
-      if (rgb[3 * i] === colour[0] && rgb[3 * i + 1] === colour[1] &&
-          rgb[3 * i + 2] === colour[2] && visible(geometry, pixel)) {
+      if (colour(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]) && visible(geometry, pixel)) {
         chosen.push(pixel);
         break;
       }
@@ -78,9 +81,9 @@ describe('the instrument', () => {
 
     const steps = [
       // control, zoom after it
-      ['#ZoomIn', 2], ['#ZoomIn', 4], ['#ZoomOut', 2], ['#ZoomIn', 4], ['#ActualPixels', 1],
+      ['#ZoomIn', 2], ['#ZoomIn', 3], ['#ZoomOut', 2], ['#ZoomIn', 3], ['#ZoomIn', 4],
+      ['#ActualPixels', 1],
     ];
-    const seen = [];
     for (const [control, expected] of [[null, 1], ...steps]) {
       if (control) await page.click(control);
       assert.equal(await zoom(), expected, `after ${control}`);
@@ -92,7 +95,6 @@ describe('the instrument', () => {
       const expectedLines = await nativeReadout(Turned, pixels);
       for (const [i, pixel] of pixels.entries()) {
         assert.deepEqual(await readoutAt(page, pixel), expectedLines[i], `pixel ${pixel}`);
-        seen.push(pixel.join(','));
       }
     }
     // The four corners of a 2 by 2 block at zoom 2 are one pixel.
@@ -108,20 +110,29 @@ describe('the instrument', () => {
     await page.close();
   });
 
-  test('the wheel over the view zooms in and out', async () => {
+  // A plain wheel scrolls; Ctrl + wheel zooms about the pixel under the mouse.
+  test('Ctrl + wheel over the view zooms in and out, about the pixel under the mouse', async () => {
     const page = await openPage(context);
-    const geometry = await viewGeometry(page);
-    const { x, y } = centre(geometry, [250, 250]);
+    const zoom = async () => (await viewState(page)).zoom;
+    const pixel = [180, 120];
+    const { x, y } = centre(await viewGeometry(page), pixel);
     await page.mouse.move(x, y);
-    const before = (await viewState(page)).zoom;
     await page.mouse.wheel({ deltaY: -120 });
-    await page.waitForFunction((zoom) => Number(document.querySelector('#View').dataset.zoom) > zoom,
-      { timeout: 5000 }, before);
-    const zoomed = (await viewState(page)).zoom;
+    assert.equal(await zoom(), 1);
+    await page.keyboard.down('Control');
+    for (const expected of [2, 3]) {
+      await page.mouse.wheel({ deltaY: -120 });
+      await page.waitForFunction((z) => Number(document.querySelector('#View').dataset.zoom) === z,
+        { timeout: 5000 }, expected);
+      // The pixel stays under the mouse.
+      const now = centre(await viewGeometry(page), pixel);
+      assert.ok(Math.abs(now.x - x) <= expected && Math.abs(now.y - y) <= expected,
+        `at zoom ${expected} the pixel moved from (${x}, ${y}) to (${now.x}, ${now.y})`);
+    }
     await page.mouse.wheel({ deltaY: 120 });
-    await page.waitForFunction((zoom) => Number(document.querySelector('#View').dataset.zoom) < zoom,
-      { timeout: 5000 }, zoomed);
-    assert.equal((await viewState(page)).zoom, before);
+    await page.waitForFunction(() => Number(document.querySelector('#View').dataset.zoom) === 2,
+      { timeout: 5000 });
+    await page.keyboard.up('Control');
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -34,18 +34,28 @@ async function tabTo(page, id) {
   assert.equal(await focused(page), id, `Tab does not reach #${id}`);
 }
 
-// The first of the keys an element names in aria-keyshortcuts, pressed.
+// The key an element names, in aria-keyshortcuts or else at the end of its tooltip, as in
+// "Forward one pixel write (.)"; the first where it names several.
+async function shortcutOf(page, id) {
+  const { shortcuts, title } = await page.$eval(`#${id}`, (element) => ({
+    shortcuts: element.getAttribute('aria-keyshortcuts'), title: element.title,
+  }));
+  const named = shortcuts?.trim().split(/\s+/)[0] ?? /\(([^()\s]+)\)$/.exec(title ?? '')?.[1];
+  assert.ok(named, `#${id} names no key, in aria-keyshortcuts or its tooltip`);
+  return named;
+}
+
 async function pressShortcut(page, id) {
-  const shortcuts = await page.$eval(`#${id}`, (element) => element.getAttribute('aria-keyshortcuts'));
-  assert.ok(shortcuts, `#${id} names no key in aria-keyshortcuts`);
-  const parts = shortcuts.trim().split(/\s+/)[0].split('+');
+  const named = await shortcutOf(page, id);
+  // "Shift+Plus", "Home", "<": modifiers, then the key.
+  const parts = named.length === 1 ? [named] : named.split('+');
   const names = { Plus: '+', Space: ' ' };
   const key = names[parts.at(-1)] ?? parts.at(-1);
   const modifiers = parts.slice(0, -1);
   for (const modifier of modifiers) await page.keyboard.down(modifier);
   await page.keyboard.press(key);
   for (const modifier of modifiers.reverse()) await page.keyboard.up(modifier);
-  return shortcuts;
+  return named;
 }
 
 async function serious(page) {
@@ -93,7 +103,7 @@ describe('from the keyboard', () => {
     await page.close();
   });
 
-  test('the arrow keys move a pixel cursor over the view, and the readout follows', async () => {
+  test('the arrow keys move a pixel cursor over the view, the readout follows, keys zoom', async () => {
     const page = await openPage(context);
     await tabTo(page, 'Start');
     await page.keyboard.press('Enter');
@@ -121,6 +131,13 @@ describe('from the keyboard', () => {
     const expected = await nativeReadout(InitialTexts, seen.map(([pixel]) => pixel));
     for (const [i, [pixel, lines]] of seen.entries())
       assert.deepEqual(lines, expected[i], `readout of ${pixel}`);
+
+    // The zoom keys the buttons name, on the view.
+    for (const [id, zoom] of [['ZoomIn', 2], ['ZoomIn', 3], ['ZoomOut', 2], ['ActualPixels', 1]]) {
+      const key = await pressShortcut(page, id);
+      assert.equal((await viewState(page)).zoom, zoom, `${key} (${id})`);
+    }
+    assert.equal(await focused(page), 'View');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -143,9 +160,9 @@ describe('from the keyboard', () => {
       const keys = await pressShortcut(page, id);
       assert.deepEqual(await linesOf(page, '#StepText'), expected[i], `${keys} (${id})`);
     }
-    // Alt + Left is the browser's Back; no step key may be it.
+    // Alt + Left and Alt + Right are the browser's Back and Forward; no step key may be one.
     for (const id of actions.map(([id]) => id)) {
-      const keys = await page.$eval(`#${id}`, (element) => element.getAttribute('aria-keyshortcuts'));
+      const keys = await shortcutOf(page, id);
       assert.ok(!/\bAlt\+Arrow(Left|Right)\b/.test(keys), `#${id} takes ${keys}`);
     }
 

@@ -40,7 +40,9 @@ describe(`the page draws the renderer's pixels (shard ${shard} of ${Shards})`, (
       const problems = [];
       const y2 = await nativeY2(texts[0], texts[1], texts[2]);
       if (y2.y2 !== undefined && texts[3] !== y2.y2) problems.push(`Y2 "${texts[3]}", not "${y2.y2}"`);
-      const { fault } = await nativeRun(texts);
+      const { fault, stored } = await nativeRun(texts);
+      // Entries that overflow where Start stores them stop it before the raster is cleared.
+      const before = stored ? null : await canvasPixels(page);
       const { state } = await startAndWait(page);
       if (state !== (fault ? 'faulted' : 'done')) problems.push(`state ${state}`);
       if (fault) {
@@ -53,7 +55,7 @@ describe(`the page draws the renderer's pixels (shard ${shard} of ${Shards})`, (
       }
       // The picture under an open fault dialog is the picture the run left.
       const difference = pictureDifference(await canvasPixels(page),
-        await nativePicture(texts, folder));
+        before ?? await nativePicture(texts, folder));
       if (difference) problems.push(difference);
       if (await faultOpen(page)) await closeFault(page);
       if (problems.length > 0)

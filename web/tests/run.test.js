@@ -136,15 +136,19 @@ describe('a run', () => {
     assert.equal((await viewState(page)).state, 'done');
     await expectNativePicture(page, texts, 'after a hidden tab');
 
-    // Started while hidden, the whole run in the background.
-    await other.bringToFront();
+    // Started while hidden, the whole run in the background. A hidden tab draws no frames, so
+    // the keyboard presses Start there: a click would wait for the button to be laid out in one.
     await enterTexts(page, InitialTexts);
-    await page.$eval('#Start', (button) => button.click());
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    await page.bringToFront();
+    await page.focus('#Start');
+    await other.bringToFront();
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    await page.keyboard.press('Enter');
+    // It ends while the tab stays hidden, where animation frames never come.
     await page.waitForFunction(
-      (runs) => Number(document.querySelector('#View').dataset.runs) > runs, { timeout: 30000 },
-      start.runs + 1);
+      (runs) => Number(document.querySelector('#View').dataset.runs) > runs,
+      { timeout: 30000, polling: 100 }, start.runs + 1);
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    await page.bringToFront();
     await expectNativePicture(page, InitialTexts, 'after a run started in a hidden tab');
     await other.close();
     assert.deepEqual(page.errors, []);
