@@ -155,6 +155,18 @@ export async function typeInto(page, box, text) {
   }
 }
 
+// Puts `text` on the clipboard and pastes it over what the box holds, with Ctrl+V.
+export async function pasteInto(page, box, text) {
+  await page.browserContext().overridePermissions(new URL(page.url()).origin,
+    ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
+  await page.click(`#${box}`, { clickCount: 3 });
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('KeyV', { commands: ['Paste'] });
+  await page.keyboard.up('Control');
+}
+
 export const boxText = (page, box) => page.$eval(`#${box}`, (input) => input.value);
 
 export const viewState = (page) =>
