@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  Boxes, InitialTexts, boxText, closeFault, faultOpen, openPage, startAndWait, typeInto, usePage,
+  Boxes, InitialTexts, boxText, closeFault, faultOpen, openPage, pasteInto, startAndWait, typeInto, usePage,
 } from './harness.js';
 
 const context = usePage();
@@ -110,27 +110,33 @@ describe('the boxes', () => {
 
   test('pasted text is read as typed text is', async () => {
     const page = await openPage(context);
-    await page.click('#EditX2', { clickCount: 3 });
-    await page.keyboard.sendCharacter('10.5');
+    // The line break a copied line brings with it goes; the leading space is allowed.
+    await pasteInto(page, 'EditX2', ' 10.5\n');
+    assert.equal(await boxText(page, 'EditX2'), ' 10.5');
     await page.keyboard.press('Tab');
     assert.equal(await boxText(page, 'EditY2'), '10.50');
 
-    // A long number, pasted whole: 1 followed by 400 zeros is beyond the double's range, so the
-    // upper y limit overflows.
-    await page.click('#EditX2', { clickCount: 3 });
-    await page.keyboard.sendCharacter('1' + '0'.repeat(400));
+    // A long number: 1 followed by 400 zeros is beyond the double's range, so the upper y limit
+    // overflows.
+    await pasteInto(page, 'EditX2', '1' + '0'.repeat(400));
     await page.keyboard.press('Tab');
     assert.ok(await faultOpen(page), 'no fault for an x limit beyond the double range');
     assert.equal(await page.$eval('#FaultText', (text) => text.textContent.trim()),
       'Floating point overflow.');
     await closeFault(page);
     assert.equal(await boxText(page, 'EditX2'), '1' + '0'.repeat(400));
-
-    // A paste of several lines into a one-line box leaves no line break in it.
-    await page.click('#EditAlfa', { clickCount: 3 });
-    await page.keyboard.sendCharacter('4\n5');
+    assert.equal(await boxText(page, 'EditY2'), '10.50');
+    await pasteInto(page, 'EditX2', '3.5');
     await page.keyboard.press('Tab');
+    assert.equal(await boxText(page, 'EditY2'), '3.50');
+
+    // Several lines in one box: no line break stays in it, and what is left is read as typed.
+    await pasteInto(page, 'EditAlfa', '4\n5');
     assert.ok(!(await boxText(page, 'EditAlfa')).includes('\n'));
+    // A decimal comma, as a spreadsheet in another language would copy it.
+    await pasteInto(page, 'EditBeta', '2,5');
+    await startAndWait(page);
+    assert.equal(await page.$eval('#EditBeta', (input) => input.getAttribute('aria-invalid')), 'true');
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -10,7 +10,7 @@ import { promisify } from 'node:util';
 import { deflateSync } from 'node:zlib';
 
 import {
-  Boxes, InitialTexts, RenderProgram, boxText, canvasPixels, enterTexts, nativePicture, openPage,
+  Boxes, InitialTexts, RenderProgram, boxText, canvasPixels, decodedPng, enterTexts, nativePicture, openPage,
   pictureDifference, readPpm, removeFolder, scratchFolder, startAndWait, usePage,
 } from './harness.js';
 
@@ -20,22 +20,6 @@ before(async () => (folder = await scratchFolder()));
 after(() => removeFolder(folder));
 
 const Texts = ['-2.25', '4', '-3', '3.5', '0.5', '5.5', '-1.2', '1.5', '212.5', '-35'];
-
-// The pixels of a PNG as the browser decodes it.
-async function decoded(page, bytes) {
-  const { width, height, data } = await page.evaluate(async (base64) => {
-    const blob = await (await fetch(`data:image/png;base64,${base64}`)).blob();
-    const bitmap = await createImageBitmap(blob);
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(bitmap, 0, 0);
-    const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    let text = '';
-    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return { width: bitmap.width, height: bitmap.height, data: btoa(text) };
-  }, bytes.toString('base64'));
-  return { width, height, rgb: Buffer.from(data, 'base64') };
-}
 
 const readPpmFile = async (path) => readPpm(await readFile(path));
 
@@ -104,7 +88,7 @@ describe('files', () => {
       assert.equal(saved.length, 1, `downloaded: ${saved}`);
       const file = join(downloads, saved[0]);
       const expected = await nativePicture(texts, folder);
-      assert.equal(pictureDifference(await decoded(page, await readFile(file)), expected), '');
+      assert.equal(pictureDifference(await decodedPng(page, await readFile(file)), expected), '');
 
       // The renderer draws the same picture from the settings the PNG carries.
       await promisify(execFile)(RenderProgram, ['--settings-from', file, '-o', join(folder, 'again.ppm')]);

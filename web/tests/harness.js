@@ -119,10 +119,10 @@ export function usePage(options = {}) {
 
 // A fresh tab with the page loaded, the wasm ready and the initial picture drawn. Errors the page
 // throws are collected in `errors`, for the tests to check.
-export async function openPage(context, { locale } = {}) {
+export async function openPage(context, { locale, deviceScaleFactor = 1 } = {}) {
   const page = await context.browser.newPage();
   // Room for the panel and the whole view side by side or one above the other.
-  await page.setViewport({ width: 1400, height: 1200 });
+  await page.setViewport({ width: 1400, height: 1200, deviceScaleFactor });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
@@ -153,6 +153,18 @@ export async function typeInto(page, box, text) {
   } else if (text.length > 0) {
     await page.keyboard.type(text);
   }
+}
+
+// Puts `text` on the clipboard and pastes it over what the box holds, with Ctrl+V.
+export async function pasteInto(page, box, text) {
+  await page.browserContext().overridePermissions(new URL(page.url()).origin,
+    ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
+  await page.click(`#${box}`, { clickCount: 3 });
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('KeyV', { commands: ['Paste'] });
+  await page.keyboard.up('Control');
 }
 
 export const boxText = (page, box) => page.$eval(`#${box}`, (input) => input.value);
@@ -199,6 +211,22 @@ export async function canvasPixels(page) {
       text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
     return { width: canvas.width, height: canvas.height, data: btoa(text) };
   });
+  return { width, height, rgb: Buffer.from(data, 'base64') };
+}
+
+// The pixels of a PNG as the browser decodes it.
+export async function decodedPng(page, bytes) {
+  const { width, height, data } = await page.evaluate(async (base64) => {
+    const blob = await (await fetch(`data:image/png;base64,${base64}`)).blob();
+    const bitmap = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return { width: bitmap.width, height: bitmap.height, data: btoa(text) };
+  }, bytes.toString('base64'));
   return { width, height, rgb: Buffer.from(data, 'base64') };
 }
 

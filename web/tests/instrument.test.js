@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  InitialTexts, canvasPixels, enterTexts, linesOf, nativeReadout, nativeSteps, openPage,
+  InitialTexts, canvasPixels, decodedPng, enterTexts, linesOf, nativeReadout, nativeSteps, openPage,
   startAndWait, usePage, viewState,
 } from './harness.js';
 
@@ -108,6 +108,105 @@ describe('the instrument', () => {
     }
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+
+  // The screen's pixels themselves: each raster pixel a block of whole device pixels of its own
+  // colour, no smoothing, at any device pixel ratio; the raster's last column and row hidden. A
+  // window just wider than the sphere has lines in the raster's last column and row.
+  test('the view shows the raster pixel for pixel on the screen', async () => {
+    const edges = InitialTexts.map((text, i) => ['-3.01', '3.01', '-3.01'][i] ?? text);
+    // Whole device pixel ratios only: at 1.5 CSS lengths in 64ths of a pixel cannot make the
+    // canvas exactly 1000 device pixels wide, and the screenshot cannot tell the page's
+    // resampling from its own.
+    for (const [deviceScaleFactor, zoom] of [[1, 1], [2, 1], [1, 3], [2, 3]]) {
+      const page = await openPage(context, { deviceScaleFactor });
+      const what = `device pixel ratio ${deviceScaleFactor}, zoom ${zoom}`;
+      await enterTexts(page, edges);
+      assert.equal((await startAndWait(page)).state, 'done');
+      while ((await viewState(page)).zoom < zoom) await page.click('#ZoomIn');
+      assert.equal((await viewState(page)).zoom, zoom, what);
+      const raster = await canvasPixels(page);
+      const box = await page.evaluate(() => {
+        const view = document.querySelector('#View').getBoundingClientRect();
+        const scroll = document.querySelector('#ViewScroll');
+        const shown = scroll.getBoundingClientRect();
+        const left = shown.left + scroll.clientLeft, top = shown.top + scroll.clientTop;
+        return { left: view.left, top: view.top, width: view.width, shownLeft: left,
+          shownTop: top, right: left + scroll.clientWidth, bottom: top + scroll.clientHeight };
+      });
+      const unit = box.width / raster.width;
+      const block = unit * deviceScaleFactor;
+      assert.equal(block, Math.round(block), `${what}: ${block} device pixels a raster pixel`);
+      // The whole raster pixels in sight, but for the last column and row.
+      const c0 = Math.max(0, Math.ceil((box.shownLeft - box.left) / unit - 1e-6));
+      const r0 = Math.max(0, Math.ceil((box.shownTop - box.top) / unit - 1e-6));
+      const c1 = Math.min(raster.width - 1, Math.floor((box.right - box.left) / unit + 1e-6));
+      const r1 = Math.min(raster.height - 1, Math.floor((box.bottom - box.top) / unit + 1e-6));
+      // Screenshots are taken of whole CSS pixels; the page puts the view on whole device
+      // pixels. Each of the screen's device pixels is compared with the raster pixel under it.
+      const viewLeft = Math.round(box.left * deviceScaleFactor);
+      const viewTop = Math.round(box.top * deviceScaleFactor);
+      const shot = async (x, y, width, height) => {
+        const left = Math.ceil(box.left + x * unit), top = Math.ceil(box.top + y * unit);
+        // At least one CSS pixel, for a strip of one raster pixel that starts at a half.
+        const right = Math.max(left + 1, Math.floor(box.left + (x + width) * unit));
+        const bottom = Math.max(top + 1, Math.floor(box.top + (y + height) * unit));
+        const picture = await decodedPng(page, await page.screenshot({
+          clip: { x: left, y: top, width: right - left, height: bottom - top } }));
+        assert.equal(picture.width, (right - left) * deviceScaleFactor, what);
+        // The raster column and row of the picture's device pixel (x, y).
+        picture.at = (px, py) => [
+          Math.floor((left * deviceScaleFactor + px - viewLeft) / block),
+          Math.floor((top * deviceScaleFactor + py - viewTop) / block)];
+        return picture;
+      };
+      const screen = await shot(c0, r0, c1 - c0, r1 - r0);
+      // The compositor may put the view a device pixel off where its box says; the blocks must
+      // match at one such offset.
+      const differences = (dx, dy) => {
+        let wrong = 0, first = '';
+        for (let y = 2; y < screen.height - 2; y++) {
+          for (let x = 2; x < screen.width - 2; x++) {
+            const [column, row] = screen.at(x - dx, y - dy);
+            const r = 3 * (row * raster.width + column);
+            const s = 3 * (y * screen.width + x);
+            if (screen.rgb[s] !== raster.rgb[r] || screen.rgb[s + 1] !== raster.rgb[r + 1] ||
+                screen.rgb[s + 2] !== raster.rgb[r + 2]) {
+              if (!first) {
+                first = `device pixel (${x}, ${y}) is ${[...screen.rgb.subarray(s, s + 3)]}, ` +
+                  `its raster pixel (${column}, ${row}) ${[...raster.rgb.subarray(r, r + 3)]}`;
+              }
+              wrong++;
+            }
+          }
+        }
+        return { wrong, first };
+      };
+      let best = null;
+      for (const dy of [0, 1, -1]) {
+        for (const dx of [0, 1, -1]) {
+          const tried = differences(dx, dy);
+          if (!best || tried.wrong < best.wrong) best = tried;
+        }
+      }
+      assert.equal(best.wrong, 0, `${what}: ${best.wrong} device pixels differ; ${best.first}`);
+      if (zoom === 1) {
+        // The last column and row have lines in them, and none of them shows.
+        const last = (at) => [...raster.rgb.subarray(3 * at, 3 * at + 3)].some((v) => v !== 255);
+        const inked = (count, at) => Array.from({ length: count }, (_, i) => at(i)).some(last);
+        assert.ok(inked(raster.height, (i) => i * raster.width + raster.width - 1), 'no ink');
+        assert.ok(inked(raster.width, (i) => (raster.height - 1) * raster.width + i), 'no ink');
+        for (const [strip, name] of [[await shot(raster.width - 1, 0, 1, raster.height - 1), 'column'],
+          [await shot(0, raster.height - 1, raster.width - 1, 1), 'row']]) {
+          // Whatever is there instead, a border or the background, is of one colour.
+          const colours = new Set();
+          for (let i = 0; i < strip.rgb.length; i += 3) colours.add(strip.rgb.subarray(i, i + 3).join());
+          assert.equal(colours.size, 1, `${what}: the last ${name} shows: ${[...colours].join(' ')}`);
+        }
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
   });
 
   // A plain wheel scrolls; Ctrl + wheel zooms about the pixel under the mouse.

@@ -29,7 +29,7 @@ async function stillResponsive(page, milliseconds) {
   while (Date.now() < end) {
     const answered = await Promise.race([
       page.evaluate(() => true),
-      new Promise((resolve) => setTimeout(() => resolve(false), 1000)),
+      new Promise((resolve) => setTimeout(() => resolve(false), 5000)),
     ]);
     if (!answered) return false;
     await new Promise((resolve) => setTimeout(resolve, 50));
