@@ -324,6 +324,33 @@ TPictureSettings ReadPictureSettings(std::istream& picture) {
   return ReadSettings(bytes);
 }
 
+TPictureSettings ReadPictureSettings(std::span<const std::uint8_t> picture) {
+  const TPictureBytes bytes(
+      picture.size(), [picture](std::uint64_t offset, char* data, std::size_t size) {
+        const std::size_t count = std::min<std::uint64_t>(size, picture.size() - offset);
+        std::copy_n(picture.data() + offset, count, data);
+        return count;
+      });
+  return ReadSettings(bytes);
+}
+
+std::string PngSettingsChunk(const TPictureSettings& settings) {
+  std::string data = "tEXt";
+  data.append(SettingsKeyword).push_back('\0');
+  data.append(SettingsText(settings));
+  const auto length = static_cast<std::uint32_t>(data.size() - 4);
+  const std::uint32_t crc =
+      Crc32(0, reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+  std::string chunk;
+  const auto bigEndian = [&chunk](std::uint32_t word) {
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>((word >> shift) & 0xff);
+  };
+  bigEndian(length);
+  chunk += data;
+  bigEndian(crc);
+  return chunk;
+}
+
 // A named pipe or a device could keep the reader waiting for bytes that never come, and opening a
 // device may do more than open it: such a file is refused by its type before it is opened, and
 // again by the type of what was opened, should the name have changed hands in between.

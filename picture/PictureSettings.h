@@ -7,8 +7,10 @@
 // same extended value, so a picture drawn again from its settings is the same picture.
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,6 +65,14 @@ std::optional<TPictureSize> ReadPictureSize(std::string_view text);
 // type that is not four letters or running past the end of the file, is reported with its byte
 // offset. Throws TSettingsError.
 TPictureSettings ReadPictureSettings(std::istream& picture);
+
+// The same for a picture held in memory, as a web page holds the file its user chose.
+TPictureSettings ReadPictureSettings(std::span<const std::uint8_t> picture);
+
+// The PNG chunk that carries the settings, whole: length, "tEXt", the keyword, its zero byte, the
+// settings text and the CRC. A PNG with it put after its IHDR chunk carries the settings as a
+// picture that Kestrune writes does.
+std::string PngSettingsChunk(const TPictureSettings& settings);
 
 // The same for a file. A named pipe or a device is refused without reading a byte ("it is not a
 // picture file but a pipe or a device"). Throws TSettingsError, whose message then starts with

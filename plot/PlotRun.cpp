@@ -89,20 +89,6 @@ void DrawCurve(TDrawState& state, TRunningParameter which, double& running, doub
   drawer.DrawCurve(state, static_cast<std::uint16_t>(count));
 }
 
-// The end of a curve: the fixed parameter advances, the view is repainted and events run. Returns
-// whether the family is over. The value and the limit are read after events have run, since a
-// second run started there may have changed them; a family whose value did not move when its step
-// was added is ended if the host says so.
-bool NextCurve(double& fixed, double step, const double& upper, TFamily family, TPlotHost& host) {
-  const double before = fixed;
-  fixed = AddReal(fixed, step, (family == TFamily::ConstantFi ? FiSites : PsiSites).Advance);
-  const bool advanced = fixed != before;
-  host.RepaintView();
-  host.ProcessEvents();
-  if (fixed > upper) return true;
-  return !advanced && host.FamilyStalled(family) == TStalledFamilyAction::EndFamily;
-}
-
 }  // namespace
 
 void TCurveDrawer::DrawCurve(TDrawState& state, std::uint16_t count) {
@@ -114,34 +100,89 @@ void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
   PlotRun(state, Alfa, Beta, host, drawer);
 }
 
-void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TCurveDrawer& drawer) {
-  host.ShowView();
-  state.ClearImage(255, 255, 255);
-  state.SetWindow(state.X1, state.X2, state.Y1, state.Y2);
-  host.WindowSet();
-  state.SetProjection(Alfa, Beta);
-  state.PenR = 200, state.PenG = 0, state.PenB = 0;
-  state.DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * StepFactor, DFiSite);
-  state.DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * StepFactor, DPsiSite);
+class TSteppedRun::TAngles : public TRunningAngles {
+ public:
+  using TRunningAngles::TRunningAngles;
+};
 
-  // Curves of constant fi, psi running.
-  TRunningAngles psiAngles(PsiSites.Real48);
-  drawer.FamilyBegins(TFamily::ConstantFi, state.Fi1, state.Fi2, state.DFi);
-  state.Fi = state.Fi1;
-  do {
+TSteppedRun::TSteppedRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host,
+                         TCurveDrawer& drawer)
+    : state_(state),
+      alfa_(Alfa),
+      beta_(Beta),
+      host_(host),
+      drawer_(drawer),
+      psiAngles_(std::make_unique<TAngles>(PsiSites.Real48)),
+      fiAngles_(std::make_unique<TAngles>(FiSites.Real48)) {}
+
+TSteppedRun::~TSteppedRun() = default;
+
+// A curve ends with its fixed parameter advanced and the view repainted; the events run by the
+// caller before the next step. The value and the limit are read after them, since a second run
+// started there may have changed them; a family whose value did not move when its step was added
+// is ended if the host says so.
+bool TSteppedRun::Step() {
+  TDrawState& state = state_;
+  const auto familyOver = [&](double fixed, double upper, TFamily family) {
+    if (fixed > upper) return true;
+    return !advanced_ && host_.FamilyStalled(family) == TStalledFamilyAction::EndFamily;
+  };
+  TPhase drawing = phase_;
+  // A fault anywhere in the step ends the run.
+  phase_ = TPhase::Over;
+  switch (drawing) {
+    case TPhase::Starting:
+      host_.ShowView();
+      state.ClearImage(255, 255, 255);
+      state.SetWindow(state.X1, state.X2, state.Y1, state.Y2);
+      host_.WindowSet();
+      state.SetProjection(alfa_, beta_);
+      state.PenR = 200, state.PenG = 0, state.PenB = 0;
+      state.DFi = StoreReal((Extended(state.Fi2) - state.Fi1) * StepFactor, DFiSite);
+      state.DPsi = StoreReal((Extended(state.Psi2) - state.Psi1) * StepFactor, DPsiSite);
+      // Curves of constant fi, psi running.
+      drawer_.FamilyBegins(TFamily::ConstantFi, state.Fi1, state.Fi2, state.DFi);
+      state.Fi = state.Fi1;
+      drawing = TPhase::FiCurves;
+      break;
+    case TPhase::FiCurves:
+      if (familyOver(state.Fi, state.Fi2, TFamily::ConstantFi)) {
+        // Curves of constant psi, fi running.
+        state.PenR = 0, state.PenG = 200, state.PenB = 0;
+        drawer_.FamilyBegins(TFamily::ConstantPsi, state.Psi1, state.Psi2, state.DPsi);
+        state.Psi = state.Psi1;
+        drawing = TPhase::PsiCurves;
+      }
+      break;
+    case TPhase::PsiCurves:
+      if (familyOver(state.Psi, state.Psi2, TFamily::ConstantPsi)) return false;
+      break;
+    case TPhase::Over:
+      return false;
+  }
+  double* fixed = nullptr;
+  double step = 0;
+  const TFaultSite* advance = nullptr;
+  if (drawing == TPhase::FiCurves) {
     DrawCurve(state, TRunningParameter::Psi, state.Psi, state.Psi1, state.Psi2, state.DPsi,
-              state.Fi, psiAngles, drawer);
-  } while (!NextCurve(state.Fi, state.DFi, state.Fi2, TFamily::ConstantFi, host));
-
-  // Curves of constant psi, fi running.
-  state.PenR = 0, state.PenG = 200, state.PenB = 0;
-  TRunningAngles fiAngles(FiSites.Real48);
-  drawer.FamilyBegins(TFamily::ConstantPsi, state.Psi1, state.Psi2, state.DPsi);
-  state.Psi = state.Psi1;
-  do {
+              state.Fi, *psiAngles_, drawer_);
+    fixed = &state.Fi, step = state.DFi, advance = &FiSites.Advance;
+  } else {
     DrawCurve(state, TRunningParameter::Fi, state.Fi, state.Fi1, state.Fi2, state.DFi, state.Psi,
-              fiAngles, drawer);
-  } while (!NextCurve(state.Psi, state.DPsi, state.Psi2, TFamily::ConstantPsi, host));
+              *fiAngles_, drawer_);
+    fixed = &state.Psi, step = state.DPsi, advance = &PsiSites.Advance;
+  }
+  const double before = *fixed;
+  *fixed = AddReal(*fixed, step, *advance);
+  advanced_ = *fixed != before;
+  host_.RepaintView();
+  phase_ = drawing;
+  return true;
+}
+
+void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TCurveDrawer& drawer) {
+  TSteppedRun run(state, Alfa, Beta, host, drawer);
+  while (run.Step()) host.ProcessEvents();
 }
 
 }  // namespace kestrune

@@ -9,6 +9,7 @@
 // the first carries on with whatever it finds.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/DrawState.h"
@@ -82,6 +83,37 @@ class TCurveDrawer {
   }
   // Draws state.Points[0 .. count - 1] as a polyline in the pen.
   virtual void DrawCurve(TDrawState& state, std::uint16_t count);
+};
+
+// The run taken one curve at a time, for a host that cannot run events inside it (a web page
+// gives the browser a frame between curves): Step() draws the next curve and repaints the view,
+// and the caller lets events run before the next Step(), as PlotRun lets the host run them. The
+// end of a family is judged at the start of the next Step(), after those events, with the values
+// the state holds then. PlotRun is this run with ProcessEvents between the steps.
+class TSteppedRun {
+ public:
+  // Nothing is drawn before the first Step(). The state, the host and the drawer must outlive it.
+  TSteppedRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TCurveDrawer& drawer);
+  ~TSteppedRun();
+  TSteppedRun(const TSteppedRun&) = delete;
+  TSteppedRun& operator=(const TSteppedRun&) = delete;
+
+  // Draws one curve (the first also clears the raster and sets the window and the projection);
+  // false once the run has ended, with nothing drawn. An arithmetic fault propagates as
+  // ArithmeticFault, and the run is then over.
+  bool Step();
+
+ private:
+  class TAngles;
+  enum class TPhase { Starting, FiCurves, PsiCurves, Over };
+
+  TDrawState& state_;
+  double alfa_, beta_;
+  TPlotHost& host_;
+  TCurveDrawer& drawer_;
+  TPhase phase_ = TPhase::Starting;
+  bool advanced_ = true;
+  std::unique_ptr<TAngles> psiAngles_, fiAngles_;
 };
 
 // Performs the run with the limits already stored in the drawing state (X1, X2, Y1, Y2, Fi1, Fi2,

@@ -217,13 +217,57 @@ TUnroundedPixel TRunTrace::UnroundedQ(const TSegmentTrace& segment) const {
           static_cast<double>(mapping.Row(segment.QV))};
 }
 
-// PlotRun clears the raster before anything that could fault.
+class TRecordingRun::TRecorder {
+ public:
+  TRecorder(TDrawState& state, const TRunEntries& entries, TPlotHost& host, TRunTrace& trace)
+      : state_(state), entries_(entries), host_(host), trace_(trace) {}
+
+  // PlotRun clears the raster before anything that could fault. The run's record is reached by
+  // its index: a run started between two steps adds its own, which may move them all.
+  bool Step() {
+    if (over_) return false;
+    if (!drawer_) {
+      trace_.Runs.emplace_back();
+      index_ = trace_.Runs.size() - 1;
+      drawer_.emplace(trace_, static_cast<std::uint32_t>(index_));
+    }
+    try {
+      if (!run_) {
+        const TViewingAngles angles = StoreRunEntries(state_, entries_);
+        trace_.Runs[index_].ClearedAfter = trace_.Lines.Pixels.size();
+        run_.emplace(state_, angles.Alfa, angles.Beta, host_, *drawer_);
+      }
+      over_ = !run_->Step();
+      return !over_;
+    } catch (const ArithmeticFault& fault) {
+      over_ = true;
+      trace_.Runs[index_].Fault = drawer_->FaultHere(fault.Kind());
+      throw;
+    }
+  }
+
+ private:
+  TDrawState& state_;
+  const TRunEntries entries_;
+  TPlotHost& host_;
+  TRunTrace& trace_;
+  std::optional<TTracingDrawer> drawer_;
+  std::optional<TSteppedRun> run_;
+  std::size_t index_ = 0;
+  bool over_ = false;
+};
+
+TRecordingRun::TRecordingRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host,
+                             TRunTrace& trace)
+    : recorder_(std::make_unique<TRecorder>(state, entries, host, trace)) {}
+
+TRecordingRun::~TRecordingRun() = default;
+
+bool TRecordingRun::Step() { return recorder_->Step(); }
+
 void RecordRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host, TRunTrace& trace) {
-  Recorded(trace, [&](TCurveDrawer& drawer) {
-    const TViewingAngles angles = StoreRunEntries(state, entries);
-    trace.Runs.back().ClearedAfter = trace.Lines.Pixels.size();
-    PlotRun(state, angles.Alfa, angles.Beta, host, drawer);
-  });
+  TRecordingRun run(state, entries, host, trace);
+  while (run.Step()) host.ProcessEvents();
 }
 
 void RecordRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TRunTrace& trace) {

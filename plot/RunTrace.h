@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -154,6 +155,26 @@ struct TRunTrace {
 // the raster as it stood, and propagates as ArithmeticFault.
 void RecordRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host, TRunTrace& trace);
 void RecordRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host, TRunTrace& trace);
+
+// RecordRun taken one curve at a time (TSteppedRun): the first Step() stores the entries and
+// records the run into `trace` after whatever it holds; each Step() draws and records one curve,
+// and the caller lets events run between them, as RecordRun has the host run them. A fault is
+// recorded and propagates as ArithmeticFault from the Step() it happened in. RecordRun is this run
+// with ProcessEvents between the steps.
+class TRecordingRun {
+ public:
+  TRecordingRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host, TRunTrace& trace);
+  ~TRecordingRun();
+  TRecordingRun(const TRecordingRun&) = delete;
+  TRecordingRun& operator=(const TRecordingRun&) = delete;
+
+  // False once the run has ended (or faulted), with nothing drawn.
+  bool Step();
+
+ private:
+  class TRecorder;
+  std::unique_ptr<TRecorder> recorder_;
+};
 
 // A trace of one run on its own: the trace is emptied first, and a fault does not propagate.
 // Throws std::bad_alloc when memory runs out.

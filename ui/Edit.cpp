@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <string>
 
-#include "text/ShortestText.h"
+#include "plot/PanelWords.h"
 
 namespace kestrune {
 
@@ -38,8 +38,8 @@ void TEdit::MarkNotANumber(double valueUsed) {
   QPalette warningPalette = palette();
   warningPalette.setColor(QPalette::Text, WarningColour());
   setPalette(warningPalette);
-  const QString warning = QStringLiteral("\"%1\" is not a number; the value %2 was used.")
-                              .arg(text(), QString::fromStdString(ShortestText(valueUsed)));
+  const QString warning =
+      QString::fromStdString(NotANumberWarning(text().toStdString(), valueUsed));
   setToolTip(warning);
   // A box marked again keeps the description it had before the first mark.
   if (!marked_) plainDescription_ = accessibleDescription();

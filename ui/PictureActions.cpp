@@ -21,6 +21,7 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureSettings.h"
 #include "picture/RasterView.h"
+#include "plot/PanelWords.h"
 #include "tools/kestrune-render/RenderOptions.h"
 #include "ui/ErrorReport.h"
 #include "ui/Image.h"
@@ -121,14 +122,7 @@ void SayThatNoSettingsGoWithIt(QFileDialog& dialog, const TRunExplanation& run) 
   auto* notice = new QLabel(&dialog);
   notice->setObjectName(QStringLiteral("NoSettingsNotice"));
   notice->setWordWrap(true);
-  notice->setText(
-      run.Mixed()
-          ? QCoreApplication::translate(
-                "TPictureActions",
-                "This picture will carry no settings: it was drawn by more than one run (Start "
-                "was pressed while a run drew), so Open settings… cannot draw it again.")
-          : QCoreApplication::translate(
-                "TPictureActions", "This picture will carry no settings: no run has drawn it."));
+  notice->setText(QString::fromUtf8(NoSettingsGoWithItLine(run.Mixed())));
   grid->addWidget(notice, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
@@ -197,8 +191,7 @@ void TPictureActions::CopyPicture() {
 void TPictureActions::CopySettingsAsCommand() {
   const std::optional<TRunEntries>& entries = run_.Entries();
   if (!entries) {
-    const QString why =
-        tr("There are no settings to copy: the picture shown is not the picture of one run");
+    const QString why = QString::fromUtf8(NoSettingsToCopyLine());
     if (saveErrorReport_)
       saveErrorReport_(why);
     else

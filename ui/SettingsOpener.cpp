@@ -2,14 +2,10 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QStringList>
-#include <exception>
 #include <string>
 
-#include "engine/Extended.h"
 #include "picture/PictureSettings.h"
-#include "text/FixedPointText.h"
-#include "text/NumberReader.h"
+#include "picture/SettingsWords.h"
 
 namespace kestrune {
 
@@ -27,35 +23,14 @@ std::optional<TPictureSettings> TSettingsOpener::Read(const QString& fileName, Q
   try {
     return ReadPictureSettings(QFile::encodeName(fileName).toStdString());
   } catch (const TSettingsError& error) {
-    why = tr("cannot open the settings of %1.").arg(QString::fromUtf8(error.what()));
+    why = QString::fromStdString(CannotOpenSettingsLine(error.what()));
     return std::nullopt;
   }
 }
 
 QString TSettingsOpener::Notice(const TPictureSettings& settings, QSize raster,
                                 const TY2Rule& y2Rule) {
-  QStringList notes;
-  if (settings.Width != raster.width() || settings.Height != raster.height())
-    notes << tr("The picture is %1 × %2 pixels; Start draws %3 × %4 in the view.")
-                 .arg(settings.Width)
-                 .arg(settings.Height)
-                 .arg(raster.width())
-                 .arg(raster.height());
-  const TRunEntries& entries = settings.Entries;
-  const QString pictureY2 = QString::fromStdString(EntryText(entries.Y2));
-  try {
-    const double y2 = y2Rule(StoreReal(entries.X1), StoreReal(entries.X2), StoreReal(entries.Y1));
-    const std::string text = FixedPointText(y2);
-    if (ReadNumber(text).Value != entries.Y2)
-      notes << tr("Its upper y limit is %1; leaving x from, x to or y from sets it to %2 for the "
-                  "view's shape.")
-                   .arg(pictureY2, QString::fromStdString(text));
-  } catch (const std::exception& fault) {
-    notes << tr("Its upper y limit is %1; leaving x from, x to or y from works it out for the "
-                "view's shape and stops at a fault: %2.")
-                 .arg(pictureY2, QString::fromUtf8(fault.what()));
-  }
-  return notes.join(QLatin1Char(' '));
+  return QString::fromStdString(SettingsNotice(settings, raster.width(), raster.height(), y2Rule));
 }
 
 }  // namespace kestrune

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
 #include "text/AngleTurn.h"
 #include "ui/Edit.h"
@@ -23,15 +24,15 @@ TTurnKeys::TTurnKeys(QWidget& panel, QWidget& view, TPanelParts parts)
     QKeyCombination key;
     TEdit* box;
     int steps;
-    const char* name;
+    TTurn turn;
   } turns[] = {
-      {Qt::ALT | Qt::Key_Right, &parts_.alfa, 1, "Turn right"},
-      {Qt::ALT | Qt::Key_Left, &parts_.alfa, -1, "Turn left"},
-      {Qt::ALT | Qt::Key_Up, &parts_.beta, 1, "Turn up"},
-      {Qt::ALT | Qt::Key_Down, &parts_.beta, -1, "Turn down"},
+      {Qt::ALT | Qt::Key_Right, &parts_.alfa, TurnSteps(TTurn::Right), TTurn::Right},
+      {Qt::ALT | Qt::Key_Left, &parts_.alfa, TurnSteps(TTurn::Left), TTurn::Left},
+      {Qt::ALT | Qt::Key_Up, &parts_.beta, TurnSteps(TTurn::Up), TTurn::Up},
+      {Qt::ALT | Qt::Key_Down, &parts_.beta, TurnSteps(TTurn::Down), TTurn::Down},
   };
   for (const auto& turn : turns) {
-    auto* action = new QAction(tr(turn.name), this);
+    auto* action = new QAction(QString::fromUtf8(TurnName(turn.turn)), this);
     action->setShortcut(QKeySequence(turn.key));
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this,
@@ -49,8 +50,7 @@ void TTurnKeys::Turn(TEdit& box, int steps) {
     const TRunEntry& entry = *std::find_if(
         RunEntryTable.begin(), RunEntryTable.end(),
         [&box](const TRunEntry& row) { return box.objectName() == QLatin1String(row.BoxName); });
-    parts_.report(QStringLiteral("%1 cannot be turned: %2.")
-                      .arg(QString::fromUtf8(entry.Label), QString::fromStdString(turn.Why)));
+    parts_.report(QString::fromStdString(CannotTurnLine(entry, turn.Why)));
     return;
   }
   box.setText(QString::fromStdString(turn.Text));

@@ -137,6 +137,29 @@ TEST(PictureSettings, PicturesWithoutSettingsAreAsBefore) {
   EXPECT_EQ(png.find("tEXt"), std::string::npos);
 }
 
+// A web page saves the browser's PNG with the settings chunk put in after IHDR: the chunk is the
+// writer's own, byte for byte, and the picture reads back from its file and from memory alike.
+TEST_P(SettingsRoundTrip, AChunkPutIntoAPngWithoutSettingsReadsBack) {
+  const TScratchFolder folder;
+  const std::string plain = Write(folder / "plain.png", TPictureFormat::Png, std::nullopt);
+  const std::string carrying =
+      Write(folder / "carrying.png", TPictureFormat::Png, GetParam().entries);
+  const std::string chunk = PngSettingsChunk({GetParam().entries, 7, 5});
+  EXPECT_NE(carrying.find(chunk), std::string::npos);
+
+  constexpr std::size_t AfterIhdr = 8 + 8 + 13 + 4;
+  const std::string spliced = plain.substr(0, AfterIhdr) + chunk + plain.substr(AfterIhdr);
+  WriteBytes(folder / "spliced.png", spliced);
+  for (const TPictureSettings& read :
+       {ReadPictureSettings(folder / "spliced.png"),
+        ReadPictureSettings(
+            std::span(reinterpret_cast<const std::uint8_t*>(spliced.data()), spliced.size()))}) {
+    ExpectSameEntries(read.Entries, GetParam().entries);
+    EXPECT_EQ(read.Width, 7);
+    EXPECT_EQ(read.Height, 5);
+  }
+}
+
 // A PNG chunk with its length and CRC.
 std::string Chunk(const std::string& type, const std::string& data) {
   std::string chunk;

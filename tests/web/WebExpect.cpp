@@ -1,0 +1,274 @@
+// What the page must show, worked out natively with the desktop's words, for the browser tests
+// (tests/web/*.test.js), as JSON on standard output:
+//
+//   kestrune-web-expect cases SEED COUNT
+//     the golden cases and COUNT seeded random cases (tests/render/RandomRenderCases.h) as the ten
+//     texts of the boxes, with the fault or the stalled families each one's run ends with on a
+//     500 by 500 view, and whether Start could store the entries before the run
+//   kestrune-web-expect run TEXT x 10
+//     the same for the run of the ten texts
+//   kestrune-web-expect y2 X1 X2 Y1
+//     the text the upper y limit follows the x range with on a 500 by 500 view, or its fault
+//   kestrune-web-expect readout TEXT x 10  COLUMN ROW [COLUMN ROW ...]
+//     the readout's lines for each pixel after a run of the texts: colour, plane point and who
+//     wrote the pixel
+//   kestrune-web-expect steps TEXT x 10  ACTION [ACTION ...]
+//     the replay's step lines after each action: home, end, forward, back, segment-forward,
+//     segment-back, curve-forward, curve-back
+//
+// The texts are in the order of RunEntryTable, which is the order the page reads its boxes in.
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ArithmeticFault.h"
+#include "engine/DrawState.h"
+#include "engine/PackedImage.h"
+#include "plot/PlotRun.h"
+#include "plot/RunEntries.h"
+#include "plot/RunReplay.h"
+#include "plot/RunTrace.h"
+#include "plot/RunWords.h"
+#include "tests/render/GoldenCases.h"
+#include "tests/render/RandomRenderCases.h"
+#include "text/FixedPointText.h"
+#include "text/NumberReader.h"
+
+namespace kestrune {
+namespace {
+
+constexpr int ViewSize = 500;
+constexpr std::size_t EntryCount = RunEntryTable.size();
+using TTexts = std::array<std::string, EntryCount>;
+
+std::string Json(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
+std::string Json(const std::vector<std::string>& lines) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) list += ", ";
+    list += Json(lines[i]);
+  }
+  return list + ']';
+}
+
+TRunEntries EntriesOf(const TTexts& texts) {
+  TRunEntries entries;
+  for (std::size_t i = 0; i < EntryCount; ++i)
+    entries.*RunEntryTable[i].Field = ReadNumber(texts[i]).Value;
+  return entries;
+}
+
+// The page's host: the run draws on a 500 by 500 view, and a family that does not advance is
+// ended after its first curve, where the page would draw that curve until stopped.
+class TExpectHost final : public TPlotHost {
+ public:
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {}
+  void WindowSet() override { WindowWasSet = true; }
+  TStalledFamilyAction FamilyStalled(TFamily family) override {
+    Stalled.push_back(family);
+    return TStalledFamilyAction::EndFamily;
+  }
+
+  bool WindowWasSet = false;
+  std::vector<TFamily> Stalled;
+};
+
+struct TTracedRun {
+  TMemoryImage Image;
+  TDrawState State{Image};
+  TExpectHost Host;
+  TRunTrace Trace;
+};
+
+void Run(const TTexts& texts, TTracedRun& run) {
+  run.State.SetImageSize(ViewSize, ViewSize);
+  run.State.ClearImage(255, 255, 255);
+  run.Trace = TraceRun(run.State, EntriesOf(texts), run.Host);
+}
+
+std::string CaseJson(const std::string& name, const TTexts& texts) {
+  TTracedRun run;
+  Run(texts, run);
+  std::vector<std::string> stalled;
+  for (const TFamily family : run.Host.Stalled) stalled.emplace_back(FamilyWord(family));
+  const std::optional<TRunFault>& fault = run.Trace.Runs.front().Fault;
+  // Start stores the entries before the run clears the raster: a value that overflows there
+  // leaves the picture before it as it was.
+  bool stored = true;
+  try {
+    TMemoryImage scratch;
+    TDrawState state(scratch);
+    StoreRunEntries(state, EntriesOf(texts));
+  } catch (const ArithmeticFault&) {
+    stored = false;
+  }
+  std::vector<std::string> textList(texts.begin(), texts.end());
+  return "{\"name\": " + Json(name) + ", \"texts\": " + Json(textList) +
+         ", \"fault\": " + (fault ? Json(FaultLine(fault->Kind)) : std::string("null")) +
+         ", \"stored\": " + (stored ? "true" : "false") + ", \"stalled\": " + Json(stalled) + "}";
+}
+
+int PrintCases(std::uint64_t seed, std::uint64_t count) {
+  std::cout << "[\n";
+  bool first = true;
+  for (const testing::TGoldenCase& golden : testing::GoldenCases) {
+    // The page's view is always 500 by 500: the ten numbers are what it takes from a case.
+    TTexts texts;
+    for (std::size_t i = 0; i < EntryCount; ++i) texts[i] = RunEntryTable[i].InitialText;
+    for (std::size_t i = 0; i + 1 < golden.Options.size(); ++i)
+      for (std::size_t entry = 0; entry < EntryCount; ++entry)
+        if (golden.Options[i] == RunEntryTable[entry].Option) texts[entry] = golden.Options[i + 1];
+    std::cout << (first ? "" : ",\n") << CaseJson("golden " + golden.Name, texts);
+    first = false;
+  }
+  for (std::uint64_t index = 0; index < count; ++index) {
+    const testing::random_cases::TCase random = testing::random_cases::CaseOf(seed, index);
+    std::cout << (first ? "" : ",\n")
+              << CaseJson("random " + std::to_string(seed) + "/" + std::to_string(index),
+                          random.texts);
+    first = false;
+  }
+  std::cout << "\n]\n";
+  return 0;
+}
+
+int PrintReadout(const TTexts& texts, const std::vector<int>& pixels) {
+  TTracedRun run;
+  Run(texts, run);
+  std::cout << "[\n";
+  for (std::size_t i = 0; i + 1 < pixels.size(); i += 2) {
+    const TScreenPoint pixel{pixels[i], pixels[i + 1]};
+    const std::uint8_t* bgr = run.Image.ScanLine(pixel.y) + 3 * pixel.x;
+    std::vector<std::string> lines{PixelColourLine(pixel, bgr[2], bgr[1], bgr[0])};
+    if (run.Host.WindowWasSet) lines.push_back(PlaneRangeLine(pixel, run.State.Mapping()));
+    for (std::string& line : PixelLines(run.Trace, pixel, run.Trace.Lines.Pixels.size()))
+      lines.push_back(std::move(line));
+    std::cout << (i ? ",\n" : "") << Json(lines);
+  }
+  std::cout << "\n]\n";
+  return 0;
+}
+
+int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
+  TTracedRun run;
+  Run(texts, run);
+  TRunReplay replay(run.Trace, ViewSize, ViewSize);
+  const std::map<std::string, std::size_t (TRunReplay::*)() const> jumps{
+      {"segment-forward", &TRunReplay::SegmentForward},
+      {"segment-back", &TRunReplay::SegmentBack},
+      {"curve-forward", &TRunReplay::CurveForward},
+      {"curve-back", &TRunReplay::CurveBack}};
+  std::cout << "[\n";
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const std::string& action = actions[i];
+    const std::size_t at = replay.Position();
+    if (action == "home") {
+      replay.Seek(0);
+    } else if (action == "end") {
+      replay.Seek(replay.Steps());
+    } else if (action == "forward") {
+      replay.Seek(at + 1);
+    } else if (action == "back") {
+      replay.Seek(at == 0 ? 0 : at - 1);
+    } else if (const auto jump = jumps.find(action); jump != jumps.end()) {
+      replay.Seek((replay.*jump->second)());
+    } else {
+      std::cerr << "kestrune-web-expect: no action " << action << "\n";
+      return 2;
+    }
+    std::cout << (i ? ",\n" : "") << Json(ReplayStepLines(replay));
+  }
+  std::cout << "\n]\n";
+  return 0;
+}
+
+// As the desktop's panel works it out when X1, X2 or Y1 is left: Y2 = (Hc (X2 - X1)) / Wc + Y1,
+// carried at extended precision and rounded once, where it is stored.
+int PrintY2(const std::string& x1Text, const std::string& x2Text, const std::string& y1Text) {
+  try {
+    const double x1 = StoreReal(ReadNumber(x1Text).Value);
+    const double x2 = StoreReal(ReadNumber(x2Text).Value);
+    const double y1 = StoreReal(ReadNumber(y1Text).Value);
+    const Extended side = ViewSize;
+    const double y2 = StoreReal(Divide(side * (Extended(x2) - x1), side) + y1);
+    std::cout << "{\"y2\": " << Json(FixedPointText(y2)) << "}\n";
+  } catch (const ArithmeticFault& fault) {
+    std::cout << "{\"fault\": " << Json(FaultLine(fault.Kind())) << "}\n";
+  }
+  return 0;
+}
+
+int Usage() {
+  std::cerr << "usage: kestrune-web-expect cases SEED COUNT\n"
+               "       kestrune-web-expect y2 X1 X2 Y1\n"
+               "       kestrune-web-expect run TEXT x 10\n"
+               "       kestrune-web-expect readout TEXT x 10 COLUMN ROW...\n"
+               "       kestrune-web-expect steps TEXT x 10 ACTION...\n";
+  return 2;
+}
+
+std::optional<std::uint64_t> Count(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+}  // namespace kestrune
+
+int main(int argc, char** argv) {
+  using namespace kestrune;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 3 && arguments[0] == "cases") {
+    const auto seed = Count(arguments[1]), count = Count(arguments[2]);
+    if (!seed || !count) return Usage();
+    return PrintCases(*seed, *count);
+  }
+  if (arguments.size() == 4 && arguments[0] == "y2")
+    return PrintY2(arguments[1], arguments[2], arguments[3]);
+  if (arguments.size() < 1 + EntryCount ||
+      (arguments[0] != "run" && arguments[0] != "readout" && arguments[0] != "steps"))
+    return Usage();
+  TTexts texts;
+  for (std::size_t i = 0; i < EntryCount; ++i) texts[i] = arguments[1 + i];
+  const std::vector<std::string> rest(arguments.begin() + 1 + EntryCount, arguments.end());
+  if (arguments[0] == "run" && rest.empty()) {
+    std::cout << CaseJson("run", texts) << "\n";
+    return 0;
+  }
+  if (arguments[0] == "steps") return PrintSteps(texts, rest);
+  std::vector<int> pixels;
+  for (const std::string& text : rest) {
+    const auto value = Count(text);
+    if (!value || *value >= ViewSize) return Usage();
+    pixels.push_back(static_cast<int>(*value));
+  }
+  if (pixels.empty() || pixels.size() % 2 != 0) return Usage();
+  return PrintReadout(texts, pixels);
+}

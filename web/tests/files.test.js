@@ -1,0 +1,169 @@
+// The picture saved as PNG, its settings opened again, the settings copied as a command, and
+// files opened for their settings that hold none.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { readFile, readdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import { deflateSync } from 'node:zlib';
+
+import {
+  Boxes, InitialTexts, RenderProgram, boxText, canvasPixels, decodedPng, enterTexts, nativePicture, openPage,
+  pictureDifference, readPpm, removeFolder, scratchFolder, startAndWait, usePage,
+} from './harness.js';
+
+const context = usePage();
+let folder = '';
+before(async () => (folder = await scratchFolder()));
+after(() => removeFolder(folder));
+
+const Texts = ['-2.25', '4', '-3', '3.5', '0.5', '5.5', '-1.2', '1.5', '212.5', '-35'];
+
+const readPpmFile = async (path) => readPpm(await readFile(path));
+
+// Splits a command line of plain words and single-quoted ones, as a shell would.
+function shellWords(line) {
+  const words = [];
+  const pattern = /\s*((?:[^\s'\\]|\\.|'[^']*')+)/gy;
+  let match;
+  while ((match = pattern.exec(line)) !== null) {
+    words.push(match[1].replace(/'([^']*)'|\\(.)/g, (_, quoted, escaped) => quoted ?? escaped));
+  }
+  assert.equal(line.slice(pattern.lastIndex || line.length).trim(), '', `unread: ${line}`);
+  return words;
+}
+
+// A PNG of the given chunks after the signature.
+function png(chunks) {
+  const table = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc32 = (bytes) => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = table[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const parts = [Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])];
+  for (const { type, data } of chunks) {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length);
+    head.write(type, 4, 'latin1');
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])));
+    parts.push(head, data, tail);
+  }
+  return Buffer.concat(parts);
+}
+
+function header(width, height) {
+  const data = Buffer.alloc(13);
+  data.writeUInt32BE(width);
+  data.writeUInt32BE(height, 4);
+  data[8] = 8;
+  data[9] = 2;
+  return { type: 'IHDR', data };
+}
+
+const boxTexts = (page) => Promise.all(Boxes.map((box) => boxText(page, box)));
+
+describe('files', () => {
+  test('Save picture: a PNG of the renderer\'s pixels whose settings the renderer and the page read',
+    async () => {
+      const page = await openPage(context);
+      const texts = await enterTexts(page, Texts);
+      assert.equal((await startAndWait(page)).state, 'done');
+      const downloads = join(folder, 'downloads');
+      const session = await page.createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      await page.click('#SavePng');
+      let saved = [];
+      for (let i = 0; i < 100 && saved.length === 0; i++) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        saved = (await readdir(downloads).catch(() => [])).filter((name) => name.endsWith('.png'));
+      }
+      assert.equal(saved.length, 1, `downloaded: ${saved}`);
+      const file = join(downloads, saved[0]);
+      const expected = await nativePicture(texts, folder);
+      assert.equal(pictureDifference(await decodedPng(page, await readFile(file)), expected), '');
+
+      // The renderer draws the same picture from the settings the PNG carries.
+      await promisify(execFile)(RenderProgram, ['--settings-from', file, '-o', join(folder, 'again.ppm')]);
+      assert.equal(pictureDifference(await readPpmFile(join(folder, 'again.ppm')), expected), '');
+
+      // Opened on a fresh page, the picture gives the boxes its texts.
+      const fresh = await openPage(context);
+      assert.deepEqual(await boxTexts(fresh), InitialTexts);
+      await (await fresh.$('#OpenSettingsFile')).uploadFile(file);
+      await fresh.waitForFunction((x1) => document.querySelector('#EditX1').value === x1, {
+        timeout: 10000 }, texts[0]);
+      assert.deepEqual(await boxTexts(fresh), texts);
+      assert.equal((await startAndWait(fresh)).state, 'done');
+      assert.equal(pictureDifference(await canvasPixels(fresh), expected), '');
+      assert.deepEqual([...page.errors, ...fresh.errors], []);
+      await fresh.close();
+      await page.close();
+    });
+
+  test('Copy settings as command: the renderer\'s command line for the picture', async () => {
+    const page = await openPage(context);
+    await context.browser.defaultBrowserContext().overridePermissions(context.url,
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const texts = await enterTexts(page, Texts);
+    assert.equal((await startAndWait(page)).state, 'done');
+    await page.click('#CopyCommand');
+    const command = await page.evaluate(() => navigator.clipboard.readText());
+    const words = shellWords(command);
+    assert.match(words[0], /kestrune-render$/, command);
+    const ppm = join(folder, 'command.ppm');
+    await promisify(execFile)(RenderProgram, [...words.slice(1).filter((w) => w !== '-o' && !w.endsWith('.png')), '-o', ppm]);
+    assert.equal(pictureDifference(await readPpmFile(ppm), await nativePicture(texts, folder)), '',
+      command);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a huge or malformed file opened for its settings gives a clear message, no hang',
+    async (t) => {
+      const page = await openPage(context);
+      const files = {
+        'not-a-picture.png': Buffer.from('Kestrune settings? Not here.\n'),
+        'empty.png': Buffer.alloc(0),
+        'truncated.png': png([header(500, 500)]).subarray(0, 20),
+        // No settings, and a header for 2^31 - 1 pixels a side.
+        'vast.png': png([header(0x7fffffff, 0x7fffffff),
+          { type: 'IDAT', data: deflateSync(Buffer.alloc(1000)) },
+          { type: 'IEND', data: Buffer.alloc(0) }]),
+        // A chunk that says it is nearly 2 GB long, in a file of 1 MB and in one of 64 MB.
+        'long-chunk.png': Buffer.concat([png([header(500, 500)]),
+          Buffer.from([0x7f, 0xff, 0xff, 0xf0, 0x74, 0x45, 0x58, 0x74]), Buffer.alloc(1 << 20)]),
+        'huge.png': Buffer.concat([png([header(500, 500)]),
+          Buffer.from([0x7f, 0xff, 0xff, 0xf0, 0x74, 0x45, 0x58, 0x74]), Buffer.alloc(64 << 20)]),
+      };
+      const texts = await enterTexts(page, Texts);
+      for (const [name, bytes] of Object.entries(files)) {
+        const path = join(folder, name);
+        await writeFile(path, bytes);
+        await (await page.$('#OpenSettingsFile')).uploadFile(path);
+        const message = await page.waitForFunction(() => {
+          const shown = [...document.querySelectorAll('dialog[open], [role=alert]')]
+            .filter((element) => element.getClientRects().length > 0)
+            .map((element) => element.textContent.trim()).filter(Boolean);
+          return shown.length > 0 && shown.join('\n');
+        }, { timeout: 10000 });
+        const text = await message.jsonValue();
+        t.diagnostic(`${name}: ${text.replace(/\s+/g, ' ')}`);
+        assert.ok(text.includes(name) && /settings/.test(text), `${name}: "${text}"`);
+        assert.deepEqual(await boxTexts(page), texts, `${name} changed the boxes`);
+        // The message goes with a key, and the page still draws.
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => !document.querySelector('dialog[open]'));
+        assert.equal((await startAndWait(page)).state, 'done', `Start after ${name}`);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+});
