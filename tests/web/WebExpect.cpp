@@ -14,7 +14,8 @@
 //     wrote the pixel
 //   kestrune-web-expect steps TEXT x 10  ACTION [ACTION ...]
 //     the replay's step lines after each action: home, end, forward, back, segment-forward,
-//     segment-back, curve-forward, curve-back
+//     segment-back, curve-forward, curve-back; for readout:COLUMN,ROW the readout's lines of that
+//     pixel with the picture as it stands at that step
 //
 // The texts are in the order of RunEntryTable, which is the order the page reads its boxes in.
 
@@ -47,6 +48,8 @@ namespace {
 constexpr int ViewSize = 500;
 constexpr std::size_t EntryCount = RunEntryTable.size();
 using TTexts = std::array<std::string, EntryCount>;
+
+int Usage();
 
 std::string Json(std::string_view text) {
   std::string quoted = "\"";
@@ -197,6 +200,25 @@ int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
       replay.Seek(at == 0 ? 0 : at - 1);
     } else if (const auto jump = jumps.find(action); jump != jumps.end()) {
       replay.Seek((replay.*jump->second)());
+    } else if (action.starts_with("readout:")) {
+      // The readout of a pixel with the picture as it stood at this step.
+      int column = -1, row = -1;
+      const char* end = action.data() + action.size();
+      const auto first = std::from_chars(action.data() + 8, end, column);
+      const bool read = first.ec == std::errc() && first.ptr < end && *first.ptr == ',' && [&] {
+        const auto second = std::from_chars(first.ptr + 1, end, row);
+        return second.ec == std::errc() && second.ptr == end;
+      }();
+      if (!read || column < 0 || row < 0 || column >= ViewSize || row >= ViewSize) return Usage();
+      const TScreenPoint pixel{column, row};
+      const std::uint8_t* bgr = replay.Raster().ScanLine(row) + 3 * column;
+      std::vector<std::string> lines{PixelColourLine(pixel, bgr[2], bgr[1], bgr[0])};
+      if (run.Host.WindowWasSet) lines.push_back(PlaneRangeLine(pixel, run.State.Mapping()));
+      const std::size_t shown = replay.Current() != nullptr ? replay.Current()->WritesAfter : 0;
+      for (std::string& line : PixelLines(run.Trace, pixel, shown))
+        lines.push_back(std::move(line));
+      std::cout << (i ? ",\n" : "") << Json(lines);
+      continue;
     } else {
       std::cerr << "kestrune-web-expect: no action " << action << "\n";
       return 2;
