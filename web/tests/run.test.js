@@ -91,9 +91,15 @@ describe('a run', () => {
     await page.waitForFunction(() => document.querySelector('#View').dataset.state === 'stopped',
       { timeout: 5000 });
     assert.equal((await viewState(page)).runs, start.runs + 1);
-    // Stopped, it stays stopped.
+    // Stopped, it stays stopped, and the view is closed.
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal((await viewState(page)).state, 'stopped');
+    assert.equal(await page.$eval('#View', (view) => view.checkVisibility()), false);
+    // Start opens it again, with the boxes as they are now.
+    await typeInto(page, 'EditFi2', '6.28');
+    assert.equal((await startAndWait(page)).state, 'done');
+    assert.equal(await page.$eval('#View', (view) => view.checkVisibility()), true);
+    await expectNativePicture(page, withTexts({ [Alfa]: '45' }), 'after Exit and Start');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
