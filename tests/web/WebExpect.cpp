@@ -5,6 +5,9 @@
 //     the golden cases and COUNT seeded random cases (tests/render/RandomRenderCases.h) as the ten
 //     texts of the boxes, with the fault or the stalled families each one's run ends with on a
 //     500 by 500 view, and whether Start could store the entries before the run
+//   kestrune-web-expect turn ANGLE right|left|up|down
+//     the angle's text after the turn key, by the desktop's step of 5 degrees, or why it cannot be
+//     turned
 //   kestrune-web-expect run TEXT x 10
 //     the same for the run of the ten texts
 //   kestrune-web-expect y2 X1 X2 Y1
@@ -32,6 +35,7 @@
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
 #include "engine/PackedImage.h"
+#include "plot/PanelWords.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 #include "plot/RunReplay.h"
@@ -39,6 +43,7 @@
 #include "plot/RunWords.h"
 #include "tests/render/GoldenCases.h"
 #include "tests/render/RandomRenderCases.h"
+#include "text/AngleTurn.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
 
@@ -245,9 +250,25 @@ int PrintY2(const std::string& x1Text, const std::string& x2Text, const std::str
   return 0;
 }
 
+int PrintTurn(const std::string& angle, const std::string& direction) {
+  const std::map<std::string, TTurn> turns{
+      {"right", TTurn::Right}, {"left", TTurn::Left}, {"up", TTurn::Up}, {"down", TTurn::Down}};
+  const auto turn = turns.find(direction);
+  if (turn == turns.end()) return Usage();
+  // The desktop's turn step, as its panel starts.
+  const TAngleTurn turned = TurnAngle(angle, "5", TurnSteps(turn->second), "5");
+  const TRunEntry& entry = TurnedEntry(turn->second);
+  std::cout << "{\"box\": " << Json(entry.BoxName) << ", "
+            << (turned.Text.empty() ? "\"why\": " + Json(CannotTurnLine(entry, turned.Why))
+                                    : "\"text\": " + Json(turned.Text))
+            << "}\n";
+  return 0;
+}
+
 int Usage() {
   std::cerr << "usage: kestrune-web-expect cases SEED COUNT\n"
                "       kestrune-web-expect y2 X1 X2 Y1\n"
+               "       kestrune-web-expect turn ANGLE right|left|up|down\n"
                "       kestrune-web-expect run TEXT x 10\n"
                "       kestrune-web-expect readout TEXT x 10 COLUMN ROW...\n"
                "       kestrune-web-expect steps TEXT x 10 ACTION...\n";
@@ -272,6 +293,7 @@ int main(int argc, char** argv) {
     if (!seed || !count) return Usage();
     return PrintCases(*seed, *count);
   }
+  if (arguments.size() == 3 && arguments[0] == "turn") return PrintTurn(arguments[1], arguments[2]);
   if (arguments.size() == 4 && arguments[0] == "y2")
     return PrintY2(arguments[1], arguments[2], arguments[3]);
   if (arguments.size() < 1 + EntryCount ||
