@@ -118,6 +118,30 @@ std::size_t TRunTrace::FirstShownWrite(std::size_t writes) const {
   return first;
 }
 
+std::vector<std::size_t> TRunTrace::WriteIndicesTo(TScreenPoint pixel, std::size_t writes) const {
+  std::vector<std::size_t> indices;
+  const std::size_t shown = std::min(writes, Lines.Pixels.size());
+  for (std::size_t i = FirstShownWrite(shown); i < shown; ++i)
+    if (Lines.Pixels[i].Column == pixel.x && Lines.Pixels[i].Row == pixel.y) indices.push_back(i);
+  return indices;
+}
+
+std::size_t TRunTrace::Events() const {
+  const auto leftOut =
+      std::count_if(Lines.Segments.begin(), Lines.Segments.end(),
+                    [](const TSegmentTrace& s) { return s.LeftOutBecause.has_value(); });
+  return Lines.Pixels.size() + static_cast<std::size_t>(leftOut);
+}
+
+// A segment left out whole is an event of its own, before the writes of the segments after it.
+std::size_t TRunTrace::EventOfWrite(std::size_t write) const {
+  const auto segments = Lines.Segments.begin();
+  const auto leftOut =
+      std::count_if(segments, segments + Lines.Pixels[write].Segment,
+                    [](const TSegmentTrace& s) { return s.LeftOutBecause.has_value(); });
+  return write + 1 + static_cast<std::size_t>(leftOut);
+}
+
 TPixelHistory TRunTrace::WritesTo(TScreenPoint pixel, std::size_t writes) const {
   TPixelHistory history;
   const std::size_t shown = std::min(writes, Lines.Pixels.size());

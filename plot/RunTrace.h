@@ -125,6 +125,15 @@ struct TRunTrace {
   // The ends of a segment that has them in space, P and Q, before they were rounded to pixels.
   TUnroundedPixel UnroundedP(const TSegmentTrace& segment) const;
   TUnroundedPixel UnroundedQ(const TSegmentTrace& segment) const;
+
+  // Every write to the pixel that the raster shows after the first `writes` writes, in order, as
+  // indices into Lines.Pixels.
+  std::vector<std::size_t> WriteIndicesTo(TScreenPoint pixel, std::size_t writes = SIZE_MAX) const;
+
+  // The events of the trace (ForEachEvent), and the one that made pixel write `write`, counted
+  // from 1: the replay's position just after it.
+  std::size_t Events() const;
+  std::size_t EventOfWrite(std::size_t write) const;
 };
 
 // Performs the run as PlotRun does, drawing into the state's raster and asking the same of the

@@ -10,6 +10,7 @@
 #include "engine/LineTrace.h"
 #include "plot/RunReplay.h"
 #include "text/DecimalDigits.h"
+#include "text/ShortestText.h"
 
 namespace kestrune {
 
@@ -111,6 +112,11 @@ std::uint32_t LastStep(const TRunTrace& trace, const TPixelWrite& write) {
   return trace.WritesOf(write.Segment).back().Step;
 }
 
+// The coordinate a midpoint walk's d decides on.
+std::string_view MinorWord(TLineCase lineCase) {
+  return lineCase == TLineCase::ShallowDown || lineCase == TLineCase::ShallowUp ? "row" : "column";
+}
+
 // "shallow down, step 3 of 8, d = -4 then 2, a tie": the readout's words for a write.
 std::string WriteName(const TRunTrace& trace, const TPixelWrite& write) {
   std::string text = std::string(LineCaseName(write.Case)) + ", step " + Int(write.Step) + " of " +
@@ -119,7 +125,8 @@ std::string WriteName(const TRunTrace& trace, const TPixelWrite& write) {
     text += ", d = " + Int(write.DBefore) + " then " + Int(write.DAfter);
   else if (write.HasDAfter)
     text += ", d starts at " + Int(write.DAfter);
-  if (write.Tie) text += ", a tie: the minor coordinate stays";
+  if (write.Tie)
+    text += ", a tie: d = 0, and the walk keeps the " + std::string(MinorWord(write.Case));
   // A picture of several runs: a Start came while a run was drawing.
   if (trace.Runs.size() > 1)
     text += ", run " + Int(trace.CurveOf(trace.Lines.Segments[write.Segment]).Run + 1) + " of " +
@@ -131,7 +138,8 @@ std::string WriteName(const TRunTrace& trace, const TPixelWrite& write) {
 // the width of a pixel in the plane: then the points of two neighbouring pixels never read the
 // same. Where the number is too large for that to matter, or the width is not a width, every digit
 // a double has.
-std::string PlaneNumber(double value, double step) {
+std::string PlaneNumber(double value, double step, TNumberStyle style) {
+  if (style == TNumberStyle::AllDigits) return ExplanationNumber(value, style);
   const double decimals = std::ceil(-std::log10(step) - 1e-9) + 1;
   if (!std::isfinite(decimals) || decimals > 17 || std::abs(value) >= 1e15)
     return GeneralText(value, 17);
@@ -143,25 +151,39 @@ std::string PlaneNumber(double value, double step) {
 // pixel stands for the point that maps to it exactly, and takes every point within half a pixel
 // of it; a point half a pixel off goes to the even one of the two pixels it lies between, so an
 // even pixel has both ends of its range and an odd one neither.
-std::string PlaneRange(std::string_view name, int pixel, double scale, double offset, int sign) {
+std::string PlaneRange(std::string_view name, int pixel, double scale, double offset, int sign,
+                       TNumberStyle style) {
   const double centre = sign * (pixel - offset) / scale;
   const double first = sign * (pixel - 0.5 - offset) / scale;
   const double last = sign * (pixel + 0.5 - offset) / scale;
   const double low = std::min(first, last), high = std::max(first, last);
   const double step = 1 / std::abs(scale);
   const bool even = pixel % 2 == 0;
-  return std::string(name) + " = " + PlaneNumber(centre, step) + " in " + (even ? "[" : "(") +
-         PlaneNumber(low, step) + ", " + PlaneNumber(high, step) + (even ? "]" : ")");
+  return std::string(name) + " = " + PlaneNumber(centre, step, style) + " in " +
+         (even ? "[" : "(") + PlaneNumber(low, step, style) + ", " +
+         PlaneNumber(high, step, style) + (even ? "]" : ")");
 }
 
 // "P = (x, y, z), (u, v) = (u, v), pixel (c, r) from (c', r')".
 std::string EndText(std::string_view name, const TPoint3D& point, double u, double v,
-                    TScreenPoint pixel, TUnroundedPixel unrounded) {
-  return std::string(name) + " = (" + ExplanationNumber(point.x) + ", " +
-         ExplanationNumber(point.y) + ", " + ExplanationNumber(point.z) + "), (u, v) = (" +
-         ExplanationNumber(u) + ", " + ExplanationNumber(v) + "), pixel " + Pixel(pixel) +
-         " from (" + ExplanationNumber(unrounded.Column) + ", " + ExplanationNumber(unrounded.Row) +
-         ")";
+                    TScreenPoint pixel, TUnroundedPixel unrounded, TNumberStyle style) {
+  const auto number = [style](double value) { return ExplanationNumber(value, style); };
+  return std::string(name) + " = (" + number(point.x) + ", " + number(point.y) + ", " +
+         number(point.z) + "), (u, v) = (" + number(u) + ", " + number(v) + "), pixel " +
+         Pixel(pixel) + " from (" + number(unrounded.Column) + ", " + number(unrounded.Row) + ")";
+}
+
+// How far rounding moved an end: from where the mapping put it to its pixel's centre.
+double RoundingDistance(TScreenPoint pixel, TUnroundedPixel unrounded) {
+  return std::hypot(unrounded.Column - pixel.x, unrounded.Row - pixel.y);
+}
+
+// "rounding moved P 0.418764 px and Q 0.351262 px; ...": the walk never sees the unrounded ends.
+std::string RoundingLine(const TSegmentTrace& segment, TUnroundedPixel p, TUnroundedPixel q,
+                         TNumberStyle style) {
+  return "rounding moved P " + ExplanationNumber(RoundingDistance(segment.PPixel, p), style) +
+         " px and Q " + ExplanationNumber(RoundingDistance(segment.QPixel, q), style) +
+         " px; the walk follows the line between their pixels' centres";
 }
 
 bool HasDecisionValue(TLineCase lineCase) {
@@ -173,9 +195,138 @@ bool HasDecisionValue(TLineCase lineCase) {
 // wrote is its P.
 std::string CaseText(const TSegmentTrace& segment) {
   const TScreenPoint p = segment.DrawnP, q = segment.DrawnQ;
-  const bool swapped = !(p == segment.PPixel);
-  return std::string(LineCaseName(segment.Case)) + (swapped ? ", drawn from Q to P" : "") +
-         ": dx = " + Int(q.x - p.x) + ", dy = " + Int(q.y - p.y);
+  return std::string(LineCaseName(segment.Case)) + ": dx = " + Int(q.x - p.x) +
+         ", dy = " + Int(q.y - p.y);
+}
+
+// Whether the walk began at the segment's Q: the rasterizer swaps the ends of a line drawn right
+// to left.
+bool DrawnFromQ(const TSegmentTrace& segment) { return !(segment.DrawnP == segment.PPixel); }
+
+// "drawn from Q (435, 274) to P (447, 276), left to right, going down".
+std::string DirectionText(const TSegmentTrace& segment) {
+  const bool fromQ = DrawnFromQ(segment);
+  const std::string first = std::string(fromQ ? "Q " : "P ") + Pixel(segment.DrawnP);
+  const std::string second = std::string(fromQ ? "P " : "Q ") + Pixel(segment.DrawnQ);
+  std::string_view way;
+  switch (segment.Case) {
+    case TLineCase::Point:
+      return "drawn at " + first + " alone: both ends are the one pixel";
+    case TLineCase::Down:
+      way = "top to bottom";
+      break;
+    case TLineCase::Up:
+      way = "bottom to top";
+      break;
+    case TLineCase::Horizontal:
+      way = "left to right";
+      break;
+    case TLineCase::DiagonalDown:
+    case TLineCase::ShallowDown:
+    case TLineCase::SteepDown:
+      way = "left to right, going down";
+      break;
+    case TLineCase::DiagonalUp:
+    case TLineCase::ShallowUp:
+    case TLineCase::SteepUp:
+      way = "left to right, going up";
+      break;
+  }
+  return "drawn from " + first + " to " + second + ", " + std::string(way);
+}
+
+// A midpoint walk's decision value in the walk's own terms, with the segment's numbers.
+struct TWalkTerms {
+  std::string_view Minor;    // the coordinate d decides on: "row" or "column"
+  std::string Start;         // "2·dy - dx = 2·2 - 12 = -8"
+  std::string Stays, Moves;  // the increments: "2·dy = 2·2 = 4", "2·(dy - dx) = 2·(2 - 12) = -20"
+  std::string StaysShort, MovesShort;  // "2·dy = 4", "2·(dy - dx) = -20"
+  std::string Named;                   // "m = -dy = 2" in the upward walks, else empty
+  bool MovesBelowZero;                 // the steep up walk's flipped test
+};
+
+TWalkTerms WalkTerms(const TSegmentTrace& segment) {
+  const std::int64_t dx = std::int64_t{segment.DrawnQ.x} - segment.DrawnP.x;
+  const std::int64_t dy = std::int64_t{segment.DrawnQ.y} - segment.DrawnP.y;
+  // The walk's names for its two differences, major first, and the values they stand for.
+  std::string major = "dx", minor = "dy";
+  std::int64_t a = dx, b = dy;
+  TWalkTerms terms{};
+  terms.Minor = MinorWord(segment.Case);
+  switch (segment.Case) {
+    case TLineCase::SteepDown:
+      major = "dy", minor = "dx", a = dy, b = dx;
+      break;
+    case TLineCase::ShallowUp:
+      minor = "m", b = -dy;
+      terms.Named = "m = -dy = " + Int(b);
+      break;
+    case TLineCase::SteepUp: {
+      terms.MovesBelowZero = true;
+      const std::int64_t M = -dy;
+      terms.Named = "M = -dy = " + Int(M);
+      terms.Start = "M - 2·dx = " + Int(M) + " - 2·" + Int(dx) + " = " + Int(M - 2 * dx);
+      terms.StaysShort = "-2·dx = " + Int(-2 * dx);
+      terms.Stays = "-2·dx = -2·" + Int(dx) + " = " + Int(-2 * dx);
+      terms.MovesShort = "2·(M - dx) = " + Int(2 * (M - dx));
+      terms.Moves = "2·(M - dx) = 2·(" + Int(M) + " - " + Int(dx) + ") = " + Int(2 * (M - dx));
+      return terms;
+    }
+    default:
+      break;
+  }
+  terms.Start =
+      "2·" + minor + " - " + major + " = 2·" + Int(b) + " - " + Int(a) + " = " + Int(2 * b - a);
+  terms.StaysShort = "2·" + minor + " = " + Int(2 * b);
+  terms.Stays = "2·" + minor + " = 2·" + Int(b) + " = " + Int(2 * b);
+  terms.MovesShort = "2·(" + minor + " - " + major + ") = " + Int(2 * (b - a));
+  terms.Moves = "2·(" + minor + " - " + major + ") = 2·(" + Int(b) + " - " + Int(a) +
+                ") = " + Int(2 * (b - a));
+  return terms;
+}
+
+// Where d starts, what each step adds, and what d is, for a segment of a midpoint walk: the
+// value d tests is the signed distance from the line between the end pixels' centres to the
+// midpoint between the two pixels the step chooses from, measured along the minor coordinate in
+// pixels, times twice the major difference, the scale that keeps it a whole number.
+std::vector<std::string> DecisionLines(const TSegmentTrace& segment) {
+  const TWalkTerms terms = WalkTerms(segment);
+  const std::string minor(terms.Minor);
+  std::vector<std::string> lines;
+  lines.push_back((terms.Named.empty() ? "" : "with " + terms.Named + ", ") + "d starts at " +
+                  terms.Start);
+  lines.push_back("each step adds " + terms.Stays + " where the " + minor + " stays, " +
+                  terms.Moves + " where it moves");
+  switch (segment.Case) {
+    case TLineCase::ShallowDown:
+      lines.emplace_back(
+          "d is 2·dx times how far, in rows, the line between the end pixels' centres passes below "
+          "the "
+          "midpoint of the two pixels a step chooses from: where d > 0 the row moves down");
+      break;
+    case TLineCase::ShallowUp:
+      lines.emplace_back(
+          "d is 2·dx times how far, in rows, the line between the end pixels' centres passes above "
+          "the "
+          "midpoint of the two pixels a step chooses from: where d > 0 the row moves up");
+      break;
+    case TLineCase::SteepDown:
+      lines.emplace_back(
+          "d is 2·dy times how far, in columns, the line between the end pixels' centres passes "
+          "right of the "
+          "midpoint of the two pixels a step chooses from: where d > 0 the column moves");
+      break;
+    default:
+      lines.emplace_back(
+          "d is 2·M times how far, in columns, the line between the end pixels' centres passes "
+          "left of the "
+          "midpoint of the two pixels a step chooses from: where d < 0 the column moves");
+      lines.emplace_back(
+          "the test is flipped only in this walk, steep down mirrored top to bottom: a line "
+          "right of the midpoint makes d negative here");
+      break;
+  }
+  return lines;
 }
 
 std::string CurveText(const TCurveTrace& curve) {
@@ -194,14 +345,19 @@ std::string_view ParameterWord(TFamily family) {
   return family == TFamily::ConstantFi ? "fi" : "psi";
 }
 
-std::string ExplanationNumber(double value) { return GeneralText(value, 6); }
+// The sign of a zero is never the lesson, and "-0" would only puzzle.
+std::string ExplanationNumber(double value, TNumberStyle style) {
+  if (style == TNumberStyle::SixDigits) return GeneralText(value, 6);
+  return value == 0 ? "0" : ShortestText(value);
+}
 
-std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment) {
+std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment, TNumberStyle style) {
   const TCurveTrace& curve = trace.CurveOf(segment);
   return std::string(FamilyWord(curve.Family)) + " curve " + Int(curve.Index + 1) + " of " +
          Int(trace.CurvesIn(curve.Run, curve.Family)) + ", " +
-         std::string(ParameterWord(curve.Family)) + " = " + ExplanationNumber(curve.Parameter) +
-         ", segment " + Int(segment.Index + 1) + " of " + Int(trace.SegmentsOf(segment.Curve));
+         std::string(ParameterWord(curve.Family)) + " = " +
+         ExplanationNumber(curve.Parameter, style) + ", segment " + Int(segment.Index + 1) +
+         " of " + Int(trace.SegmentsOf(segment.Curve));
 }
 
 std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue) {
@@ -211,38 +367,90 @@ std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue) {
 
 // The pixel stands for the point the mapping takes to it exactly: u = (c - OffsetX) / ScaleX and
 // v = (OffsetY - r) / ScaleY.
-std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping) {
-  return PlaneRange("x", pixel.x, mapping.ScaleX, mapping.OffsetX, 1) + "   " +
-         PlaneRange("y", pixel.y, mapping.ScaleY, mapping.OffsetY, -1);
+std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping, TNumberStyle style) {
+  return PlaneRange("x", pixel.x, mapping.ScaleX, mapping.OffsetX, 1, style) + "   " +
+         PlaneRange("y", pixel.y, mapping.ScaleY, mapping.OffsetY, -1, style);
 }
 
-std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
-                                    std::size_t shownWrites) {
+// Short enough to sit beside the range line in a readout no wider than the picture.
+std::string PlaneParityLine(TScreenPoint pixel) {
+  const auto part = [](int at) { return at % 2 == 0 ? "even" : "odd"; };
+  const auto ends = [](int at) { return at % 2 == 0 ? " [ ]" : " ( )"; };
+  return std::string(part(pixel.x)) + " column" + ends(pixel.x) + ", " + part(pixel.y) + " row" +
+         ends(pixel.y) + ": halves round to the even pixel";
+}
+
+std::vector<TWordLine> PixelWordLines(const TRunTrace& trace, TScreenPoint pixel,
+                                      std::size_t shownWrites, TNumberStyle style) {
   const std::size_t writes = trace.Lines.Pixels.size();
   const std::size_t shown = std::min(shownWrites, writes);
-  const TPixelHistory history = trace.WritesTo(pixel, shown);
-  std::vector<std::string> lines;
+  const std::vector<std::size_t> found = trace.WriteIndicesTo(pixel, shown);
+  std::vector<TWordLine> lines;
   if (shown < writes)
-    lines.push_back("as the replay shows it, after " + Int(shown) + " of " + Int(writes) +
-                    " pixel writes:");
-  if (history.Last == nullptr) {
-    lines.emplace_back(shown < writes ? "no line has touched this pixel yet"
-                                      : "no line touched this pixel");
+    lines.push_back(
+        {"as the replay shows it, after " + Int(shown) + " of " + Int(writes) + " pixel writes:"});
+  if (found.empty()) {
+    lines.push_back(
+        {shown < writes ? "no line has touched this pixel yet" : "no line touched this pixel"});
   } else {
+    lines.push_back({found.size() == 1 ? std::string("written once:")
+                                       : "written " + Int(found.size()) + " times, in order:"});
+    const std::string events = Int(trace.Events());
     // A write takes two lines, short enough for the readout beside a 500-pixel picture.
-    lines.push_back("written last by " +
-                    SegmentName(trace, trace.Lines.Segments[history.Last->Segment]) + ",");
-    lines.push_back(WriteName(trace, *history.Last));
-    if (history.Count == 1) {
-      lines.emplace_back("written once");
+    const auto add = [&](std::size_t index) {
+      const TPixelWrite& write = trace.Lines.Pixels[index];
+      const std::size_t event = trace.EventOfWrite(index);
+      lines.push_back({"event " + Int(event) + " of " + events + ", " +
+                           SegmentName(trace, trace.Lines.Segments[write.Segment], style) + ":",
+                       event});
+      lines.push_back({WriteName(trace, write), event});
+    };
+    if (found.size() <= ListedPixelWrites) {
+      for (const std::size_t index : found) add(index);
     } else {
-      lines.push_back("written " + Int(history.Count) + " times, first by " +
-                      SegmentName(trace, trace.Lines.Segments[history.First->Segment]) + ",");
-      lines.push_back(WriteName(trace, *history.First));
+      for (std::size_t k = 0; k + 1 < ListedPixelWrites; ++k) add(found[k]);
+      lines.push_back({"and " + Int(found.size() - ListedPixelWrites) + " more, then the last:"});
+      add(found.back());
     }
   }
-  if (trace.Cut()) lines.emplace_back(CutLine);
+  if (trace.Cut()) lines.push_back({std::string(CutLine)});
   return lines;
+}
+
+namespace {
+
+std::vector<std::string> Texts(std::vector<TWordLine> lines) {
+  std::vector<std::string> texts;
+  texts.reserve(lines.size());
+  for (TWordLine& line : lines) texts.push_back(std::move(line.Text));
+  return texts;
+}
+
+}  // namespace
+
+std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
+                                    std::size_t shownWrites, TNumberStyle style) {
+  return Texts(PixelWordLines(trace, pixel, shownWrites, style));
+}
+
+std::vector<TWordLine> ReadoutWordLines(TScreenPoint pixel, int red, int green, int blue,
+                                        const TWindowMapping* mapping, const TRunTrace* trace,
+                                        std::size_t shownWrites, TNumberStyle style) {
+  std::vector<TWordLine> lines{{PixelColourLine(pixel, red, green, blue)}};
+  if (mapping != nullptr) {
+    lines.push_back({PlaneRangeLine(pixel, *mapping, style)});
+    lines.push_back({PlaneParityLine(pixel)});
+  }
+  if (trace == nullptr) return lines;
+  for (TWordLine& line : PixelWordLines(*trace, pixel, shownWrites, style))
+    lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<std::string> ReadoutLines(TScreenPoint pixel, int red, int green, int blue,
+                                      const TWindowMapping* mapping, const TRunTrace* trace,
+                                      std::size_t shownWrites, TNumberStyle style) {
+  return Texts(ReadoutWordLines(pixel, red, green, blue, mapping, trace, shownWrites, style));
 }
 
 std::string LeftOutLine(const TSegmentTrace& segment, int width, int height) {
@@ -258,25 +466,30 @@ std::string LeftOutLine(const TSegmentTrace& segment, int width, int height) {
 std::string WalkStepLine(const TRunTrace& trace, std::size_t index) {
   const std::vector<TPixelWrite>& pixels = trace.Lines.Pixels;
   const TPixelWrite& write = pixels[index];
+  const TSegmentTrace& segment = trace.Lines.Segments[write.Segment];
   const TScreenPoint pixel{write.Column, write.Row};
   std::string text = "step " + Int(write.Step) + " of " + Int(LastStep(trace, write));
   if (write.Step == 0) {
-    text += ", the first end " + Pixel(pixel);
+    text += ", the first end, " + std::string(DrawnFromQ(segment) ? "Q " : "P ") + Pixel(pixel);
     if (write.HasDAfter) text += ": d starts at " + Int(write.DAfter);
     return text;
   }
   text += " to " + Pixel(pixel);
   if (!HasDecisionValue(write.Case) || !write.HasDBefore) return text;
-  const TPixelWrite& before = pixels[index - 1];
-  const bool shallow = write.Case == TLineCase::ShallowDown || write.Case == TLineCase::ShallowUp;
-  const std::string_view minor = shallow ? "row" : "column";
-  const bool moved = shallow ? before.Row != write.Row : before.Column != write.Column;
+  const TWalkTerms terms = WalkTerms(segment);
+  const std::string minor(terms.Minor);
+  const bool moved = terms.MovesBelowZero ? write.DBefore < 0 : write.DBefore > 0;
   if (write.Tie)
-    text += ": d = 0, a tie: the " + std::string(minor) + " stays";
+    text += ": a tie: d = 0, and the walk keeps the " + minor;
+  else if (moved)
+    text += ": d = " + Int(write.DBefore) + (terms.MovesBelowZero ? ", below 0" : ", above 0") +
+            ": the " + minor + " moves";
   else
-    text += ": d = " + Int(write.DBefore) + ", the " + std::string(minor) +
-            (moved ? " moves" : " stays");
-  return text + "; d becomes " + Int(write.DAfter);
+    text += ": d = " + Int(write.DBefore) +
+            (terms.MovesBelowZero ? ", not below 0" : ", not above 0") + ": the " + minor +
+            " stays";
+  return text + "; d adds " + (moved ? terms.MovesShort : terms.StaysShort) + " and becomes " +
+         Int(write.DAfter);
 }
 
 std::string StopLine(const TRunTrace& trace, const TRunFault& fault) {
@@ -296,23 +509,29 @@ std::string StopLine(const TRunTrace& trace, const TRunFault& fault) {
          CurveText(trace.Curves[fault.Curve]) + ": " + kind + ".";
 }
 
-std::vector<std::string> ReplayStepLines(const TRunReplay& replay) {
+std::vector<std::string> ReplayStepLines(const TRunReplay& replay, TNumberStyle style) {
   const TRunTrace& trace = replay.Trace();
   std::vector<std::string> lines;
   lines.push_back("event " + Int(replay.Position()) + " of " + Int(replay.Steps()));
   if (const TRunEvent* step = replay.Current()) {
     const TSegmentTrace& segment = trace.Lines.Segments[step->Segment];
-    lines.push_back(SegmentName(trace, segment));
+    lines.push_back(SegmentName(trace, segment, style));
     if (segment.InSpace) {
       lines.push_back(EndText("P", segment.P, segment.PU, segment.PV, segment.PPixel,
-                              trace.UnroundedP(segment)));
+                              trace.UnroundedP(segment), style));
       lines.push_back(EndText("Q", segment.Q, segment.QU, segment.QV, segment.QPixel,
-                              trace.UnroundedQ(segment)));
+                              trace.UnroundedQ(segment), style));
     }
+    if (segment.InSpace && !step->LeftOut)
+      lines.push_back(
+          RoundingLine(segment, trace.UnroundedP(segment), trace.UnroundedQ(segment), style));
     if (step->LeftOut) {
       lines.push_back(LeftOutLine(segment, replay.Raster().Width(), replay.Raster().Height()));
     } else {
       lines.push_back(CaseText(segment));
+      lines.push_back(DirectionText(segment));
+      if (HasDecisionValue(segment.Case))
+        for (std::string& line : DecisionLines(segment)) lines.push_back(std::move(line));
       lines.push_back(WalkStepLine(trace, step->WritesAfter - 1));
     }
   } else if (replay.Steps() > 0) {

@@ -28,37 +28,84 @@ std::string_view FamilyWord(TFamily family);
 // "fi" or "psi": the parameter a curve of the family keeps.
 std::string_view ParameterWord(TFamily family);
 
-// A number of the run as the explanations write it: six significant digits, with a point.
-std::string ExplanationNumber(double value);
+// How the explanations write the run's numbers: six significant digits, as they always have, or
+// every digit the stored double needs, the shortest text that reads back to it, as the trace's CSV
+// writes it. The digits are where rounding is the lesson (a P.z of -2.999999048795503 that six
+// digits show as -3), so a window can offer them on demand.
+enum class TNumberStyle : std::uint8_t { SixDigits, AllDigits };
+
+// A number of the run as the explanations write it, with a point; a zero without its sign.
+std::string ExplanationNumber(double value, TNumberStyle style = TNumberStyle::SixDigits);
 
 // "green curve 12 of 51, psi = 0.2512, segment 7 of 50": curves and segments counted from 1.
-std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment);
+std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment,
+                        TNumberStyle style = TNumberStyle::SixDigits);
 
 // The readout's first line: "column 3, row 4   red 255, green 0, blue 0".
 std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue);
 
 // The plane points the pixel stands for under the mapping, one range an axis:
-// "x = 0.25 in [0.245, 0.255]   y = ...".
-std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping);
+// "x = 0.25 in [0.245, 0.255]   y = ...". PlaneParityLine says why an end is in or out.
+std::string PlaneRangeLine(TScreenPoint pixel, const TWindowMapping& mapping,
+                           TNumberStyle style = TNumberStyle::SixDigits);
+
+// "even column [ ], odd row ( ): halves round to the even pixel": why the range of an even pixel
+// takes both its ends and that of an odd one neither, the window mapping's rounding of a half.
+std::string PlaneParityLine(TScreenPoint pixel);
+
+// The whole readout of a pixel whose colour is `red`, `green`, `blue`: its colour line, the plane
+// range where a window mapping has been set (nullptr where none has), and who wrote it among the
+// first `shownWrites` writes of the run's trace (nullptr while no run has ended).
+std::vector<std::string> ReadoutLines(TScreenPoint pixel, int red, int green, int blue,
+                                      const TWindowMapping* mapping, const TRunTrace* trace,
+                                      std::size_t shownWrites,
+                                      TNumberStyle style = TNumberStyle::SixDigits);
+
+// A line of words with the pixel write it names, if any: Event is the replay's position just after
+// that write (its "event N of M"), for a window to jump to; 0 where the line names no write.
+struct TWordLine {
+  std::string Text;
+  std::size_t Event = 0;
+  friend bool operator==(const TWordLine&, const TWordLine&) = default;
+};
+
+// A readout lists this many writes of a pixel: the first ones in order, then "and N more" and the
+// last, whose colour the pixel shows.
+inline constexpr std::size_t ListedPixelWrites = 8;
+
+// ReadoutLines with the event of each write beside the lines that name it.
+std::vector<TWordLine> ReadoutWordLines(TScreenPoint pixel, int red, int green, int blue,
+                                        const TWindowMapping* mapping, const TRunTrace* trace,
+                                        std::size_t shownWrites,
+                                        TNumberStyle style = TNumberStyle::SixDigits);
 
 // Lines that explain who wrote the pixel in the first `shownWrites` writes of the trace (the
-// replay shows the picture as it stood then; all of them where it is the trace's size or more).
+// replay shows the picture as it stood then; all of them where it is the trace's size or more):
+// every write in order, up to ListedPixelWrites, each with its event.
+std::vector<TWordLine> PixelWordLines(const TRunTrace& trace, TScreenPoint pixel,
+                                      std::size_t shownWrites,
+                                      TNumberStyle style = TNumberStyle::SixDigits);
+// Their texts.
 std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
-                                    std::size_t shownWrites);
+                                    std::size_t shownWrites,
+                                    TNumberStyle style = TNumberStyle::SixDigits);
 
 // The replay's current step as a learner would write it down, one fact a line: which step of the
 // run; the curve and segment; the segment's ends in space, in the plane and as pixels (with the
-// unrounded column and row the engine's window mapping gave); the rasterizer's case with dx and
-// dy; and the step of the walk with its decision value, or the acceptance test that left the
+// unrounded column and row the engine's window mapping gave, and how far rounding moved each);
+// the rasterizer's case with dx and dy, and the end it starts from with its direction; in a
+// midpoint walk, where d starts, what each step adds and what d measures; and the step of the
+// walk with its decision value and the increment it added, or the acceptance test that left the
 // segment out. After the last step, the fault or the cut that ended the run.
-std::vector<std::string> ReplayStepLines(const TRunReplay& replay);
+std::vector<std::string> ReplayStepLines(const TRunReplay& replay,
+                                         TNumberStyle style = TNumberStyle::SixDigits);
 
 // "left out whole: Q.x = 512 fails 0 <= Q.x < 500; lines are never clipped", for a segment left
 // out of a raster `width` by `height`.
 std::string LeftOutLine(const TSegmentTrace& segment, int width, int height);
 
-// "step 5 of 16 to (100, 122): d = 12, the row moves; d becomes -8", for write `index` of the
-// trace.
+// "step 5 of 16 to (100, 122): d = 12, above 0: the row moves; d adds 2·(m - dx) = -20 and becomes
+// -8", for write `index` of the trace.
 std::string WalkStepLine(const TRunTrace& trace, std::size_t index);
 
 // "then the run stopped working out the ends of segment 3 of red curve 2: overflow."

@@ -33,12 +33,10 @@ QString TPixelReadout::Text(QPoint pixel) const {
     return {};
   const uchar* bytes = raster.constScanLine(pixel.y()) + 3 * pixel.x();
   const TScreenPoint at{pixel.x(), pixel.y()};
-  QString text = QString::fromStdString(PixelColourLine(at, bytes[2], bytes[1], bytes[0]));
-  if (windowSet_) {
-    text += QLatin1Char('\n') + QString::fromStdString(PlaneRangeLine(at, state_.Mapping()));
-  }
-  for (const QString& line : explanation_.Explain(pixel)) text += QLatin1Char('\n') + line;
-  return text;
+  const TWindowMapping mapping = state_.Mapping();
+  return ShownLines(ReadoutLines(at, bytes[2], bytes[1], bytes[0], windowSet_ ? &mapping : nullptr,
+                                 explanation_.Trace(), explanation_.ShownWrites()))
+      .join(QLatin1Char('\n'));
 }
 
 QString TPixelReadout::Shown() const { return label_.isVisible() ? label_.text() : QString(); }

@@ -1,6 +1,5 @@
 #include "ui/RunExplanation.h"
 
-
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
 
@@ -41,11 +40,8 @@ bool TRunExplanation::Mixed() const { return ended_ && trace_->Runs.size() > 1; 
 
 const TRunTrace* TRunExplanation::Trace() const { return ended_ ? trace_.get() : nullptr; }
 
-QStringList TRunExplanation::Explain(QPoint pixel) {
-  const TRunTrace* trace = Trace();
-  if (trace == nullptr) return {};
-  return ShownLines(PixelLines(*trace, {pixel.x(), pixel.y()},
-                               shownWrites_.value_or(trace->Lines.Pixels.size())));
+std::size_t TRunExplanation::ShownWrites() const {
+  return shownWrites_.value_or(trace_->Lines.Pixels.size());
 }
 
 }  // namespace kestrune

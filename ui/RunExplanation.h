@@ -47,11 +47,11 @@ class TRunExplanation final : public QObject {
   bool Mixed() const;
 
   // The replay shows the picture as it stood after the trace's first `writes` pixel writes;
-  // none: the view shows the run's whole picture. Explain then speaks of those writes alone.
+  // none: the view shows the run's whole picture. The readout then speaks of those writes alone.
   void ShowUpTo(std::optional<std::size_t> writes) { shownWrites_ = writes; }
 
-  // Lines that explain the pixel (x its column, y its row); none where there is nothing to say.
-  QStringList Explain(QPoint pixel);
+  // The writes the readout speaks of: those the replay shows, or all of them.
+  std::size_t ShownWrites() const;
 
   // The trace of the picture shown; nullptr while a run draws, or before any has.
   const TRunTrace* Trace() const;

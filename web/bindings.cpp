@@ -286,13 +286,11 @@ class TSession {
     std::vector<std::string> lines;
     if (x < 0 || y < 0 || x >= ViewSide || y >= ViewSide) return Strings(lines);
     const std::uint8_t* bytes = ShownRow(y) + 3 * x;
-    const TScreenPoint at{x, y};
-    lines.push_back(PixelColourLine(at, bytes[2], bytes[1], bytes[0]));
-    if (host_.windowSet) lines.push_back(PlaneRangeLine(at, state_.Mapping()));
-    if (ended_ && runs_.empty()) {
-      const std::size_t shown = replay_ ? ReplayWrites() : trace_.Lines.Pixels.size();
-      for (std::string& line : PixelLines(trace_, at, shown)) lines.push_back(std::move(line));
-    }
+    const TWindowMapping mapping = state_.Mapping();
+    const bool explained = ended_ && runs_.empty();
+    lines = ReadoutLines({x, y}, bytes[2], bytes[1], bytes[0], host_.windowSet ? &mapping : nullptr,
+                         explained ? &trace_ : nullptr,
+                         replay_ ? ReplayWrites() : trace_.Lines.Pixels.size());
     return Strings(lines);
   }
 

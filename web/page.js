@@ -23,6 +23,8 @@ let cursor = null;       // the pixel the readout speaks of, {x, y}
 let driving = false;
 let driven = Promise.resolve();
 let dialogShown = false;
+let leavingForStart = false;
+let leftForStart = null;
 
 // ---- Yielding to the browser ----------------------------------------------------------------
 
@@ -200,9 +202,19 @@ function buildPanel() {
   y2.readOnly = true;
   for (const input of boxes) input.addEventListener('input', () => clearMark(input));
   for (const name of ['EditX1', 'EditX2', 'EditY1']) {
-    box(name).addEventListener('blur', () => {
+    box(name).addEventListener('blur', (event) => {
       // Not when the window itself loses the focus: the box has not been left.
-      if (document.hasFocus()) guarded(setY2);
+      if (!document.hasFocus()) return;
+      const report = guarded(setY2);
+      if (leavingForStart) {
+        leftForStart = report;
+      } else if (report && event.relatedTarget === byId('Start')) {
+        // A press of Start took the focus: the report takes the click, and Start goes on once the
+        // report is dismissed.
+        report.then(() => {
+          if (!dialogShown) startNow();
+        });
+      }
     });
   }
   const names = wasm.turnNames();
@@ -255,13 +267,15 @@ function setY2() {
 
 class Report extends Error {}
 
-// A report the handler raises ends it; what it did up to there stays done.
+// A report the handler raises ends it; what it did up to there stays done. Returns the report's
+// dismissal, or null where there was none.
 function guarded(handler) {
   try {
     handler();
+    return null;
   } catch (error) {
     if (!(error instanceof Report)) throw error;
-    showMessage(byId('FaultDialog'), byId('FaultText'), error.message);
+    return showMessage(byId('FaultDialog'), byId('FaultText'), error.message);
   }
 }
 
@@ -276,17 +290,27 @@ function runEnded(count = 1) {
   view.dataset.runs = String(Number(view.dataset.runs) + count);
 }
 
-function start() {
+// Start: as on the desktop, a report of leaving the box comes first, and the run once it is
+// dismissed.
+async function start() {
   if (dialogShown) return;
   // Leaving a box by another route than the mouse: the focus goes to Start, and the box's exit
   // works out y to; in a window without the focus it is worked out here.
   const focus = document.activeElement;
   if (['EditX1', 'EditX2', 'EditY1'].includes(focus?.id)) {
     const before = setY2Runs;
+    leavingForStart = true;
     byId('Start').focus();
-    if (setY2Runs === before) guarded(setY2);
+    leavingForStart = false;
+    const report = setY2Runs === before ? guarded(setY2) : leftForStart;
+    leftForStart = null;
+    if (report) await report;
   }
   if (dialogShown) return;
+  startNow();
+}
+
+function startNow() {
   boxes.forEach(readBox);
   if (!session.start(texts())) return;
   if (session.replayOpen()) closeReplay();
@@ -361,13 +385,23 @@ function status(text) {
 
 // ---- Dialogs ----------------------------------------------------------------------------------
 
+// One modal dialog at a time: a report that comes while another is shown waits for it.
+let messages = Promise.resolve();
+let messagesWaiting = 0;
 function showMessage(dialog, textElement, text) {
-  textElement.textContent = text;
+  ++messagesWaiting;
   dialogShown = true;
+  messages = messages.then(() => present(dialog, textElement, text)).then(() => {
+    dialogShown = --messagesWaiting > 0;
+  });
+  return messages;
+}
+
+function present(dialog, textElement, text) {
+  textElement.textContent = text;
   const returnTo = document.activeElement;
   return new Promise((resolve) => {
     dialog.addEventListener('close', () => {
-      dialogShown = false;
       if (returnTo && document.contains(returnTo)) returnTo.focus();
       resolve();
     }, { once: true });
@@ -701,8 +735,9 @@ function wire() {
   });
   view.addEventListener('keydown', onViewKey);
   document.addEventListener('keydown', onKey);
+  // Ctrl + wheel over the view zooms it, about the pixel under the mouse, and not the page.
   scroll.addEventListener('wheel', (event) => {
-    if (!event.ctrlKey) return;
+    if (!event.ctrlKey || event.deltaY === 0) return;
     event.preventDefault();
     const rect = scroll.getBoundingClientRect();
     setZoom(zoomedBy(event.deltaY < 0 ? 1 : -1), { x: event.clientX - rect.left + scroll.scrollLeft, y: event.clientY - rect.top + scroll.scrollTop });

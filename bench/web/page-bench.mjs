@@ -27,6 +27,20 @@ try {
       const ended = performance.getEntriesByName('kestrune-runs-ended')[0];
       return { load: picture.startTime, run: ended.detail.working, paint: ended.detail.painting, wall: ended.startTime - ended.detail.began };
     })()`);
+    if (round === 0) {
+      // A visit of some seconds with a few runs, as a user's: long enough for Chromium to cache
+      // the module's compiled code with the HTTP cache (V8 writes it once the hot functions have
+      // been optimized and two seconds have passed).
+      await page.evaluate(`(async () => {
+        const view = document.getElementById('View');
+        for (let i = 0; i < 10; ++i) {
+          const runs = Number(view.dataset.runs);
+          document.getElementById('Start').click();
+          while (Number(view.dataset.runs) === runs) await new Promise((r) => setTimeout(r, 5));
+        }
+        await new Promise((r) => setTimeout(r, 3000));
+      })()`);
+    }
     await page.close();
     if (round === 0) continue;
     for (const key of Object.keys(figures)) figures[key].push(measured[key]);

@@ -105,10 +105,13 @@ TEST_P(TracedRuns, SegmentsHoldTheirEndsAndPixels) {
 
 // What the readout asks of the trace for a pixel, answered at the pixels the run wrote and on a
 // grid of others (each answer walks the trace): the last write shown holds the pixel's colour in
-// its curve's pen, and a pixel no write reached is white.
+// its curve's pen, and a pixel no write reached is white. The list of every write agrees, and the
+// event it names for a write is the replay's position just after it.
 TEST_P(TracedRuns, WritesToAPixelExplainItsColour) {
   const TRunCase& c = GetParam();
   const TTracedRun traced(c);
+  const TRunReplay replay(traced.trace, c.width, c.height);
+  EXPECT_EQ(traced.trace.Events(), replay.Steps());
   std::vector<TScreenPoint> asked;
   const std::vector<TPixelWrite>& writes = traced.trace.Lines.Pixels;
   for (std::size_t i = 0; i < writes.size(); i += 1 + writes.size() / 100)
@@ -119,6 +122,8 @@ TEST_P(TracedRuns, WritesToAPixelExplainItsColour) {
   for (const TScreenPoint pixel : asked) {
     SCOPED_TRACE(::testing::Message() << "pixel " << pixel.x << ", " << pixel.y);
     const TPixelHistory history = traced.trace.WritesTo(pixel);
+    const std::vector<std::size_t> every = traced.trace.WriteIndicesTo(pixel);
+    ASSERT_EQ(every.size(), history.Count);
     const testing::TRgb shown = testing::PixelAt(traced.canvas.image, pixel.x, pixel.y);
     if (history.Count == 0) {
       ASSERT_EQ(history.Last, nullptr);
@@ -127,6 +132,10 @@ TEST_P(TracedRuns, WritesToAPixelExplainItsColour) {
     }
     ASSERT_NE(history.First, nullptr);
     ASSERT_NE(history.Last, nullptr);
+    ASSERT_EQ(&writes[every.front()], history.First);
+    ASSERT_EQ(&writes[every.back()], history.Last);
+    for (const std::size_t write : {every.front(), every.back()})
+      ASSERT_EQ(traced.trace.EventOfWrite(write), replay.PositionAfterWrite(write));
     ASSERT_EQ(TScreenPoint(history.Last->Column, history.Last->Row), pixel);
     const TCurveTrace& curve =
         traced.trace.CurveOf(traced.trace.Lines.Segments[history.Last->Segment]);

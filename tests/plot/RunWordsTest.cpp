@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/ArithmeticFault.h"
@@ -54,75 +57,194 @@ TEST(RunWords, ReplayStepsOfTheWalks) {
     std::size_t position;
     std::vector<std::string> lines;
   };
+  // Whole step texts: where d starts, what it adds, what it is, and the walk's start named.
   const std::vector<TStep> steps{
       {1,
        {"event 1 of 18", "red curve 1 of 1, fi = 0.5, segment 1 of 2",
-        "shallow down: dx = 4, dy = 2", "step 0 of 4, the first end (0, 0): d starts at 0"}},
-      {2,
-       {"event 2 of 18", "red curve 1 of 1, fi = 0.5, segment 1 of 2",
         "shallow down: dx = 4, dy = 2",
-        "step 1 of 4 to (1, 0): d = 0, a tie: the row stays; d becomes 4"}},
-      {3,
-       {"event 3 of 18", "red curve 1 of 1, fi = 0.5, segment 1 of 2",
-        "shallow down: dx = 4, dy = 2",
-        "step 2 of 4 to (2, 1): d = 4, the row moves; d becomes 0"}},
+        "drawn from P (0, 0) to Q (4, 2), left to right, going down",
+        "d starts at 2·dy - dx = 2·2 - 4 = 0",
+        "each step adds 2·dy = 2·2 = 4 where the row stays, 2·(dy - dx) = 2·(2 - 4) = -4 where "
+        "it moves",
+        "d is 2·dx times how far, in rows, the line between the end pixels' centres passes below "
+        "the "
+        "midpoint of the two pixels a step chooses from: where d > 0 the row moves down",
+        "step 0 of 4, the first end, P (0, 0): d starts at 0"}},
+      {14,
+       {"event 14 of 18", "green curve 1 of 1, psi = -0.25, segment 2 of 2",
+        "shallow up: dx = 5, dy = -2", "drawn from Q (0, 2) to P (5, 0), left to right, going up",
+        "with m = -dy = 2, d starts at 2·m - dx = 2·2 - 5 = -1",
+        "each step adds 2·m = 2·2 = 4 where the row stays, 2·(m - dx) = 2·(2 - 5) = -6 where it "
+        "moves",
+        "d is 2·dx times how far, in rows, the line between the end pixels' centres passes above "
+        "the "
+        "midpoint of the two pixels a step chooses from: where d > 0 the row moves up",
+        "step 1 of 5 to (1, 2): d = -1, not above 0: the row stays; d adds 2·m = 4 and becomes "
+        "3"}},
       {6,
        {"event 6 of 18", "red curve 1 of 1, fi = 0.5, segment 2 of 2",
         "left out whole: Q.x = 12 fails 0 <= Q.x < 10; lines are never clipped"}},
-      {8,
-       {"event 8 of 18", "green curve 1 of 1, psi = -0.25, segment 1 of 2",
-        "steep down: dx = 2, dy = 5",
-        "step 1 of 5 to (0, 1): d = -1, the column stays; d becomes 3"}},
-      {9,
-       {"event 9 of 18", "green curve 1 of 1, psi = -0.25, segment 1 of 2",
-        "steep down: dx = 2, dy = 5",
-        "step 2 of 5 to (1, 2): d = 3, the column moves; d becomes -3"}},
-      {14,
-       {"event 14 of 18", "green curve 1 of 1, psi = -0.25, segment 2 of 2",
-        "shallow up, drawn from Q to P: dx = 5, dy = -2",
-        "step 1 of 5 to (1, 2): d = -1, the row stays; d becomes 3"}},
       {0, {"event 0 of 18", "nothing drawn yet: the raster is white"}},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.position);
     EXPECT_EQ(walks.StepAt(step.position), step.lines);
   }
+  // The step lines alone, which say which increment each step added.
+  const std::vector<std::pair<std::size_t, std::string>> stepLines{
+      {2,
+       "step 1 of 4 to (1, 0): a tie: d = 0, and the walk keeps the row; d adds 2·dy = 4 and "
+       "becomes 4"},
+      {3,
+       "step 2 of 4 to (2, 1): d = 4, above 0: the row moves; d adds 2·(dy - dx) = -4 and "
+       "becomes 0"},
+      {7, "step 0 of 5, the first end, P (0, 0): d starts at -1"},
+      {8,
+       "step 1 of 5 to (0, 1): d = -1, not above 0: the column stays; d adds 2·dx = 4 and "
+       "becomes 3"},
+      {9,
+       "step 2 of 5 to (1, 2): d = 3, above 0: the column moves; d adds 2·(dx - dy) = -6 and "
+       "becomes -3"},
+      {13, "step 0 of 5, the first end, Q (0, 2): d starts at -1"},
+  };
+  for (const auto& [position, line] : stepLines) {
+    SCOPED_TRACE(position);
+    EXPECT_EQ(walks.StepAt(position).back(), line);
+  }
+}
+
+// One line on its own on a 10 by 10 raster, as a red curve: the step text at `position`.
+std::vector<std::string> StepOfLine(TScreenPoint p, TScreenPoint q, std::size_t position) {
+  TWhiteCanvas canvas(10, 10);
+  TRunTrace trace;
+  trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt});
+  trace.Curves.push_back({TFamily::ConstantFi, 0, 0.5, 255, 0, 0, 0, {}});
+  canvas.state.DrawLine(p, q, 255, 0, 0, trace.Lines);
+  TRunReplay replay(trace, 10, 10);
+  replay.Seek(position);
+  return ReplayStepLines(replay);
+}
+
+// Steep up tests d the other way: (0,4)-(2,0) has dx = 2, M = 4, d starts at 4 - 2·2 = 0 and adds
+// -2·dx = -4 where the column stays (d >= 0), 2·(M - dx) = 4 where it moves (d < 0): steps
+// 0, -4 (moves), 0, -4 (moves), a tie at steps 1 and 3.
+TEST(RunWords, TheSteepUpWalkFlipsItsTest) {
+  const std::vector<std::string> start = StepOfLine({0, 4}, {2, 0}, 1);
+  EXPECT_EQ(
+      std::vector<std::string>(start.begin() + 2, start.end()),
+      (std::vector<std::string>{
+          "steep up: dx = 2, dy = -4", "drawn from P (0, 4) to Q (2, 0), left to right, going up",
+          "with M = -dy = 4, d starts at M - 2·dx = 4 - 2·2 = 0",
+          "each step adds -2·dx = -2·2 = -4 where the column stays, 2·(M - dx) = 2·(4 - 2) = "
+          "4 where it moves",
+          "d is 2·M times how far, in columns, the line between the end pixels' centres passes "
+          "left of "
+          "the midpoint of the two pixels a step chooses from: where d < 0 the column moves",
+          "the test is flipped only in this walk, steep down mirrored top to bottom: a line "
+          "right of the midpoint makes d negative here",
+          "step 0 of 4, the first end, P (0, 4): d starts at 0"}));
+  EXPECT_EQ(StepOfLine({0, 4}, {2, 0}, 2).back(),
+            "step 1 of 4 to (0, 3): a tie: d = 0, and the walk keeps the column; d adds -2·dx = "
+            "-4 and becomes -4");
+  EXPECT_EQ(StepOfLine({0, 4}, {2, 0}, 3).back(),
+            "step 2 of 4 to (1, 2): d = -4, below 0: the column moves; d adds 2·(M - dx) = 4 and "
+            "becomes 0");
+  // Drawn right to left, the walk starts at Q; (0,5)-(2,0) given backwards: M = 5, d starts at 1.
+  EXPECT_EQ(StepOfLine({2, 0}, {0, 5}, 1).back(),
+            "step 0 of 5, the first end, Q (0, 5): d starts at 1");
+  EXPECT_EQ(StepOfLine({2, 0}, {0, 5}, 2).back(),
+            "step 1 of 5 to (0, 4): d = 1, not below 0: the column stays; d adds -2·dx = -4 and "
+            "becomes -3");
+}
+
+// The direction in words for the cases without a decision value.
+TEST(RunWords, TheWalksDirectionInWords) {
+  const std::vector<std::tuple<TScreenPoint, TScreenPoint, std::string>> cases{
+      {{2, 2}, {2, 2}, "drawn at P (2, 2) alone: both ends are the one pixel"},
+      {{3, 0}, {3, 3}, "drawn from P (3, 0) to Q (3, 3), top to bottom"},
+      {{3, 3}, {3, 0}, "drawn from P (3, 3) to Q (3, 0), bottom to top"},
+      {{6, 1}, {0, 1}, "drawn from Q (0, 1) to P (6, 1), left to right"},
+      {{4, 4}, {0, 0}, "drawn from Q (0, 0) to P (4, 4), left to right, going down"},
+      {{0, 4}, {4, 0}, "drawn from P (0, 4) to Q (4, 0), left to right, going up"},
+  };
+  for (const auto& [p, q, line] : cases) {
+    SCOPED_TRACE(line);
+    const std::vector<std::string> lines = StepOfLine(p, q, 1);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], line);
+  }
 }
 
 TEST(RunWords, WhoWroteAPixel) {
   const TWalks walks;
-  const std::string red = "red curve 1 of 1, fi = 0.5, segment 1 of 2,";
+  const std::string red = "red curve 1 of 1, fi = 0.5, segment 1 of 2:";
   struct TCase {
     TScreenPoint pixel;
     std::size_t shown;
-    std::vector<std::string> lines;
+    std::vector<TWordLine> lines;
   };
   const std::vector<TCase> cases{
       {{1, 0},
        SIZE_MAX,
-       {"written last by " + red,
-        "shallow down, step 1 of 4, d = 0 then 4, a tie: the minor coordinate stays",
-        "written once"}},
-      // (1,2) is the steep walk's step 2 and the shallow-up walk's step 1.
+       {{"written once:"},
+        {"event 2 of 18, " + red, 2},
+        {"shallow down, step 1 of 4, d = 0 then 4, a tie: d = 0, and the walk keeps the row", 2}}},
+      // (1,2) is the steep walk's step 2 (event 9) and the shallow-up walk's step 1 (event 14).
       {{1, 2},
        SIZE_MAX,
-       {"written last by green curve 1 of 1, psi = -0.25, segment 2 of 2,",
-        "shallow up, step 1 of 5, d = -1 then 3",
-        "written 2 times, first by green curve 1 of 1, psi = -0.25, segment 1 of 2,",
-        "steep down, step 2 of 5, d = 3 then -3"}},
+       {{"written 2 times, in order:"},
+        {"event 9 of 18, green curve 1 of 1, psi = -0.25, segment 1 of 2:", 9},
+        {"steep down, step 2 of 5, d = 3 then -3", 9},
+        {"event 14 of 18, green curve 1 of 1, psi = -0.25, segment 2 of 2:", 14},
+        {"shallow up, step 1 of 5, d = -1 then 3", 14}}},
       {{0, 0},
        1,
-       {"as the replay shows it, after 1 of 17 pixel writes:", "written last by " + red,
-        "shallow down, step 0 of 4, d starts at 0", "written once"}},
+       {{"as the replay shows it, after 1 of 17 pixel writes:"},
+        {"written once:"},
+        {"event 1 of 18, " + red, 1},
+        {"shallow down, step 0 of 4, d starts at 0", 1}}},
       {{4, 2},
        3,
-       {"as the replay shows it, after 3 of 17 pixel writes:",
-        "no line has touched this pixel yet"}},
-      {{9, 9}, SIZE_MAX, {"no line touched this pixel"}},
+       {{"as the replay shows it, after 3 of 17 pixel writes:"},
+        {"no line has touched this pixel yet"}}},
+      {{9, 9}, SIZE_MAX, {{"no line touched this pixel"}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pixel.x << ", " << c.pixel.y);
-    EXPECT_EQ(PixelLines(walks.trace, c.pixel, c.shown), c.lines);
+    EXPECT_EQ(PixelWordLines(walks.trace, c.pixel, c.shown), c.lines);
+  }
+  // The event beside each write is the replay's position just after it.
+  const TRunReplay replay(walks.trace, 10, 10);
+  EXPECT_EQ(walks.trace.Events(), replay.Steps());
+  for (std::size_t write = 0; write < walks.trace.Lines.Pixels.size(); ++write)
+    EXPECT_EQ(walks.trace.EventOfWrite(write), replay.PositionAfterWrite(write)) << write;
+}
+
+// A pixel written more often than the readout lists: the first writes in order, then how many
+// more, then the last, whose colour it shows. Eleven points to (5,5) on the way to (9, 5 ± 4).
+TEST(RunWords, APixelWrittenManyTimes) {
+  TWhiteCanvas canvas(10, 10);
+  TRunTrace trace;
+  trace.Runs.push_back({.ClearedAfter = 0, .Fault = std::nullopt});
+  trace.Curves.push_back({TFamily::ConstantFi, 0, 0.5, 255, 0, 0, 0, {}});
+  for (int k = 0; k < 11; ++k) {
+    canvas.state.DrawLine({5, 5}, {9, 1 + k % 9}, 255, 0, 0, trace.Lines);
+    trace.Lines.Segments.back().Index = static_cast<std::uint32_t>(k);
+  }
+  const std::vector<TWordLine> lines = PixelWordLines(trace, {5, 5}, SIZE_MAX);
+  ASSERT_EQ(lines.size(), 1 + 2 * ListedPixelWrites + 1);
+  EXPECT_EQ(lines.front().Text, "written 11 times, in order:");
+  EXPECT_EQ(lines[1 + 2 * (ListedPixelWrites - 1)], TWordLine{"and 3 more, then the last:"});
+  const std::size_t last = trace.Lines.Pixels.size() - 5;  // step 0 of the last segment of five
+  EXPECT_EQ(lines.back().Event, last + 1);
+  EXPECT_EQ(lines[lines.size() - 2].Text, "event " + std::to_string(last + 1) + " of " +
+                                              std::to_string(trace.Lines.Pixels.size()) +
+                                              ", red curve 1 of 1, fi = 0.5, segment 11 of 11:");
+  // The first seven writes are the seven segments' step 0, five pixels apart.
+  for (std::size_t k = 0; k + 1 < ListedPixelWrites; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(lines[1 + 2 * k].Event, 5 * k + 1);
+    EXPECT_EQ(lines[2 + 2 * k].Event, 5 * k + 1);
   }
 }
 
@@ -181,7 +303,11 @@ TEST(RunWords, EndsInSpaceAndThePlaneReadout) {
                 "event 215 of 215", "red curve 1 of 1, fi = 0.5, segment 1 of 1",
                 "P = (0, 0, 0.25), (u, v) = (0, 0), pixel (250, 250) from (250, 250)",
                 "Q = (3, 3, 0), (u, v) = (3, 3), pixel (464, 36) from (464.286, 35.7143)",
-                "diagonal up: dx = 214, dy = -214", "step 214 of 214 to (464, 36)"}));
+                "rounding moved P 0 px and Q 0.404061 px; the walk follows the line between their "
+                "pixels' centres",
+                "diagonal up: dx = 214, dy = -214",
+                "drawn from P (250, 250) to Q (464, 36), left to right, going up",
+                "step 214 of 214 to (464, 36)"}));
 
   struct TCase {
     TScreenPoint pixel;
@@ -198,6 +324,21 @@ TEST(RunWords, EndsInSpaceAndThePlaneReadout) {
     EXPECT_EQ(PlaneRangeLine(c.pixel, canvas.state.Mapping()), c.line);
   }
   EXPECT_EQ(PixelColourLine({464, 36}, 255, 0, 0), "column 464, row 36   red 255, green 0, blue 0");
+  EXPECT_EQ(PlaneParityLine({251, 250}),
+            "odd column ( ), even row [ ]: halves round to the even pixel");
+  EXPECT_EQ(PlaneParityLine({-2, -1}),
+            "even column [ ], odd row ( ): halves round to the even pixel");
+
+  // Every digit on demand: the unrounded end as stored, and the plane range as the doubles hold
+  // it, where 1.5 / (500/7) is not 0.021.
+  const std::vector<std::string> digits = ReplayStepLines(replay, TNumberStyle::AllDigits);
+  ASSERT_GE(digits.size(), 4u);
+  EXPECT_EQ(digits[3],
+            "Q = (3, 3, 0), (u, v) = (3, 3), pixel (464, 36) from (464.2857142857143, "
+            "35.71428571428571)");
+  EXPECT_EQ(PlaneRangeLine({251, 249}, canvas.state.Mapping(), TNumberStyle::AllDigits),
+            "x = 0.014 in (0.007, 0.020999999999999998)   y = 0.014 in (0.007, "
+            "0.020999999999999998)");
 
   // 8 pixels a unit, offsets 0 and 80: a pixel is 0.125 wide, written with two decimals, and
   // pixel 1 stands for 0.125 exactly, a half that goes away from zero.
@@ -219,6 +360,24 @@ TEST(RunWords, ExplanationNumbers) {
   for (const auto& [value, text] : cases) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ExplanationNumber(value), text);
+  }
+}
+
+// Every digit: the shortest text that reads back to the double, as the trace's CSV writes it,
+// still with a zero unsigned.
+TEST(RunWords, ExplanationNumbersWithAllDigits) {
+  const std::vector<std::pair<double, std::string>> cases{
+      {-2.999999048795503, "-2.999999048795503"},
+      {1.5699999999999992, "1.5699999999999992"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {-4.71845e-16, "-4.71845e-16"},
+      {0.5, "0.5"},
+      {1e21, "1e+21"},
+      {-0.0, "0"},
+  };
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ExplanationNumber(value, TNumberStyle::AllDigits), text);
   }
 }
 

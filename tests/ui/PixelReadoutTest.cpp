@@ -88,14 +88,17 @@ class PixelReadoutTest : public TViewTest {
     // (95,124)-(111,118), shallow up with dx = 16 and m = 6: d starts at 2 x 6 - 16 = -4 and goes
     // 8, then -12 as y moves, then 0, then 12 on a tie that keeps the row, and at step 5, x = 100,
     // it tests 12 > 0, moves to row 122 and leaves 12 - 20 = -8. Before it, red curve 20 drew the
-    // diagonal (98,124)-(107,115) through the same pixel at its step 2.
+    // diagonal (98,124)-(107,115) through the same pixel at its step 2. Counting the events, a
+    // segment's pixels or one for a segment left out (none is, in this window): red curve 20's
+    // segment 38 starts at event 10671, green curve 33's segment 27 at event 49854.
     QTest::newRow("where a red and a green curve cross")
         << QPoint(100, 122)
         << QStringList{
-               "written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,",
-               "shallow up, step 5 of 16, d = 12 then -8",
-               "written 2 times, first by red curve 20 of 50, fi = 2.3864, segment 38 of 50,",
-               "diagonal up, step 2 of 9"};
+               "written 2 times, in order:",
+               "event 10673 of 58910, red curve 20 of 50, fi = 2.3864, segment 38 of 50:",
+               "diagonal up, step 2 of 9",
+               "event 49859 of 58910, green curve 33 of 51, psi = 0.4396, segment 27 of 49:",
+               "shallow up, step 5 of 16, d = 12 then -8"};
     QTest::newRow("no line") << QPoint(5, 5) << QStringList{"no line touched this pixel"};
   }
 
@@ -105,7 +108,7 @@ class PixelReadoutTest : public TViewTest {
     QFETCH(QStringList, explanation);
     Start();
     Hover(pixel);
-    QCOMPARE(View().Readout().Shown().split('\n').mid(2), explanation);
+    QCOMPARE(View().Readout().Shown().split('\n').mid(3), explanation);
   }
 
   // A Start while a run draws leaves a picture of two runs, explained write by write as it was
@@ -114,27 +117,37 @@ class PixelReadoutTest : public TViewTest {
   // its red curves and draws all its green ones again, in the same window and projection. So a
   // pixel of a green curve is written once more by run 1, after everything run 2 wrote: (300, 100)
   // by green curve 33 twice, (100, 122) by run 2's red curve 20 and green curve 33, then by run 1's
-  // green curve 33.
+  // green curve 33. The events count on through both runs: run 1's red curve 1 is 600 events,
+  // run 2 the whole picture's 58910 (its red family 27972), then run 1's green family again, 30938:
+  // 90448 in all. In one run the three writes are events 10673 and 49859 at (100, 122) and 50068
+  // at (300, 100); here run 2's come 600 later, run 1's green ones 600 + 58910 - 27972 = 31538.
   void picturesOfTwoRunsAreExplained() {
     StartWhileDrawing();
     Hover(QPoint(100, 122));
     QCOMPARE(
-        View().Readout().Shown().split('\n').mid(2),
-        (QStringList{"written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,",
-                     "shallow up, step 5 of 16, d = 12 then -8, run 1 of 2",
-                     "written 3 times, first by red curve 20 of 50, fi = 2.3864, segment 38 of 50,",
-                     "diagonal up, step 2 of 9, run 2 of 2"}));
+        View().Readout().Shown().split('\n').mid(3),
+        (QStringList{"written 3 times, in order:",
+                     "event 11273 of 90448, red curve 20 of 50, fi = 2.3864, segment 38 of 50:",
+                     "diagonal up, step 2 of 9, run 2 of 2",
+                     "event 50459 of 90448, green curve 33 of 51, psi = 0.4396, segment 27 of 49:",
+                     "shallow up, step 5 of 16, d = 12 then -8, run 2 of 2",
+                     "event 81397 of 90448, green curve 33 of 51, psi = 0.4396, segment 27 of 49:",
+                     "shallow up, step 5 of 16, d = 12 then -8, run 1 of 2"}));
     Hover(QPoint(300, 100));
-    QCOMPARE(View().Readout().Shown().split('\n').mid(2),
-             (QStringList{
-                 "written last by green curve 33 of 51, psi = 0.4396, segment 36 of 49,",
-                 "shallow down, step 10 of 23, d = -9 then -3, run 1 of 2",
-                 "written 2 times, first by green curve 33 of 51, psi = 0.4396, segment 36 of 49,",
-                 "shallow down, step 10 of 23, d = -9 then -3, run 2 of 2"}));
+    QCOMPARE(
+        View().Readout().Shown().split('\n').mid(3),
+        (QStringList{"written 2 times, in order:",
+                     "event 50668 of 90448, green curve 33 of 51, psi = 0.4396, segment 36 of 49:",
+                     "shallow down, step 10 of 23, d = -9 then -3, run 2 of 2",
+                     "event 81606 of 90448, green curve 33 of 51, psi = 0.4396, segment 36 of 49:",
+                     "shallow down, step 10 of 23, d = -9 then -3, run 1 of 2"}));
     Start();
     Hover(QPoint(300, 100));
-    QCOMPARE(View().Readout().Shown().split('\n').mid(3),
-             (QStringList{"shallow down, step 10 of 23, d = -9 then -3", "written once"}));
+    QCOMPARE(
+        View().Readout().Shown().split('\n').mid(3),
+        (QStringList{"written once:",
+                     "event 50068 of 58910, green curve 33 of 51, psi = 0.4396, segment 36 of 49:",
+                     "shallow down, step 10 of 23, d = -9 then -3"}));
   }
 
   // The readout, the replay and the CSV number a pixel's curve and segment alike, from 1.
@@ -142,7 +155,7 @@ class PixelReadoutTest : public TViewTest {
     Start();
     Hover(QPoint(100, 122));
     QVERIFY(View().Readout().Shown().contains(
-        "written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+        "event 49859 of 58910, green curve 33 of 51, psi = 0.4396, segment 27 of 49:"));
     const kestrune::TRunTrace& trace = *View().Explanation().Trace();
     const kestrune::TPixelWrite* last = trace.WritesTo({100, 122}).Last;
     QVERIFY(last != nullptr);

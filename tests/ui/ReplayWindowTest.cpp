@@ -157,32 +157,35 @@ class ReplayWindowTest : public TViewTest {
     QStringList lines = readout();
     QCOMPARE(lines.value(0), colourLine());
     QCOMPARE(lines.value(0), QStringLiteral("column 100, row 122   red 200, green 0, blue 0"));
-    QCOMPARE(lines.mid(2),
-             QStringList({QStringLiteral("as the replay shows it, after %1 of %2 pixel writes:")
-                              .arg(beforeGreen)
-                              .arg(writes),
-                          "written last by red curve 20 of 50, fi = 2.3864, segment 38 of 50,",
-                          "diagonal up, step 2 of 9", "written once"}));
+    // Red curve 20's write is event 10673, green curve 33's 49859, worked in PixelReadoutTest.
+    QCOMPARE(
+        lines.mid(3),
+        QStringList({QStringLiteral("as the replay shows it, after %1 of %2 pixel writes:")
+                         .arg(beforeGreen)
+                         .arg(writes),
+                     "written once:",
+                     "event 10673 of 58910, red curve 20 of 50, fi = 2.3864, segment 38 of 50:",
+                     "diagonal up, step 2 of 9"}));
     // A step shown from the keyboard says it again at once, the mouse standing still.
     QTest::keyClick(&Replay(), Qt::Key_Right);
     lines = View().Readout().Shown().split('\n');
     QCOMPARE(lines.value(0), colourLine());
-    QCOMPARE(
-        lines.value(3),
-        QStringLiteral("written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+    QCOMPARE(lines.value(7),
+             QStringLiteral(
+                 "event 49859 of 58910, green curve 33 of 51, psi = 0.4396, segment 27 of 49:"));
     QTest::keyClick(&Replay(), Qt::Key_Home);
     lines = View().Readout().Shown().split('\n');
     QCOMPARE(lines.value(0), QStringLiteral("column 100, row 122   red 255, green 255, blue 255"));
-    QCOMPARE(lines.mid(2), QStringList({QStringLiteral("as the replay shows it, after 0 of %1 "
+    QCOMPARE(lines.mid(3), QStringList({QStringLiteral("as the replay shows it, after 0 of %1 "
                                                        "pixel writes:")
                                             .arg(writes),
                                         "no line has touched this pixel yet"}));
     // Closed, the readout explains the whole run again.
     QTest::keyClick(&Replay(), Qt::Key_Escape);
     lines = readout();
-    QCOMPARE(
-        lines.value(2),
-        QStringLiteral("written last by green curve 33 of 51, psi = 0.4396, segment 27 of 49,"));
+    QCOMPARE(lines.value(6),
+             QStringLiteral(
+                 "event 49859 of 58910, green curve 33 of 51, psi = 0.4396, segment 27 of 49:"));
   }
 
   // Worked by hand: green curve 33 has psi = -1.57 + 32 x 0.0628 = 0.4396, and its segment 27 runs
@@ -192,17 +195,21 @@ class ReplayWindowTest : public TViewTest {
   // column 250 + 500/7 u = 95.3494 and row 250 - 500/7 v = 124.294; Q likewise. The line
   // (95,124)-(111,118) is shallow up with dx = 16, dy = -6, so m = 6 and d starts at 12 - 16 = -4:
   // step 1 keeps the row (d -4, then -4 + 12 = 8), step 2 moves it (8 - 20 = -12), step 3 keeps
-  // it (0), step 4 is a tie (0 + 12 = 12), step 5 moves it to row 122 (12 - 20 = -8).
+  // it (0), step 4 is a tie (0 + 12 = 12), step 5 moves it to row 122 (12 - 20 = -8). Rounding
+  // moved P by hypot(0.3494, 0.2940) = 0.456684 px and Q by hypot(0.2221, -0.0168) = 0.222752 px.
   void stepWrittenOutAsWorkedByHand_data() {
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("walk");
-    QTest::newRow("first end") << 0 << "step 0 of 16, the first end (95, 124): d starts at -4";
+    QTest::newRow("first end") << 0 << "step 0 of 16, the first end, P (95, 124): d starts at -4";
     QTest::newRow("row stays") << 1
-                               << "step 1 of 16 to (96, 124): d = -4, the row stays; d becomes 8";
+                               << "step 1 of 16 to (96, 124): d = -4, not above 0: the row stays; "
+                                  "d adds 2·m = 12 and becomes 8";
     QTest::newRow("tie") << 4
-                         << "step 4 of 16 to (99, 123): d = 0, a tie: the row stays; d becomes 12";
+                         << "step 4 of 16 to (99, 123): a tie: d = 0, and the walk keeps the row; "
+                            "d adds 2·m = 12 and becomes 12";
     QTest::newRow("row moves") << 5
-                               << "step 5 of 16 to (100, 122): d = 12, the row moves; d becomes -8";
+                               << "step 5 of 16 to (100, 122): d = 12, above 0: the row moves; d "
+                                  "adds 2·(m - dx) = -20 and becomes -8";
   }
 
   void stepWrittenOutAsWorkedByHand() {
@@ -214,13 +221,25 @@ class ReplayWindowTest : public TViewTest {
     const QStringList lines = Replay().StepText().split('\n');
     QCOMPARE(lines.value(0),
              QStringLiteral("event %1 of %2").arg(position).arg(Replay().Replay()->Steps()));
-    QCOMPARE(lines.mid(1),
-             QStringList({"green curve 33 of 51, psi = 0.4396, segment 27 of 49",
-                          "P = (-0.335789, -2.69392, 1.27673), (u, v) = (-2.16511, 1.75988), pixel "
-                          "(95, 124) from (95.3494, 124.294)",
-                          "Q = (-0.670611, -2.63063, 1.27673), (u, v) = (-1.94289, 1.84823), pixel "
-                          "(111, 118) from (111.222, 117.983)",
-                          "shallow up: dx = 16, dy = -6", walk}));
+    QCOMPARE(
+        lines.mid(1),
+        QStringList(
+            {"green curve 33 of 51, psi = 0.4396, segment 27 of 49",
+             "P = (-0.335789, -2.69392, 1.27673), (u, v) = (-2.16511, 1.75988), pixel "
+             "(95, 124) from (95.3494, 124.294)",
+             "Q = (-0.670611, -2.63063, 1.27673), (u, v) = (-1.94289, 1.84823), pixel "
+             "(111, 118) from (111.222, 117.983)",
+             "rounding moved P 0.456684 px and Q 0.222752 px; the walk follows the "
+             "line between their pixels' centres",
+             "shallow up: dx = 16, dy = -6",
+             "drawn from P (95, 124) to Q (111, 118), left to right, going up",
+             "with m = -dy = 6, d starts at 2·m - dx = 2·6 - 16 = -4",
+             "each step adds 2·m = 2·6 = 12 where the row stays, 2·(m - dx) = 2·(6 - "
+             "16) = -20 where it moves",
+             "d is 2·dx times how far, in rows, the line between the end pixels' centres passes "
+             "above the midpoint of the two pixels a step chooses from: where d > 0 "
+             "the row moves up",
+             walk}));
     QCOMPARE(ViewShowsReplay(), QString());
   }
 
