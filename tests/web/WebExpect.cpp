@@ -172,10 +172,10 @@ int PrintReadout(const TTexts& texts, const std::vector<int>& pixels) {
   for (std::size_t i = 0; i + 1 < pixels.size(); i += 2) {
     const TScreenPoint pixel{pixels[i], pixels[i + 1]};
     const std::uint8_t* bgr = run.Image.ScanLine(pixel.y) + 3 * pixel.x;
-    std::vector<std::string> lines{PixelColourLine(pixel, bgr[2], bgr[1], bgr[0])};
-    if (run.Host.WindowWasSet) lines.push_back(PlaneRangeLine(pixel, run.State.Mapping()));
-    for (std::string& line : PixelLines(run.Trace, pixel, run.Trace.Lines.Pixels.size()))
-      lines.push_back(std::move(line));
+    const TWindowMapping mapping = run.State.Mapping();
+    const std::vector<std::string> lines =
+        ReadoutLines(pixel, bgr[2], bgr[1], bgr[0], run.Host.WindowWasSet ? &mapping : nullptr,
+                     &run.Trace, run.Trace.Lines.Pixels.size());
     std::cout << (i ? ",\n" : "") << Json(lines);
   }
   std::cout << "\n]\n";
@@ -217,11 +217,11 @@ int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
       if (!read || column < 0 || row < 0 || column >= ViewSize || row >= ViewSize) return Usage();
       const TScreenPoint pixel{column, row};
       const std::uint8_t* bgr = replay.Raster().ScanLine(row) + 3 * column;
-      std::vector<std::string> lines{PixelColourLine(pixel, bgr[2], bgr[1], bgr[0])};
-      if (run.Host.WindowWasSet) lines.push_back(PlaneRangeLine(pixel, run.State.Mapping()));
+      const TWindowMapping mapping = run.State.Mapping();
       const std::size_t shown = replay.Current() != nullptr ? replay.Current()->WritesAfter : 0;
-      for (std::string& line : PixelLines(run.Trace, pixel, shown))
-        lines.push_back(std::move(line));
+      const std::vector<std::string> lines =
+          ReadoutLines(pixel, bgr[2], bgr[1], bgr[0], run.Host.WindowWasSet ? &mapping : nullptr,
+                       &run.Trace, shown);
       std::cout << (i ? ",\n" : "") << Json(lines);
       continue;
     } else {
