@@ -136,6 +136,16 @@ describe('from the keyboard', () => {
     for (const [i, [pixel, lines]] of seen.entries())
       assert.deepEqual(lines, expected[i], `readout of ${pixel}`);
 
+    // Shift moves ten pixels, and the cursor stops at the raster's last column, out of sight.
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await pixelOf(), [column + 10, row]);
+    for (let i = 0; i < 50; i++) await page.keyboard.press('ArrowRight');
+    await page.keyboard.up('Shift');
+    const edge = await pixelOf();
+    assert.equal(edge[0], 499);
+    assert.deepEqual(await linesOf(page, '#Readout'), (await nativeReadout(InitialTexts, [edge]))[0]);
+
     // The zoom keys the buttons name, on the view.
     for (const [id, zoom] of [['ZoomIn', 2], ['ZoomIn', 3], ['ZoomOut', 2], ['ActualPixels', 1]]) {
       const key = await pressShortcut(page, id);
