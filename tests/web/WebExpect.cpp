@@ -5,6 +5,9 @@
 //     the golden cases and COUNT seeded random cases (tests/render/RandomRenderCases.h) as the ten
 //     texts of the boxes, with the fault or the stalled families each one's run ends with on a
 //     500 by 500 view, and whether Start could store the entries before the run
+//   kestrune-web-expect turn ANGLE right|left|up|down
+//     the angle's text after the turn key, by the desktop's step of 5 degrees, or why it cannot be
+//     turned
 //   kestrune-web-expect run TEXT x 10
 //     the same for the run of the ten texts
 //   kestrune-web-expect y2 X1 X2 Y1
@@ -14,7 +17,8 @@
 //     wrote the pixel
 //   kestrune-web-expect steps TEXT x 10  ACTION [ACTION ...]
 //     the replay's step lines after each action: home, end, forward, back, segment-forward,
-//     segment-back, curve-forward, curve-back
+//     segment-back, curve-forward, curve-back; for readout:COLUMN,ROW the readout's lines of that
+//     pixel with the picture as it stands at that step
 //
 // The texts are in the order of RunEntryTable, which is the order the page reads its boxes in.
 
@@ -31,6 +35,7 @@
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
 #include "engine/PackedImage.h"
+#include "plot/PanelWords.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
 #include "plot/RunReplay.h"
@@ -38,6 +43,7 @@
 #include "plot/RunWords.h"
 #include "tests/render/GoldenCases.h"
 #include "tests/render/RandomRenderCases.h"
+#include "text/AngleTurn.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
 
@@ -47,6 +53,8 @@ namespace {
 constexpr int ViewSize = 500;
 constexpr std::size_t EntryCount = RunEntryTable.size();
 using TTexts = std::array<std::string, EntryCount>;
+
+int Usage();
 
 std::string Json(std::string_view text) {
   std::string quoted = "\"";
@@ -164,10 +172,10 @@ int PrintReadout(const TTexts& texts, const std::vector<int>& pixels) {
   for (std::size_t i = 0; i + 1 < pixels.size(); i += 2) {
     const TScreenPoint pixel{pixels[i], pixels[i + 1]};
     const std::uint8_t* bgr = run.Image.ScanLine(pixel.y) + 3 * pixel.x;
-    std::vector<std::string> lines{PixelColourLine(pixel, bgr[2], bgr[1], bgr[0])};
-    if (run.Host.WindowWasSet) lines.push_back(PlaneRangeLine(pixel, run.State.Mapping()));
-    for (std::string& line : PixelLines(run.Trace, pixel, run.Trace.Lines.Pixels.size()))
-      lines.push_back(std::move(line));
+    const TWindowMapping mapping = run.State.Mapping();
+    const std::vector<std::string> lines =
+        ReadoutLines(pixel, bgr[2], bgr[1], bgr[0], run.Host.WindowWasSet ? &mapping : nullptr,
+                     &run.Trace, run.Trace.Lines.Pixels.size());
     std::cout << (i ? ",\n" : "") << Json(lines);
   }
   std::cout << "\n]\n";
@@ -197,6 +205,25 @@ int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
       replay.Seek(at == 0 ? 0 : at - 1);
     } else if (const auto jump = jumps.find(action); jump != jumps.end()) {
       replay.Seek((replay.*jump->second)());
+    } else if (action.starts_with("readout:")) {
+      // The readout of a pixel with the picture as it stood at this step.
+      int column = -1, row = -1;
+      const char* end = action.data() + action.size();
+      const auto first = std::from_chars(action.data() + 8, end, column);
+      const bool read = first.ec == std::errc() && first.ptr < end && *first.ptr == ',' && [&] {
+        const auto second = std::from_chars(first.ptr + 1, end, row);
+        return second.ec == std::errc() && second.ptr == end;
+      }();
+      if (!read || column < 0 || row < 0 || column >= ViewSize || row >= ViewSize) return Usage();
+      const TScreenPoint pixel{column, row};
+      const std::uint8_t* bgr = replay.Raster().ScanLine(row) + 3 * column;
+      const TWindowMapping mapping = run.State.Mapping();
+      const std::size_t shown = replay.Current() != nullptr ? replay.Current()->WritesAfter : 0;
+      const std::vector<std::string> lines =
+          ReadoutLines(pixel, bgr[2], bgr[1], bgr[0], run.Host.WindowWasSet ? &mapping : nullptr,
+                       &run.Trace, shown);
+      std::cout << (i ? ",\n" : "") << Json(lines);
+      continue;
     } else {
       std::cerr << "kestrune-web-expect: no action " << action << "\n";
       return 2;
@@ -223,9 +250,25 @@ int PrintY2(const std::string& x1Text, const std::string& x2Text, const std::str
   return 0;
 }
 
+int PrintTurn(const std::string& angle, const std::string& direction) {
+  const std::map<std::string, TTurn> turns{
+      {"right", TTurn::Right}, {"left", TTurn::Left}, {"up", TTurn::Up}, {"down", TTurn::Down}};
+  const auto turn = turns.find(direction);
+  if (turn == turns.end()) return Usage();
+  // The desktop's turn step, as its panel starts.
+  const TAngleTurn turned = TurnAngle(angle, "5", TurnSteps(turn->second), "5");
+  const TRunEntry& entry = TurnedEntry(turn->second);
+  std::cout << "{\"box\": " << Json(entry.BoxName) << ", "
+            << (turned.Text.empty() ? "\"why\": " + Json(CannotTurnLine(entry, turned.Why))
+                                    : "\"text\": " + Json(turned.Text))
+            << "}\n";
+  return 0;
+}
+
 int Usage() {
   std::cerr << "usage: kestrune-web-expect cases SEED COUNT\n"
                "       kestrune-web-expect y2 X1 X2 Y1\n"
+               "       kestrune-web-expect turn ANGLE right|left|up|down\n"
                "       kestrune-web-expect run TEXT x 10\n"
                "       kestrune-web-expect readout TEXT x 10 COLUMN ROW...\n"
                "       kestrune-web-expect steps TEXT x 10 ACTION...\n";
@@ -250,6 +293,7 @@ int main(int argc, char** argv) {
     if (!seed || !count) return Usage();
     return PrintCases(*seed, *count);
   }
+  if (arguments.size() == 3 && arguments[0] == "turn") return PrintTurn(arguments[1], arguments[2]);
   if (arguments.size() == 4 && arguments[0] == "y2")
     return PrintY2(arguments[1], arguments[2], arguments[3]);
   if (arguments.size() < 1 + EntryCount ||

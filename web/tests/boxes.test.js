@@ -4,7 +4,9 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  Boxes, InitialTexts, boxText, closeFault, faultOpen, openPage, pasteInto, startAndWait, typeInto, usePage,
+  Boxes, InitialTexts, boxText, canvasPixels, closeFault, faultOpen, nativePicture, openPage,
+  pasteInto, pictureDifference, removeFolder, scratchFolder, startAndWait, typeInto, usePage,
+  viewState,
 } from './harness.js';
 
 const context = usePage();
@@ -63,6 +65,38 @@ describe('the boxes', () => {
     await leave(page, 'EditAlfa', '45');
     await leave(page, 'EditFi2', '3');
     assert.equal(await boxText(page, 'EditY2'), '17.50');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // Start from a box whose exit works out Y2 has it worked out first, also when Start comes from
+  // a turn key with the focus still in the box.
+  test('Start with the focus in X2 works out Y2 before the run', async () => {
+    const page = await openPage(context);
+    const folder = await scratchFolder();
+    try {
+      await typeInto(page, 'EditX2', '7');
+      assert.equal((await startAndWait(page)).state, 'done');
+      assert.equal(await boxText(page, 'EditY2'), '7.00');
+      const texts = await Promise.all(Boxes.map((box) => boxText(page, box)));
+      assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(texts, folder)), '');
+
+      await typeInto(page, 'EditY1', '-1.25');
+      const before = (await viewState(page)).runs;
+      await page.keyboard.down('Alt');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.up('Shift');
+      await page.keyboard.up('Alt');
+      await page.waitForFunction(
+        (runs) => Number(document.querySelector('#View').dataset.runs) > runs, { timeout: 30000 },
+        before);
+      assert.equal(await boxText(page, 'EditY2'), '9.25');
+      const turned = await Promise.all(Boxes.map((box) => boxText(page, box)));
+      assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(turned, folder)), '');
+    } finally {
+      await removeFolder(folder);
+    }
     assert.deepEqual(page.errors, []);
     await page.close();
   });

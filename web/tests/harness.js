@@ -323,3 +323,6 @@ export const nativeY2 = (x1, x2, y1) => expectJson(['y2', x1, x2, y1]);
 // How the run of the ten texts ends on a 500 by 500 view: {fault, stalled}, fault the dialog's
 // text or null, stalled the families that never end.
 export const nativeRun = (texts) => expectJson(['run', ...texts]);
+
+// The angle's text after a turn key, as the desktop turns it: {box, text} or {box, why}.
+export const nativeTurn = (angle, direction) => expectJson(['turn', angle, direction]);

@@ -261,4 +261,35 @@ describe('the instrument', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  // While the replay shows a step, the readout speaks of the picture as it stood then.
+  test('the readout during the replay is the desktop\'s for the step shown', async () => {
+    const page = await openPage(context);
+    await enterTexts(page, Turned);
+    assert.equal((await startAndWait(page)).state, 'done');
+    await page.click('#ReplayOpen');
+    await page.waitForSelector('#Replay', { visible: true });
+    await page.click('#Home');
+    // Pixels the first segments write, and one no line touches.
+    const early = await nativeSteps(Turned, ['home', 'segment-forward', 'segment-forward']);
+    const ends = early.slice(1).flatMap((lines) => lines.filter((line) => line.startsWith('P = ') ||
+      line.startsWith('Q = ')).map((line) => /pixel \((\d+), (\d+)\)/.exec(line).slice(1).map(Number)));
+    const pixels = [...ends.slice(0, 3), [5, 5]];
+    const script = [['#Home', 'home'], ['#SegmentForward', 'segment-forward'],
+      ['#SegmentForward', 'segment-forward'], ['#CurveForward', 'curve-forward'],
+      ['#StepBack', 'back'], ['#End', 'end']];
+    const actions = script.flatMap(([, action]) => [action, ...pixels.map((p) => `readout:${p}`)]);
+    const expected = await nativeSteps(Turned, actions);
+    let at = 0;
+    for (const [id] of script) {
+      await page.click(id);
+      at++;
+      for (const pixel of pixels) {
+        assert.deepEqual(await readoutAt(page, pixel), expected[at], `${id}, pixel ${pixel}`);
+        at++;
+      }
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });

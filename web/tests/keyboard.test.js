@@ -2,14 +2,18 @@
 
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { describe, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 
 import {
-  Boxes, InitialTexts, closeFault, faultOpen, linesOf, nativeReadout, nativeSteps, openPage,
+  Boxes, InitialTexts, boxText, canvasPixels, closeFault, faultOpen, linesOf, nativePicture,
+  nativeReadout, nativeSteps, nativeTurn, openPage, pictureDifference, removeFolder, scratchFolder,
   startAndWait, typeInto, usePage, viewState,
 } from './harness.js';
 
 const context = usePage();
+let folder = '';
+before(async () => (folder = await scratchFolder()));
+after(() => removeFolder(folder));
 
 const Controls = [...Boxes, 'Start', 'Exit', 'View', 'ZoomIn', 'ZoomOut', 'ActualPixels',
   'ReplayOpen', 'SavePng', 'OpenSettings', 'CopyCommand'];
@@ -132,6 +136,16 @@ describe('from the keyboard', () => {
     for (const [i, [pixel, lines]] of seen.entries())
       assert.deepEqual(lines, expected[i], `readout of ${pixel}`);
 
+    // Shift moves ten pixels, and the cursor stops at the raster's last column, out of sight.
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await pixelOf(), [column + 10, row]);
+    for (let i = 0; i < 50; i++) await page.keyboard.press('ArrowRight');
+    await page.keyboard.up('Shift');
+    const edge = await pixelOf();
+    assert.equal(edge[0], 499);
+    assert.deepEqual(await linesOf(page, '#Readout'), (await nativeReadout(InitialTexts, [edge]))[0]);
+
     // The zoom keys the buttons name, on the view.
     for (const [id, zoom] of [['ZoomIn', 2], ['ZoomIn', 3], ['ZoomOut', 2], ['ActualPixels', 1]]) {
       const key = await pressShortcut(page, id);
@@ -173,6 +187,50 @@ describe('from the keyboard', () => {
       await page.keyboard.press(key);
       assert.deepEqual(await linesOf(page, '#StepText'), sliderSteps[i], `slider ${key}`);
     }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('turn keys', () => {
+  // Alt + Shift + an arrow, anywhere on the page: the angle turns by the desktop's step and a run
+  // draws it; an angle that cannot be turned says why.
+  test('turn the sphere and draw it, as the desktop turns it', async () => {
+    const page = await openPage(context);
+    const keys = [['ArrowRight', 'right'], ['ArrowRight', 'right'], ['ArrowUp', 'up'],
+      ['ArrowLeft', 'left'], ['ArrowDown', 'down'], ['ArrowDown', 'down']];
+    await typeInto(page, 'EditAlfa', '0.1');
+    await page.click('#View');
+    for (const [key, direction] of keys) {
+      const texts = await Promise.all(Boxes.map((box) => boxText(page, box)));
+      const turned = await nativeTurn(texts[Boxes.indexOf(direction === 'right' ||
+        direction === 'left' ? 'EditAlfa' : 'EditBeta')], direction);
+      const before = (await viewState(page)).runs;
+      await page.keyboard.down('Alt');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press(key);
+      await page.keyboard.up('Shift');
+      await page.keyboard.up('Alt');
+      assert.equal(await boxText(page, turned.box), turned.text, `Alt+Shift+${key}`);
+      await page.waitForFunction(
+        (runs) => Number(document.querySelector('#View').dataset.runs) > runs, { timeout: 30000 },
+        before);
+      texts[Boxes.indexOf(turned.box)] = turned.text;
+      assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(texts, folder)),
+        '', `after Alt+Shift+${key}`);
+    }
+    // From inside a box too.
+    await typeInto(page, 'EditAlfa', '1e400');
+    const why = await nativeTurn('1e400', 'left');
+    await page.keyboard.down('Alt');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.up('Shift');
+    await page.keyboard.up('Alt');
+    assert.ok(await faultOpen(page), 'no message for an angle that cannot be turned');
+    assert.equal(await page.$eval('#FaultText', (text) => text.textContent.trim()), why.why);
+    await closeFault(page);
+    assert.equal(await boxText(page, 'EditAlfa'), '1e400');
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -47,6 +47,14 @@ describe('under de-DE', () => {
     assert.equal((await startAndWait(page)).state, 'done');
     assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(texts, folder)), '');
 
+    // The command line that draws it again writes its numbers with a point.
+    await page.browserContext().overridePermissions(new URL(page.url()).origin,
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await page.click('#CopyCommand');
+    const command = await page.evaluate(() => navigator.clipboard.readText());
+    assert.match(command, /--alfa '?12\.5'? .*--beta '?-33\.75'?/, command);
+    assert.doesNotMatch(command, /\d,\d/, command);
+
     const box = await page.$eval('#View', (canvas) => {
       const r = canvas.getBoundingClientRect();
       return { left: r.left, top: r.top, scale: r.width / canvas.width };

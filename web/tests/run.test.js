@@ -82,6 +82,9 @@ describe('a run', () => {
     await page.click('#Start');
     await page.waitForFunction(() => document.querySelector('#View').dataset.state === 'drawing');
     assert.ok(await stillResponsive(page, 1500), 'the page did not answer while drawing');
+    // The replay waits for the run's end.
+    await page.click('#ReplayOpen');
+    assert.equal(await page.$eval('#Replay', (replay) => replay.hidden), true);
     // The boxes still take typing.
     await typeInto(page, 'EditAlfa', '45');
     assert.equal(await page.$eval('#EditAlfa', (input) => input.value), '45');
@@ -91,9 +94,15 @@ describe('a run', () => {
     await page.waitForFunction(() => document.querySelector('#View').dataset.state === 'stopped',
       { timeout: 5000 });
     assert.equal((await viewState(page)).runs, start.runs + 1);
-    // Stopped, it stays stopped.
+    // Stopped, it stays stopped, and the view is closed.
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal((await viewState(page)).state, 'stopped');
+    assert.equal(await page.$eval('#View', (view) => view.checkVisibility()), false);
+    // Start opens it again, with the boxes as they are now.
+    await typeInto(page, 'EditFi2', '6.28');
+    assert.equal((await startAndWait(page)).state, 'done');
+    assert.equal(await page.$eval('#View', (view) => view.checkVisibility()), true);
+    await expectNativePicture(page, withTexts({ [Alfa]: '45' }), 'after Exit and Start');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -115,6 +124,15 @@ describe('a run', () => {
     assert.equal(ended.state, 'done');
     assert.equal(ended.runs, start.runs + 2);
     await expectNativePicture(page, InitialTexts, 'after two Starts');
+    // A picture of two runs has no one run's settings to copy; the page says so and copies none.
+    await page.browserContext().overridePermissions(new URL(page.url()).origin,
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await page.evaluate(() => navigator.clipboard.writeText('unchanged'));
+    await page.click('#CopyCommand');
+    await page.waitForFunction(() => document.querySelector('#MessageDialog').open, { timeout: 5000 });
+    assert.match(await page.$eval('#MessageText', (text) => text.textContent), /settings/);
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'unchanged');
+    await page.click('#MessageOk');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
