@@ -241,7 +241,7 @@ class TRecordingRun::TRecorder {
       return !over_;
     } catch (const ArithmeticFault& fault) {
       over_ = true;
-      trace_.Runs[index_].Fault = drawer_->FaultHere(fault.Kind());
+      trace_.Runs[index_].Fault = drawer_->FaultHere(fault);
       throw;
     }
   }
