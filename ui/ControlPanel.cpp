@@ -9,6 +9,7 @@
 
 #include "engine/Extended.h"
 #include "picture/PictureSettings.h"
+#include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
 #include "plot/RunTrace.h"
 #include "text/DecimalSum.h"
@@ -41,6 +42,14 @@ void TControl_Panel::Report(const QString& text) {
   errorReport_(text);
 }
 
+namespace {
+
+QString Shown(std::string_view words) {
+  return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
+}
+
+}  // namespace
+
 TControl_Panel::TControl_Panel(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Control_Panel>()) {
   ui_->setupUi(this);
@@ -49,8 +58,10 @@ TControl_Panel::TControl_Panel(QWidget* parent)
 
   // Start reads the boxes that RunEntryTable names: an entry needs its row there and its box in
   // the description, nothing here. The table, which the renderer and the entries' defaults read
-  // too, gives each box its initial text and the label whose buddy it is its words; the
-  // description gives them their places, fonts and tab order.
+  // too, gives each box its initial text and the label whose buddy it is its words, and the
+  // panel's words (plot/PanelWords, which the web page shows too) give the box's name and
+  // description for assistive technology and the columns their headings; the description gives
+  // them their places, fonts and tab order.
   const QList<QLabel*> labels = findChildren<QLabel*>();
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i) {
     const TRunEntry& entry = RunEntryTable[i];
@@ -58,10 +69,15 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     if (boxes_[i] == nullptr)
       qFatal("Control_Panel has no edit box %s for an entry", entry.BoxName);
     boxes_[i]->setText(QString::fromLatin1(entry.InitialText));
+    boxes_[i]->setAccessibleName(Shown(EntryAccessibleName(entry)));
+    boxes_[i]->setAccessibleDescription(Shown(EntryDescription(entry)));
     for (QLabel* label : labels) {
       if (label->buddy() == boxes_[i]) label->setText(QString::fromUtf8(entry.Label));
     }
   }
+  ui_->StaticText10->setText(Shown(ColumnHeading(TPanelColumn::Projection)));
+  ui_->StaticText14->setText(Shown(ColumnHeading(TPanelColumn::Scale)));
+  ui_->StaticText1->setText(Shown(ColumnHeading(TPanelColumn::ParametersLimits)));
   ui_->EditY2->MakeComputed();
   connect(ui_->Start_Button, &QPushButton::clicked, this, &TControl_Panel::Start);
   connect(ui_->Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
