@@ -4,12 +4,14 @@
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
-import { describe, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  Boxes, InitialTexts, closeFault, enterTexts, faultOpen, linesOf, openPage, startAndWait, usePage,
+  Boxes, InitialTexts, boxText, closeFault, enterTexts, faultOpen, linesOf, openPage, png,
+  removeFolder, scratchFolder, startAndWait, usePage,
 } from './harness.js';
 
 const TableFile = join(dirname(fileURLToPath(import.meta.url)), '../../tests/data/explanations.txt');
@@ -51,6 +53,9 @@ export function readCases(text) {
 
 const cases = readCases(readFileSync(TableFile, 'utf8'));
 const context = usePage();
+let folder = '';
+before(async () => (folder = await scratchFolder()));
+after(() => removeFolder(folder));
 
 // Why a case cannot be asked of the page, or null: the page's raster is 500 by 500 (the desktop's
 // view at its initial size), and the others are cases for the run's words alone.
@@ -62,9 +67,27 @@ function whyNotOnThePage(item) {
 
 // The page's y to box follows the x range and y from when a box is left, as the desktop's does,
 // and takes no typing: a case whose y to is not what the page then holds (one that types its own,
-// or whose x range moves it) is a case for the run's words alone. The box writes two decimals:
-// "3.50" is the case's 3.5.
+// or whose x range moves it) comes in as a user would bring such settings, in a picture opened for
+// its settings. The box writes two decimals: "3.50" is the case's 3.5.
 const EditY2 = Boxes.indexOf('EditY2');
+
+async function openSettingsOf(page, texts) {
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(500);
+  ihdr.writeUInt32BE(500, 4);
+  ihdr[8] = 8;
+  ihdr[9] = 2;
+  const settings = Boxes.map((box, i) => `${box.slice(4).toLowerCase()}=${texts[i]}`).join(' ');
+  const file = join(folder, 'settings.png');
+  await writeFile(file, png([{ type: 'IHDR', data: ihdr },
+    { type: 'tEXt', data: Buffer.from(`Kestrune settings\0${settings} size=500x500`, 'latin1') },
+    { type: 'IEND', data: Buffer.alloc(0) }]));
+  await (await page.$('#OpenSettingsFile')).uploadFile(file);
+  await page.waitForFunction((y2) => document.querySelector('#EditY2').value === y2, {}, texts[EditY2]);
+  if (await page.$eval('#MessageDialog', (dialog) => dialog.open)) await page.click('#MessageOk');
+  const held = await Promise.all(Boxes.map((box) => boxText(page, box)));
+  assert.deepEqual(held.map(Number), texts.map(Number), 'the boxes after the settings were opened');
+}
 
 // The keys of the file's entries are the boxes' names without "Edit", in lower case.
 function textsOf(item) {
@@ -129,15 +152,11 @@ describe('the page says what the table worked by hand says', () => {
 
   for (const item of cases) {
     const why = whyNotOnThePage(item);
-    test(item.name, { skip: why ?? false }, async (t) => {
+    test(item.name, { skip: why ?? false }, async () => {
       const page = await openPage(context);
       const texts = textsOf(item);
       const held = await enterTexts(page, texts);
-      if (Number(held[EditY2]) !== Number(texts[EditY2])) {
-        t.skip(`y to is ${texts[EditY2]} in the case, and the page's follows the x range to ${held[EditY2]}`);
-        await page.close();
-        return;
-      }
+      if (Number(held[EditY2]) !== Number(texts[EditY2])) await openSettingsOf(page, texts);
       const { state } = await startAndWait(page);
       assert.ok(['done', 'faulted'].includes(state), state);
       if (await faultOpen(page)) await closeFault(page);
