@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  canvasPixels, decodedPng, linesOf, openPage, pictureDifference, removeFolder, scratchFolder,
+  InitialTexts, canvasPixels, decodedPng, enterTexts, linesOf, openPage, pictureDifference, removeFolder, scratchFolder,
   usePage,
 } from './harness.js';
 
@@ -37,6 +37,25 @@ async function choosePixel(page, [column, row]) {
 const writeButtons = (page) => page.$$eval('#Writes button', (buttons) =>
   buttons.map((button) => ({ event: Number(button.dataset.event), text: button.textContent,
     name: button.getAttribute('aria-label') })));
+
+// The overlay canvas's pixels once the scroll bars stand at (left, top) and it is drawn again.
+const overlayAt = (page, left, top) => page.evaluate(async (x, y) => {
+  const scroll = document.querySelector('#ViewScroll');
+  scroll.scrollLeft = x;
+  scroll.scrollTop = y;
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  const canvas = document.querySelector('#ReplayOverlay');
+  const view = document.querySelector('#View').getBoundingClientRect();
+  const box = canvas.getBoundingClientRect();
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  return { width: canvas.width, height: canvas.height, data: [...data],
+    originX: view.left - box.left, originY: view.top - box.top, unit: view.width / 500 };
+}, left, top);
+
+async function zoomTo8(page) {
+  while ((await page.$eval('#View', (view) => Number(view.dataset.zoom))) < 8) await page.click('#ZoomIn');
+  assert.equal(await page.$eval('#View', (view) => view.dataset.zoom), '8');
+}
 
 // Goes, from the keyboard, to the write of `pixel` that the segment made.
 async function goToSegmentsWrite(page, pixel) {
@@ -81,22 +100,9 @@ describe('the overlay over a walked segment', () => {
       const p = endsOf(steps, 'P'), q = endsOf(steps, 'Q');
       assert.deepEqual(p.rounded, Segment.p);
 
-      while ((await page.$eval('#View', (view) => Number(view.dataset.zoom))) < 8) await page.click('#ZoomIn');
-      assert.equal(await page.$eval('#View', (view) => view.dataset.zoom), '8');
+      await zoomTo8(page);
       // The scroll bars bring the segment into sight.
-      const overlay = await page.evaluate(async (left, top) => {
-        const scroll = document.querySelector('#ViewScroll');
-        scroll.scrollLeft = left;
-        scroll.scrollTop = top;
-        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-        const canvas = document.querySelector('#ReplayOverlay');
-        const view = document.querySelector('#View').getBoundingClientRect();
-        const box = canvas.getBoundingClientRect();
-        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-        return { width: canvas.width, height: canvas.height, data: [...data],
-          originX: view.left - box.left, originY: view.top - box.top, unit: view.width / 500 };
-      }, 85 * 8, 110 * 8);
-      const { width, height, data, originX, originY, unit } = overlay;
+      const { width, height, data, originX, originY, unit } = await overlayAt(page, 85 * 8, 110 * 8);
       assert.equal(unit, 8);
       const at = ([x, y]) => [originX + x * unit, originY + y * unit];
       const idealP = at(p.unrounded.map((c) => c + 0.5)), idealQ = at(q.unrounded.map((c) => c + 0.5));
@@ -201,4 +207,51 @@ describe('the overlay over a walked segment', () => {
       assert.deepEqual(page.errors, []);
       await page.close();
     });
+
+  // A segment left out was never walked: no line between its rounded ends is drawn over it.
+  test('a segment left out gets no line between rounded ends', async () => {
+    const page = await openPage(context);
+    const texts = InitialTexts.map((text, i) => ['-1', '5', '-2'][i] ?? text);
+    await enterTexts(page, texts);
+    await page.click('#Start');
+    await page.waitForFunction(() => document.querySelector('#View').dataset.runs === '2');
+    await page.click('#ReplayOpen');
+    await page.waitForSelector('#Replay', { visible: true });
+    // The first segment left out that crosses the raster, found by the slider.
+    const found = await page.evaluate(() => {
+      const slider = document.querySelector('#ReplayPosition');
+      const pixel = (lines, name) => {
+        const match = /pixel \((-?\d+), (-?\d+)\)/.exec(lines.find((line) => line.startsWith(`${name} = `)) ?? '');
+        return match && [Number(match[1]), Number(match[2])];
+      };
+      for (let position = 1; position <= Number(slider.max); position++) {
+        slider.value = String(position);
+        slider.dispatchEvent(new Event('input', { bubbles: true }));
+        const lines = window.kestrune.stepText();
+        if (!lines.some((line) => line.startsWith('left out whole'))) continue;
+        const p = pixel(lines, 'P'), q = pixel(lines, 'Q');
+        if (!p || !q) continue;
+        for (let t = 0.1; t <= 0.9; t += 0.1) {
+          const x = p[0] + t * (q[0] - p[0]), y = p[1] + t * (q[1] - p[1]);
+          if (x >= 1 && y >= 1 && x < 498 && y < 498) return { position, inside: [x, y], lines };
+        }
+      }
+      return null;
+    });
+    assert.ok(found, 'no segment left out crosses the raster');
+    const steps = await linesOf(page, '#StepText');
+    assert.deepEqual(steps, found.lines);
+    const { inside } = found;
+    await zoomTo8(page);
+    const { width, height, data } = await overlayAt(page, (inside[0] - 30) * 8, (inside[1] - 30) * 8);
+    let rounded = 0, ideal = 0;
+    for (let i = 0; i < width * height * 4; i += 4) {
+      if (near(data, i, RoundedColour)) rounded++;
+      if (near(data, i, IdealColour)) ideal++;
+    }
+    assert.ok(ideal > 0, 'the segment is marked');
+    assert.equal(rounded, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
