@@ -281,18 +281,52 @@ class TSession {
     return val::global("Uint8Array").new_(emscripten::typed_memory_view(rgb.size(), rgb.data()));
   }
 
-  // The readout of pixel (x, y) as the view shows it now.
+  // The readout of pixel (x, y) as the view shows it now: [{text, event}], event being the
+  // replay position just after the write the line names (0 where it names none).
   val Readout(int x, int y) const {
-    std::vector<std::string> lines;
-    if (x < 0 || y < 0 || x >= ViewSide || y >= ViewSide) return Strings(lines);
+    val lines = val::array();
+    if (x < 0 || y < 0 || x >= ViewSide || y >= ViewSide) return lines;
     const std::uint8_t* bytes = ShownRow(y) + 3 * x;
     const TWindowMapping mapping = state_.Mapping();
     const bool explained = ended_ && runs_.empty();
-    lines = ReadoutLines({x, y}, bytes[2], bytes[1], bytes[0], host_.windowSet ? &mapping : nullptr,
-                         explained ? &trace_ : nullptr,
-                         replay_ ? ReplayWrites() : trace_.Lines.Pixels.size());
-    return Strings(lines);
+    for (const TWordLine& line :
+         ReadoutWordLines({x, y}, bytes[2], bytes[1], bytes[0],
+                          host_.windowSet ? &mapping : nullptr, explained ? &trace_ : nullptr,
+                          replay_ ? ReplayWrites() : trace_.Lines.Pixels.size(), style_)) {
+      val row = val::object();
+      row.set("text", line.Text);
+      row.set("event", static_cast<double>(line.Event));
+      lines.call<void>("push", row);
+    }
+    return lines;
   }
+
+  // The writes of pixel (x, y) in the whole run, in order, as the readout names them (up to
+  // ListedPixelWrites, then the last): [{event, lines}], event being the replay position a jump
+  // to the write goes to. None while a run draws or before any has ended.
+  val Writes(int x, int y) const {
+    val writes = val::array();
+    if (!ended_ || !runs_.empty() || x < 0 || y < 0 || x >= ViewSide || y >= ViewSide)
+      return writes;
+    val current = val::null();
+    std::size_t currentEvent = 0;
+    for (const TWordLine& line :
+         PixelWordLines(trace_, {x, y}, trace_.Lines.Pixels.size(), style_)) {
+      if (line.Event == 0) continue;
+      if (line.Event != currentEvent || current.isNull()) {
+        current = val::object();
+        current.set("event", static_cast<double>(line.Event));
+        current.set("lines", val::array());
+        writes.call<void>("push", current);
+        currentEvent = line.Event;
+      }
+      current["lines"].call<void>("push", line.Text);
+    }
+    return writes;
+  }
+
+  // The numbers of the readout and the step text: six digits, or all a double needs.
+  void SetAllDigits(bool all) { style_ = all ? TNumberStyle::AllDigits : TNumberStyle::SixDigits; }
 
   // The replay of the picture's trace, from its end; false while a run draws or before any has.
   bool OpenReplay() {
@@ -348,13 +382,15 @@ class TSession {
     if (!replay_) return result;
     result.set("position", static_cast<double>(replay_->Position()));
     result.set("steps", static_cast<double>(replay_->Steps()));
-    result.set("lines", Strings(ReplayStepLines(*replay_)));
+    result.set("lines", Strings(ReplayStepLines(*replay_, style_)));
     if (const TSegmentTrace* segment = replay_->CurrentSegment()) {
       val mark = val::object();
       mark.set("px", segment->PPixel.x);
       mark.set("py", segment->PPixel.y);
       mark.set("qx", segment->QPixel.x);
       mark.set("qy", segment->QPixel.y);
+      // A walked segment's pixels follow the line between its end pixels' centres.
+      mark.set("walked", !segment->LeftOutBecause.has_value());
       if (segment->InSpace) {
         const TUnroundedPixel p = trace_.UnroundedP(*segment);
         const TUnroundedPixel q = trace_.UnroundedQ(*segment);
@@ -495,6 +531,7 @@ class TSession {
   std::unique_ptr<TRunReplay> replay_;
   bool replayDirty_ = false;
   std::vector<std::uint8_t> rgba_;
+  TNumberStyle style_ = TNumberStyle::SixDigits;
 };
 
 // The panel's boxes in RunEntryTable's order, with everything the page shows of them.
@@ -503,6 +540,7 @@ val Entries() {
   for (const TRunEntry& entry : RunEntryTable) {
     val row = val::object();
     row.set("box", std::string(entry.BoxName));
+    row.set("key", std::string(entry.Key()));
     row.set("label", std::string(entry.Label));
     row.set("initialText", std::string(entry.InitialText));
     row.set("column", static_cast<int>(entry.Column));
@@ -530,6 +568,14 @@ val TurnNames() {
   return names;
 }
 
+// The overlay's legend of the two lines over a walked segment.
+val LineLegends() {
+  val legends = val::object();
+  legends.set("ideal", IdealLineLegend());
+  legends.set("rounded", RoundedLineLegend());
+  return legends;
+}
+
 }  // namespace
 }  // namespace kestrune
 
@@ -539,6 +585,7 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
   function("entries", &kestrune::Entries);
   function("headings", &kestrune::Headings);
   function("turnNames", &kestrune::TurnNames);
+  function("lineLegends", &kestrune::LineLegends);
   function("reading", &TSession::Reading);
   function("openSettings", &TSession::OpenSettings);
   function("tooLargeToOpen", &TSession::TooLargeToOpen);
@@ -554,6 +601,8 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
       .function("rgbaAddress", &TSession::RgbaAddress)
       .function("rgb", &TSession::Rgb)
       .function("readout", &TSession::Readout)
+      .function("writes", &TSession::Writes)
+      .function("setAllDigits", &TSession::SetAllDigits)
       .function("openReplay", &TSession::OpenReplay)
       .function("closeReplay", &TSession::CloseReplay)
       .function("replayOpen", &TSession::ReplayOpen)

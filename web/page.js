@@ -421,8 +421,38 @@ function lines(element, texts) {
 }
 
 function showReadout() {
-  lines(byId('Readout'), cursor ? session.readout(cursor.x, cursor.y) : []);
+  lines(byId('Readout'), cursor ? session.readout(cursor.x, cursor.y).map((line) => line.text) : []);
+  showWrites();
   drawOverlay();
+}
+
+// The chosen pixel's writes in the whole run, each a button that goes to its event in the replay.
+function showWrites() {
+  const writes = cursor ? session.writes(cursor.x, cursor.y) : [];
+  byId('Writes').replaceChildren(...writes.map((write) => {
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'write';
+    button.dataset.event = String(write.event);
+    for (const text of write.lines) {
+      const line = document.createElement('span');
+      line.className = 'line';
+      line.textContent = text;
+      button.append(line);
+    }
+    button.setAttribute('aria-label', `Go to ${write.lines.join(' ')}`);
+    button.addEventListener('click', () => goToEvent(write.event));
+    item.append(button);
+    return item;
+  }));
+}
+
+function goToEvent(event) {
+  if (!session.replayOpen()) openReplay();
+  if (!session.replayOpen()) return;
+  session.replaySeek(event);
+  showStep();
 }
 
 function choosePixel(pixel) {
@@ -539,16 +569,30 @@ function drawOverlay() {
       if (mark.idealPx !== undefined) {
         const p = at(mark.idealPx, mark.idealPy), q = at(mark.idealQx, mark.idealQy);
         g.strokeStyle = 'rgb(0, 90, 255)';
-        g.lineWidth = 1.5 * ratio;
+        g.lineWidth = 2 * ratio;
         g.beginPath();
         g.moveTo(...p);
         g.lineTo(...q);
         g.stroke();
+        g.lineWidth = 1.5 * ratio;
         for (const [x, y] of [p, q]) {
           g.beginPath();
           g.arc(x, y, radius + 1, 0, 2 * Math.PI);
           g.stroke();
         }
+      }
+      // The line the decision value measures against, between the centres of the rounded end
+      // pixels: dashed over the ideal one, so that where the two meet both still show.
+      if (mark.walked) {
+        g.strokeStyle = 'rgb(0, 150, 140)';
+        g.lineWidth = 2 * ratio;
+        g.lineCap = 'butt';
+        g.setLineDash([3 * ratio, 2 * ratio]);
+        g.beginPath();
+        g.moveTo(...at(mark.px + 0.5, mark.py + 0.5));
+        g.lineTo(...at(mark.qx + 0.5, mark.qy + 0.5));
+        g.stroke();
+        g.setLineDash([]);
       }
     }
     if (mark.written.length >= 2) {
@@ -729,6 +773,11 @@ function wire() {
     showStep();
   });
   byId('GridShown').addEventListener('change', drawOverlay);
+  byId('AllDigits').addEventListener('change', (event) => {
+    session.setAllDigits(event.target.checked);
+    if (session.replayOpen()) showStep();
+    else showReadout();
+  });
   view.addEventListener('click', (event) => {
     view.focus();
     choosePixel(pixelAt(event.clientX, event.clientY));
@@ -751,6 +800,9 @@ async function load() {
   wasm = await KestruneWeb();
   session = new wasm.Session();
   buildPanel();
+  const legends = wasm.lineLegends();
+  byId('IdealLineLegend').textContent = legends.ideal;
+  byId('RoundedLineLegend').textContent = legends.rounded;
   wire();
   layoutView();
   paint();

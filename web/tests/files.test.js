@@ -11,7 +11,7 @@ import { deflateSync } from 'node:zlib';
 
 import {
   Boxes, InitialTexts, RenderProgram, boxText, canvasPixels, decodedPng, enterTexts, nativePicture, openPage,
-  pictureDifference, readPpm, removeFolder, scratchFolder, startAndWait, usePage,
+  pictureDifference, png, readPpm, removeFolder, scratchFolder, startAndWait, usePage,
 } from './harness.js';
 
 const context = usePage();
@@ -33,30 +33,6 @@ function shellWords(line) {
   }
   assert.equal(line.slice(pattern.lastIndex || line.length).trim(), '', `unread: ${line}`);
   return words;
-}
-
-// A PNG of the given chunks after the signature.
-function png(chunks) {
-  const table = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc32 = (bytes) => {
-    let c = 0xffffffff;
-    for (const byte of bytes) c = table[(c ^ byte) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const parts = [Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])];
-  for (const { type, data } of chunks) {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length);
-    head.write(type, 4, 'latin1');
-    const tail = Buffer.alloc(4);
-    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])));
-    parts.push(head, data, tail);
-  }
-  return Buffer.concat(parts);
 }
 
 function header(width, height) {

@@ -247,6 +247,21 @@ describe('accessibility', () => {
     await page.click('#ReplayOpen');
     await page.waitForSelector('#Replay', { visible: true });
     assert.deepEqual(await serious(page), [], 'with the replay open');
+    // A drawn pixel chosen: its readout and the list of its writes.
+    const drawn = await page.evaluate(() => {
+      const { width, rgb } = window.kestrune.raster();
+      for (let i = 0; i < rgb.length; i += 3)
+        if (rgb[i] !== 255 || rgb[i + 1] !== 255 || rgb[i + 2] !== 255) return [(i / 3) % width, Math.floor(i / 3 / width)];
+      return null;
+    });
+    const at = await page.$eval('#View', (canvas, [x, y]) => {
+      const box = canvas.getBoundingClientRect();
+      const unit = box.width / canvas.width;
+      return { x: box.left + (x + 0.5) * unit, y: box.top + (y + 0.5) * unit };
+    }, drawn);
+    await page.mouse.click(at.x, at.y);
+    assert.ok((await page.$$('#Writes button')).length > 0);
+    assert.deepEqual(await serious(page), [], 'with a pixel\'s writes listed');
     await typeInto(page, 'EditAlfa', '0');
     await startAndWait(page);
     assert.ok(await faultOpen(page));
