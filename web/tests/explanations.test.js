@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  Boxes, InitialTexts, boxText, closeFault, enterTexts, faultOpen, linesOf, openPage, png,
+  Boxes, InitialTexts, boxText, clickPixel, closeFault, enterTexts, faultOpen, linesOf, openPage, png,
   removeFolder, scratchFolder, startAndWait, usePage,
 } from './harness.js';
 
@@ -129,12 +129,7 @@ async function stepTo(page, where) {
 // The readout of a pixel with the whole picture shown: the replay closed, the pixel clicked.
 async function readoutOf(page, column, row) {
   if (!(await page.$eval('#Replay', (region) => region.hidden))) await page.click('#ReplayClose');
-  const at = await page.$eval('#View', (canvas, x, y) => {
-    const box = canvas.getBoundingClientRect();
-    const unit = box.width / canvas.width;
-    return { x: box.left + (x + 0.5) * unit, y: box.top + (y + 0.5) * unit };
-  }, column, row);
-  await page.mouse.click(at.x, at.y);
+  await clickPixel(page, column, row);
   return linesOf(page, '#Readout');
 }
 

@@ -3,7 +3,7 @@
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readFile, readdir, writeFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -11,7 +11,7 @@ import { deflateSync } from 'node:zlib';
 
 import {
   Boxes, InitialTexts, RenderProgram, boxText, canvasPixels, decodedPng, enterTexts, nativePicture, openPage,
-  pictureDifference, png, readPpm, removeFolder, scratchFolder, startAndWait, usePage,
+  pictureDifference, png, readPpm, removeFolder, savedPng, scratchFolder, startAndWait, usePage,
 } from './harness.js';
 
 const context = usePage();
@@ -52,17 +52,7 @@ describe('files', () => {
       const page = await openPage(context);
       const texts = await enterTexts(page, Texts);
       assert.equal((await startAndWait(page)).state, 'done');
-      const downloads = join(folder, 'downloads');
-      const session = await page.createCDPSession();
-      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-      await page.click('#SavePng');
-      let saved = [];
-      for (let i = 0; i < 100 && saved.length === 0; i++) {
-        await new Promise((resolve) => setTimeout(resolve, 100));
-        saved = (await readdir(downloads).catch(() => [])).filter((name) => name.endsWith('.png'));
-      }
-      assert.equal(saved.length, 1, `downloaded: ${saved}`);
-      const file = join(downloads, saved[0]);
+      const file = await savedPng(page, join(folder, 'downloads'));
       const expected = await nativePicture(texts, folder);
       assert.equal(pictureDifference(await decodedPng(page, await readFile(file)), expected), '');
 

@@ -6,7 +6,7 @@
 
 import { execFile } from 'node:child_process';
 import { createReadStream } from 'node:fs';
-import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, sep } from 'node:path';
@@ -193,6 +193,30 @@ export async function startAndWait(page, { timeout = 30000 } = {}) {
 }
 
 // The lines of an element that holds one block element a line.
+// Clicks the middle of raster pixel (column, row) on the view, at whatever zoom it shows.
+export async function clickPixel(page, column, row) {
+  const at = await page.$eval('#View', (canvas, x, y) => {
+    const box = canvas.getBoundingClientRect();
+    const unit = box.width / canvas.width;
+    return { x: box.left + (x + 0.5) * unit, y: box.top + (y + 0.5) * unit };
+  }, column, row);
+  await page.mouse.click(at.x, at.y);
+}
+
+// Presses Save PNG and returns the path of the one PNG the browser downloaded into `folder`.
+export async function savedPng(page, folder) {
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await page.click('#SavePng');
+  let saved = [];
+  for (let i = 0; i < 100 && saved.length === 0; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    saved = (await readdir(folder).catch(() => [])).filter((name) => name.endsWith('.png'));
+  }
+  if (saved.length !== 1) throw new Error(`downloaded: ${saved}`);
+  return join(folder, saved[0]);
+}
+
 export const linesOf = (page, selector) =>
   page.$eval(selector, (element) => [...element.children].map((line) => line.textContent));
 

@@ -4,13 +4,13 @@
 // event from the keyboard, with All digits for the step text and the readout.
 
 import assert from 'node:assert/strict';
-import { readFile, readdir } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  InitialTexts, canvasPixels, decodedPng, enterTexts, linesOf, openPage, pictureDifference, removeFolder, scratchFolder,
-  usePage,
+  InitialTexts, canvasPixels, clickPixel, decodedPng, enterTexts, linesOf, openPage, pictureDifference, removeFolder,
+  savedPng, scratchFolder, usePage,
 } from './harness.js';
 
 const context = usePage();
@@ -25,14 +25,7 @@ const RoundedColour = [0, 150, 140];
 // moved by rounding from (95.3494, ...), more than a third of a pixel.
 const Segment = { curve: 'green curve 33 of 51', segment: 'segment 27 of ', p: [95, 124] };
 
-async function choosePixel(page, [column, row]) {
-  const at = await page.$eval('#View', (canvas, x, y) => {
-    const box = canvas.getBoundingClientRect();
-    const unit = box.width / canvas.width;
-    return { x: box.left + (x + 0.5) * unit, y: box.top + (y + 0.5) * unit };
-  }, column, row);
-  await page.mouse.click(at.x, at.y);
-}
+const choosePixel = (page, [column, row]) => clickPixel(page, column, row);
 
 const writeButtons = (page) => page.$$eval('#Writes button', (buttons) =>
   buttons.map((button) => ({ event: Number(button.dataset.event), text: button.textContent,
@@ -153,17 +146,7 @@ describe('the overlay over a walked segment', () => {
       assert.ok(legends.every((text) => text.length > 0) && legends[0] !== legends[1], String(legends));
 
       // The PNG holds the picture as the run drew it, not the replay's step nor the overlay.
-      const downloads = join(folder, 'downloads');
-      const cdp = await page.createCDPSession();
-      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-      await page.click('#SavePng');
-      let saved = [];
-      for (let i = 0; i < 100 && saved.length === 0; i++) {
-        await new Promise((resolve) => setTimeout(resolve, 100));
-        saved = (await readdir(downloads).catch(() => [])).filter((name) => name.endsWith('.png'));
-      }
-      assert.equal(saved.length, 1, `downloaded: ${saved}`);
-      const png = await decodedPng(page, await readFile(join(downloads, saved[0])));
+      const png = await decodedPng(page, await readFile(await savedPng(page, join(folder, 'downloads'))));
       assert.equal(pictureDifference(png, picture), '');
       assert.deepEqual(page.errors, []);
       await page.close();
