@@ -56,6 +56,12 @@ TViewingAngles StoreRunEntries(TDrawState& state, const TRunEntries& entries) {
   return {Alfa, Beta};
 }
 
+double ViewShapeY2(double x1, double x2, double y1, int clientWidth, int clientHeight) {
+  const Extended height = clientHeight;
+  const Extended width = clientWidth;
+  return StoreReal(Divide(height * (Extended(x2) - x1), width) + y1);
+}
+
 void PlotRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host) {
   const TViewingAngles angles = StoreRunEntries(state, entries);
   PlotRun(state, angles.Alfa, angles.Beta, host);

@@ -149,6 +149,11 @@ struct TViewingAngles {
 // the double range overflows where it is stored, with the ones before it stored already.
 TViewingAngles StoreRunEntries(TDrawState& state, const TRunEntries& entries);
 
+// The upper y limit that keeps the view's shape: Y2 = (Hc · (X2 − X1)) / Wc + Y1 for a client area
+// Wc × Hc, carried at extended precision and rounded once, when it is stored. A client area of
+// width 0 divides by zero.
+double ViewShapeY2(double x1, double x2, double y1, int clientWidth, int clientHeight);
+
 // What Start does with the numbers it read: stores them, then performs the plot run.
 void PlotRun(TDrawState& state, const TRunEntries& entries, TPlotHost& host);
 

@@ -211,12 +211,9 @@ void TControl_Panel::SetY2() {
   ui_->EditY2->SetComputedText(QString::fromStdString(FixedPointText(state.Y2)));
 }
 
-// Y2 = (Hc · (X2 − X1)) / Wc + Y1 for the client area Wc × Hc, carried at extended precision and
-// rounded once, when it is stored. A client area of width 0 divides by zero.
+// The y limit that keeps the shape of the view's client area as it is now.
 double TControl_Panel::ViewShapeY2(double x1, double x2, double y1) const {
-  const Extended height = draw3D_->ClientHeight();
-  const Extended width = draw3D_->ClientWidth();
-  return StoreReal(Divide(height * (Extended(x2) - x1), width) + y1);
+  return kestrune::ViewShapeY2(x1, x2, y1, draw3D_->ClientWidth(), draw3D_->ClientHeight());
 }
 
 // Ends the program at once, in the middle of a run too: nothing after this is handled, and no

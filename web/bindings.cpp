@@ -185,10 +185,9 @@ class TSession {
     return result;
   }
 
-  // Y2 = (Hc · (X2 − X1)) / Wc + Y1 for the view's client area, Wc × Hc.
+  // The y limit that keeps the view's square shape.
   static double ViewShapeY2(double x1, double x2, double y1) {
-    const Extended side = ViewSide;
-    return StoreReal(Divide(side * (Extended(x2) - x1), side) + y1);
+    return kestrune::ViewShapeY2(x1, x2, y1, ViewSide, ViewSide);
   }
 
   // Start: false where the desktop's would do nothing.
