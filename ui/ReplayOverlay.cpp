@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "session/ViewRules.h"
 #include "ui/Image.h"
 #include "ui/ZoomArea.h"
 
@@ -13,13 +14,9 @@ namespace kestrune {
 
 namespace {
 
-// Colours that neither curve family nor the white background uses.
-const QColor SegmentColour(0, 90, 255);
-const QColor RoundedLineColour(0, 150, 140);
-const QColor HoveredColour(170, 0, 200);
-const QColor PixelColour(255, 140, 0);
-const QColor GridColour(0, 0, 0, 60);
-const QColor CentreColour(0, 0, 0);
+QColor Shown(TOverlayColour colour) {
+  return QColor(colour.Red, colour.Green, colour.Blue, colour.Alpha);
+}
 
 }  // namespace
 
@@ -34,10 +31,10 @@ TReplayOverlay::TReplayOverlay(TImage& image, const TZoomArea& zoomArea)
 
 // Both two screen pixels wide: such a stroke covers at least one screen pixel wholly in every
 // column or row it crosses, so each line shows in its own colour whatever its slope.
-QPen TReplayOverlay::IdealLinePen() { return QPen(SegmentColour, 2); }
+QPen TReplayOverlay::IdealLinePen() { return QPen(Shown(SegmentColour), 2); }
 
 QPen TReplayOverlay::RoundedLinePen() {
-  QPen pen(RoundedLineColour, 2);
+  QPen pen(Shown(RoundedLineColour), 2);
   pen.setDashPattern({3, 2});
   pen.setCapStyle(Qt::FlatCap);
   return pen;
@@ -96,7 +93,7 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
     const QPoint from = zoomArea_.PixelAt(part.topLeft());
     const QPoint to = zoomArea_.PixelAt(part.bottomRight()) + QPoint(1, 1);
     const QRect raster = image_.Painted().rect();
-    painter.setPen(QPen(GridColour, 0));
+    painter.setPen(QPen(Shown(GridColour), 0));
     for (int x = std::max(from.x(), 0); x <= std::min(to.x(), raster.width()); ++x)
       painter.drawLine(at(x, std::max(from.y(), 0)), at(x, std::min(to.y(), raster.height())));
     for (int y = std::max(from.y(), 0); y <= std::min(to.y(), raster.height()); ++y)
@@ -105,7 +102,7 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
 
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(SegmentColour, 1, Qt::DashLine));
+  painter.setPen(QPen(Shown(SegmentColour), 1, Qt::DashLine));
   painter.drawRect(box(mark_->P, mark_->Q).adjusted(-1, -1, 1, 1));
 
   if (detailed) {
@@ -128,8 +125,8 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
         painter.drawEllipse(q, radius + 1, radius + 1);
       }
     };
-    if (hovered_) staircase(*hovered_, HoveredColour, QPen(HoveredColour, 2));
-    staircase(*mark_, CentreColour, IdealLinePen());
+    if (hovered_) staircase(*hovered_, Shown(HoveredColour), QPen(Shown(HoveredColour), 2));
+    staircase(*mark_, Shown(CentreColour), IdealLinePen());
     // Dashed over the solid one, so that where the two lines meet both still show.
     if (mark_->Walked) {
       painter.setPen(RoundedLinePen());
@@ -139,7 +136,7 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
   }
 
   if (!mark_->Written.empty()) {
-    painter.setPen(QPen(PixelColour, 2));
+    painter.setPen(QPen(Shown(PixelColour), 2));
     painter.setBrush(Qt::NoBrush);
     const TScreenPoint current = mark_->Written.back();
     painter.drawRect(box(current, current).adjusted(-1, -1, 1, 1));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "session/ViewRules.h"
 
 namespace kestrune {
 
@@ -31,7 +32,6 @@ class TReplayOverlay final : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int GridZoom = 4;
 
   struct TMark {
     TScreenPoint P, Q;  // the segment's ends as mapped

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "session/ViewRules.h"
 #include "ui/Image.h"
 
 namespace kestrune {
@@ -30,21 +31,8 @@ TZoomArea::TZoomArea(QScrollArea& scrollBox, QWidget& panel, TImage& image)
   scrollBox_.verticalScrollBar()->installEventFilter(this);
 }
 
-// On a screen of two device pixels to one, 2 is what actual pixels already show, and the first
-// step in goes to 3.
 int TZoomArea::ZoomedBy(int steps) const {
-  const double ratio = image_.devicePixelRatioF();
-  int zoom = Zoom();
-  for (int i = 0; i < std::abs(steps); ++i) {
-    if (steps > 0) {
-      ++zoom;
-      while (zoom < LargestZoom && zoom <= ratio) ++zoom;
-    } else {
-      --zoom;
-      if (zoom <= ratio) zoom = 1;
-    }
-  }
-  return std::clamp(zoom, 1, LargestZoom);
+  return kestrune::ZoomedBy(Zoom(), image_.devicePixelRatioF(), steps);
 }
 
 double TZoomArea::Scale() const { return zoom_ == 1 ? 1.0 : zoom_ / image_.devicePixelRatioF(); }

@@ -29,7 +29,6 @@ class TZoomArea final : public QObject {
  public:
   TZoomArea(QScrollArea& scrollBox, QWidget& panel, TImage& image);
 
-  static constexpr int LargestZoom = 16;
   // From 2 on, each raster pixel is shown as a block of Zoom() x Zoom() of the screen's own
   // pixels; at 1 a raster pixel is one pixel of the image, as Qt scales it to the screen.
   //

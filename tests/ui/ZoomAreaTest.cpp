@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ViewTestSupport.h"
+#include "session/ViewRules.h"
 
 using namespace kestrune;
 using namespace kestrune::testing;
@@ -38,9 +39,9 @@ class ZoomAreaTest : public TViewTest {
     const QSize client(View().ClientWidth(), View().ClientHeight());
     const QImage raster = RasterOf(View());
     const QImage before = Shown();
-    for (int step = 2; step <= TZoomArea::LargestZoom + 2; ++step) {
+    for (int step = 2; step <= LargestZoom + 2; ++step) {
       View().Actions().ZoomInAction().trigger();
-      QCOMPARE(View().ZoomArea().Zoom(), std::min(step, TZoomArea::LargestZoom));
+      QCOMPARE(View().ZoomArea().Zoom(), std::min(step, LargestZoom));
       QCOMPARE(QSize(View().ClientWidth(), View().ClientHeight()), client);
     }
     QTRY_VERIFY(ScrollBox().horizontalScrollBar()->isVisible());
@@ -92,7 +93,7 @@ class ZoomAreaTest : public TViewTest {
     QCOMPARE(pixel, QPoint(310, 186));
     for (int notches : {1, 1, 1, 2, 5, -3, 4, -9, 2}) {
       const int expected =
-          std::clamp(View().ZoomArea().Zoom() + notches, 1, TZoomArea::LargestZoom);
+          std::clamp(View().ZoomArea().Zoom() + notches, 1, LargestZoom);
       Wheel(mouse, notches);
       QCOMPARE(View().ZoomArea().Zoom(), expected);
       QCOMPARE(PixelAt(mouse), pixel);
