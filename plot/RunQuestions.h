@@ -15,12 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/ArithmeticFault.h"
 #include "engine/Types.h"
 #include "plot/PlotRun.h"
 #include "plot/RunTrace.h"
@@ -31,7 +29,8 @@ class TRunReplay;
 
 // The kinds of question, in the order they are posed at one event.
 enum class TQuestionKind : std::uint8_t {
-  NextPixel,      // which pixel the walk writes next, among those its case can go to
+  NextPixel,      // which pixel a midpoint walk writes next: where its minor coordinate stays
+                  // or moves (a straight line has no choice to make)
   DecisionValue,  // d after this step (where it starts, at a walk's first end)
   Tie,            // whether this step is a tie
   Case,           // which of the rasterizer's ten cases a segment is
@@ -112,7 +111,9 @@ struct TTypedAnswer {
 TTypedAnswer ReadTypedAnswer(const TQuestion& question, std::string_view text);
 
 // The question of the kind asked at the replay's position `position` among the trace's events,
-// for a raster `width` by `height` (the run's); none where the kind does not apply there.
+// for a raster `width` by `height` (the run's); none where the kind does not apply there. The
+// step's words come from a replay of the trace's own; it throws std::bad_alloc when memory runs
+// out (1.3 ms for the questions of an event of the initial entries' run).
 std::optional<TQuestion> QuestionAt(const TRunTrace& trace, int width, int height,
                                     std::size_t position, TQuestionKind kind);
 // Every question that applies at the position, in the order of AllQuestionKinds.
