@@ -437,7 +437,8 @@ TStartPosition StartPosition(const TRunTrace& trace, const std::vector<TRunEvent
                              const TExerciseStart& start) {
   if (start.From == TExerciseFrom::Event) {
     // A run that stopped before its first event still has its fault to ask about, at 0.
-    if (start.Event < 1 || start.Event > std::max<std::size_t>(events.size(), 1))
+    if (start.Event < 1) return {0, "the exercise starts at event 0: events are counted from 1"};
+    if (start.Event > std::max<std::size_t>(events.size(), 1))
       return {0, "the exercise starts at event " + Int(start.Event) +
                      ", past the end: the run has " + Int(events.size()) + " events"};
     return {start.Event - 1, {}};

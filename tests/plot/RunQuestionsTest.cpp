@@ -384,6 +384,11 @@ TEST(RunQuestions, ExerciseSetAsksTheSameEverywhere) {
     EXPECT_EQ(none.Error, error) << text;
   }
 
+  TExerciseChoices zero;
+  zero.Start.Event = 0;
+  EXPECT_EQ(ExerciseQuestions(walks.trace, walks.Width(), walks.Height(), zero).Error,
+            "the exercise starts at event 0: events are counted from 1");
+
   // A run that stopped before its first event: its one place to ask is the fault.
   const TCaseRun& fault = Runs().mappingFault;
   const TExerciseQuestions faulted =
