@@ -653,6 +653,8 @@ TExerciseQuestions ExerciseQuestions(const TRunTrace& trace, int width, int heig
   if (!start.Error.empty()) return {{}, start.Error};
   TExerciseQuestions set;
   const std::vector<TQuestionKind>& kinds = choices.Kinds;
+  // As many as a text can ask for, whatever a caller put together.
+  const std::size_t count = std::min(choices.Count, LargestExerciseCount);
   if (kinds.empty()) return set;
   std::size_t turn = 0;
   // Offers the place the kinds in turn, from `turn`: true where one applied.
@@ -666,10 +668,9 @@ TExerciseQuestions ExerciseQuestions(const TRunTrace& trace, int width, int heig
     }
   };
   for (std::size_t position = start.Position;
-       position < asker.Events().size() && set.Questions.size() < choices.Count; ++position)
+       position < asker.Events().size() && set.Questions.size() < count; ++position)
     ask(position, false);
-  if (asker.HasFault() && set.Questions.size() < choices.Count &&
-      asker.FaultPosition() >= start.Position)
+  if (asker.HasFault() && set.Questions.size() < count && asker.FaultPosition() >= start.Position)
     ask(asker.FaultPosition(), true);
   return set;
 }

@@ -176,8 +176,9 @@ TExerciseReading ReadExerciseText(std::string_view text);
 // start, each event in turn gets at most one question, of the first of the set's kinds that
 // applies there, taking the kinds in turn (after a question of one kind, the next event is
 // offered the kinds after it first); the fault is the last place to ask, after the events. Ends
-// at Count questions or at the end of the run. A start past the end of the run, or a curve or
-// segment the record does not hold, gives no questions and a message saying so.
+// at Count questions (LargestExerciseCount at most) or at the end of the run. A start past the end
+// of the run, or a curve or segment the record does not hold, gives no questions and a message
+// saying so.
 struct TExerciseQuestions {
   std::vector<TQuestion> Questions;
   std::string Error;
