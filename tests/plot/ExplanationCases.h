@@ -19,6 +19,11 @@
 //     61 event 61 of 40411, ...       after the replay position a window jumps to from it)
 //   csv-fault                        (the trace CSV's rows after the last write: fault or cut)
 //     fault,...
+//   question d 1                     (a question asked before event 1 is taken, or before the
+//     prompt the walk from ...        last with "end": the kind as an exercise names it; its
+//     choice (251, 451)               prompt, choices, the right answer's words and the step's
+//     answer d starts at -8           lines that answer it; kept apart from the queries)
+//     why step 0 of 12, ...
 
 #include <cstddef>
 #include <istream>
@@ -41,6 +46,7 @@ struct TExplanationCase {
   int Width = 500, Height = 500;
   std::vector<std::pair<std::string, std::string>> Entries;  // key, text as typed
   std::vector<TExplanationQuery> Queries;
+  std::vector<TExplanationQuery> Questions;  // "question" lines, read by the questions' test
 };
 
 inline std::vector<std::string> SplitWords(const std::string& text) {
@@ -60,6 +66,7 @@ inline std::vector<TExplanationCase> ReadExplanationCases(std::istream& in) {
   std::vector<TExplanationCase> cases;
   std::string line;
   int number = 0;
+  TExplanationQuery* last = nullptr;  // the query or question the answer lines belong to
   const auto fail = [&number](const std::string& why) {
     throw std::runtime_error("explanations line " + std::to_string(number) + ": " + why);
   };
@@ -67,8 +74,8 @@ inline std::vector<TExplanationCase> ReadExplanationCases(std::istream& in) {
     ++number;
     if (line.empty() || line[0] == '#') continue;
     if (line.rfind("  ", 0) == 0) {
-      if (cases.empty() || cases.back().Queries.empty()) fail("an answer without a question");
-      cases.back().Queries.back().Lines.push_back(line.substr(2));
+      if (last == nullptr) fail("an answer without a question");
+      last->Lines.push_back(line.substr(2));
       continue;
     }
     std::vector<std::string> words = SplitWords(line);
@@ -76,6 +83,7 @@ inline std::vector<TExplanationCase> ReadExplanationCases(std::istream& in) {
     words.erase(words.begin());
     if (head == "case") {
       cases.emplace_back().Name = line.substr(5);
+      last = nullptr;
     } else if (cases.empty()) {
       fail("'" + head + "' before the first case");
     } else if (head == "size") {
@@ -88,8 +96,12 @@ inline std::vector<TExplanationCase> ReadExplanationCases(std::istream& in) {
         if (equals == std::string::npos) fail("an entry without '=': " + word);
         cases.back().Entries.emplace_back(word.substr(0, equals), word.substr(equals + 1));
       }
+    } else if (head == "question") {
+      last = &cases.back().Questions.emplace_back(
+          TExplanationQuery{head, std::move(words), {}, number});
     } else {
-      cases.back().Queries.push_back({head, std::move(words), {}, number});
+      last =
+          &cases.back().Queries.emplace_back(TExplanationQuery{head, std::move(words), {}, number});
     }
   }
   return cases;
