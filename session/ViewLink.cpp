@@ -188,8 +188,11 @@ class TLinkReader {
             Instead(key) + ".");
       return;
     }
-    const std::size_t longest = key == ExerciseKey ? LongestLinkExercise : LongestLinkValue;
-    if (value->size() > longest) {
+    // An exercise is measured as this program writes it into a link, escaped, so that any link
+    // with one fits in LongestViewLink; the other values once unescaped.
+    const bool exercise = key == ExerciseKey;
+    const std::size_t longest = exercise ? LongestLinkExercise : LongestLinkValue;
+    if ((exercise ? PercentEscaped(*value).size() : value->size()) > longest) {
       Fault("The link's " + key + " is longer than " + std::to_string(longest) +
             " characters, so " + Instead(key) + ".");
       return;

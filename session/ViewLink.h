@@ -38,7 +38,8 @@ inline constexpr std::size_t LongestViewLink = 4096;
 // The longest value of a number, an event, a zoom or a point, once unescaped. The shortest text
 // of any entry takes at most 26 characters.
 inline constexpr std::size_t LongestLinkValue = 64;
-// The longest exercise text, once unescaped.
+// The longest exercise text as ViewLinkText writes it, escaped. With it, the longest link
+// written stays well within LongestViewLink.
 inline constexpr std::size_t LongestLinkExercise = 2048;
 // The most faults a notice names one by one; it counts the others.
 inline constexpr std::size_t MostLinkFaultsNamed = 3;

@@ -143,6 +143,30 @@ TEST(ViewLink, CarriesTheEventTheZoomThePixelAllDigitsAndAnExercise) {
   EXPECT_EQ(ViewLinkText(opened.Link, Square), text);
 }
 
+// The longest values a link is written with still make a link that is read whole.
+TEST(ViewLink, TheLongestLinkWrittenIsRead) {
+  TViewLink link;
+  for (const TRunEntry& entry : RunEntryTable)
+    link.Entries.*entry.Field = Typed("-1.189731495357231765e+4932");
+  link.Event = 999'999'999'999'999, link.Zoom = 16, link.Centre = TScreenPoint{499, 499};
+  link.Pixel = TScreenPoint{499, 499}, link.AllDigits = true;
+  // 682 escaped ampersands and two letters: 2048 characters as the link holds them.
+  link.Exercise = std::string(682, '&') + "ab";
+  const std::string text = ViewLinkText(link, Square);
+  EXPECT_LE(text.size(), LongestViewLink);
+  const TOpenedLink opened = Read(text);
+  // Such limits overflow where they are stored: the link carries y2, and opening it says so.
+  const std::string y2Notice =
+      "Its upper y limit is -1.189731495357231765e+4932; leaving x from, x to or y from works it "
+      "out for the view's shape and stops at a fault: Floating point overflow.";
+  EXPECT_EQ(opened.Notice, y2Notice);
+  EXPECT_EQ(opened.Link.Exercise, link.Exercise);
+  EXPECT_EQ(ViewLinkText(opened.Link, Square), text);
+  link.Exercise += 'c';
+  EXPECT_EQ(Read(ViewLinkText(link, Square)).Notice,
+            "The link's exercise is longer than 2048 characters, so it was not used. " + y2Notice);
+}
+
 // A link that names only some entries leaves the others at their initial texts; the upper y limit
 // follows the view's shape as soon as one of the other limits is given, as if typed and left.
 TEST(ViewLink, WhatALinkDoesNotGiveKeepsItsInitialText) {
