@@ -41,6 +41,19 @@ number_texts = {
 }
 write_all("NumberReaderFuzz", {name: text.encode() for name, text in number_texts.items()})
 
+# Links: as written, typed by hand, and damaged.
+write_all("ViewLinkFuzz", {name: text.encode() for name, text in {
+    "initial": "alfa=30&beta=20&x1=-3.5&x2=3.5&y1=-3.5&fi1=0&fi2=6.28&psi1=-1.57&psi2=1.57",
+    "off-centre": "#alfa=200&beta=35&x1=1&x2=4&y1=-0.5&fi1=0&fi2=6.28&psi1=-1.57&psi2=1.57",
+    "y2-kept": "x1=-2&x2=4.5&y1=-3&y2=3",
+    "view": "alfa=60&event=12&zoom=8&centre=250,120&pixel=3,499&digits=all&"
+            "exercise=kinds%3Dnext%26count%3D3",
+    "beyond-double": "x1=1e%2B400&y2=1e9999",
+    "escapes": "al%66a=%2B5&beta=%3",
+    "twice": "alfa=1&alfa=2&&zoom=0&pixel=500,0",
+    "empty": "",
+}.items()})
+
 
 def line(px, py, qx, qy, rgb=(200, 0, 0)):
     return struct.pack("<4i3B", px, py, qx, qy, *rgb)

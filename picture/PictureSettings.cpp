@@ -28,16 +28,6 @@ namespace {
 // reader gives it) is "inf" or "-inf".
 std::string NumberText(Extended value) { return ShortestText(PartsOf(value)); }
 
-// The number reader takes every finite text NumberText writes, subnormals included.
-std::optional<Extended> ReadNumberText(std::string_view text) {
-  if (text == "inf" || text == "+inf") return std::numeric_limits<Extended>::infinity();
-  if (text == "-inf") return -std::numeric_limits<Extended>::infinity();
-  if (text.empty() || text.front() == ' ') return std::nullopt;
-  const TNumberReading reading = ReadNumber(text);
-  if (!reading.Valid) return std::nullopt;
-  return reading.Value;
-}
-
 std::optional<int> ReadSide(std::string_view digits) {
   int side = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), side);
@@ -266,6 +256,16 @@ std::string EntryText(Extended value) {
   return NumberText(value);
 }
 
+// The number reader takes every finite text NumberText writes, subnormals included.
+std::optional<Extended> ReadEntryText(std::string_view text) {
+  if (text == "inf" || text == "+inf") return std::numeric_limits<Extended>::infinity();
+  if (text == "-inf") return -std::numeric_limits<Extended>::infinity();
+  if (text.empty() || text.front() == ' ') return std::nullopt;
+  const TNumberReading reading = ReadNumber(text);
+  if (!reading.Valid) return std::nullopt;
+  return reading.Value;
+}
+
 TPictureSettings ReadSettingsText(std::string_view text) {
   if (text.size() > LargestSettingsText)
     throw TSettingsError("the Kestrune settings are longer than " +
@@ -295,7 +295,7 @@ TPictureSettings ReadSettingsText(std::string_view text) {
     }
     const TRunEntry* entry = FindRunEntry(key);
     if (entry == nullptr) throw TSettingsError("unknown setting " + Quoted(key));
-    const std::optional<Extended> number = ReadNumberText(value);
+    const std::optional<Extended> number = ReadEntryText(value);
     if (!number)
       throw TSettingsError(std::string(key) + ": " + Quoted(value) + " is not a valid number");
     bool& seen = given[static_cast<std::size_t>(entry - RunEntryTable.data())];

@@ -49,6 +49,11 @@ std::string SettingsText(const TPictureSettings& settings);
 // "1e9999" or "-1e9999".
 std::string EntryText(Extended value);
 
+// Reads an entry's text as a settings line holds it: what the number reader takes as a whole, with
+// no leading space, and "inf" or "-inf", which a settings line may hold for a value beyond the
+// range. Empty for anything else. EntryText's texts read back to their values.
+std::optional<Extended> ReadEntryText(std::string_view text);
+
 // Reads such a text: every entry and the size exactly once, nothing else. Throws TSettingsError.
 TPictureSettings ReadSettingsText(std::string_view text);
 
