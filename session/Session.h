@@ -148,6 +148,7 @@ class TSession {
 
   // What the runs record into, from the Start that came alone on.
   TRunTrace& Recording() { return *trace_; }
+  const TRunTrace& Recording() const { return *trace_; }
   // The trace of the picture shown; nullptr while a run draws, or before any has ended.
   const TRunTrace* Trace() const { return ended_ ? trace_.get() : nullptr; }
   // The entries of the run whose picture the view shows; empty while runs draw, for a picture of

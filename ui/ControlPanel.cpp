@@ -1,6 +1,7 @@
 #include "ui/ControlPanel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
 #include <exception>
@@ -12,9 +13,7 @@
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
 #include "plot/RunTrace.h"
-#include "text/DecimalSum.h"
-#include "text/FixedPointText.h"
-#include "text/NumberReader.h"
+#include "session/Session.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
 #include "ui/Image.h"
@@ -121,16 +120,16 @@ void TControl_Panel::OpenSettings() {
 }
 
 bool TControl_Panel::OpenSettingsFrom(const QString& fileName) {
-  QString why;
-  const std::optional<TPictureSettings> settings = TSettingsOpener::Read(fileName, why);
-  if (!settings) {
-    Report(why);
+  const QSize raster = draw3D_->Image().Raster().size();
+  const TOpenedSettings opened = TSession::OpenSettingsFile(
+      QFile::encodeName(fileName).toStdString(),
+      {raster.width(), raster.height(), draw3D_->ClientWidth(), draw3D_->ClientHeight()});
+  if (!opened.Texts) {
+    Report(QString::fromStdString(opened.Why));
     return false;
   }
-  ShowSettings(*settings);
-  const QString notice = TSettingsOpener::Notice(
-      *settings, draw3D_->Image().Raster().size(),
-      [this](double x1, double x2, double y1) { return ViewShapeY2(x1, x2, y1); });
+  ShowSettings(*opened.Texts);
+  const QString notice = QString::fromStdString(opened.Notice);
   if (!notice.isEmpty()) {
     reportShown_ = true;
     const auto noticeDismissed = qScopeGuard([this] { reportShown_ = false; });
@@ -140,10 +139,9 @@ bool TControl_Panel::OpenSettingsFrom(const QString& fileName) {
 }
 
 // EditY2 takes no typing: it is written as SetY2 writes it.
-void TControl_Panel::ShowSettings(const TPictureSettings& settings) {
+void TControl_Panel::ShowSettings(const TBoxTexts& texts) {
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i) {
-    const QString text =
-        QString::fromStdString(EntryText(settings.Entries.*RunEntryTable[i].Field));
+    const QString text = QString::fromStdString(texts[i]);
     if (boxes_[i] == ui_->EditY2)
       boxes_[i]->SetComputedText(text);
     else
@@ -164,21 +162,9 @@ void TControl_Panel::SetDraw3D() {
 // A click on Start, or a press by any other route: the keyboard, or an assistive technology's
 // action, which leaves the focus where it was.
 void TControl_Panel::Start() {
-  if (reportShown_ || runsInProgress_ == MaxNestedRuns) return;
+  if (reportShown_ || !draw3D_->Explanation().Session().CanStart()) return;
   TakeFocusToStart();
-  // The view explains the picture once the runs that drew it have ended; a Start while a run
-  // draws records into the same trace.
-  if (runsInProgress_ == 0) draw3D_->Explanation().Forget();
-  ++runsInProgress_;
-  const auto runEnded = qScopeGuard([this] {
-    if (--runsInProgress_ > 0) return;
-    draw3D_->Explanation().SetRun(lastEntries_);
-  });
-  Guarded([this] {
-    // However the run ends, the view shows the raster as it stands before a fault is reported.
-    const auto shown = qScopeGuard([this] { draw3D_->RepaintView(); });
-    Plocha();
-  });
+  Guarded([this] { Plocha(); });
 }
 
 // A mouse click gives Start the focus before it presses it, and leaving the box runs SetY2. Other
@@ -192,28 +178,35 @@ void TControl_Panel::TakeFocusToStart() {
   if (setY2Runs_ == runsBefore) Guarded([this] { SetY2(); });
 }
 
+// The session records the run that draws: the recorder rides on its walks. Events run after
+// every curve, and a Start among them draws its run on top of this one, to its end, before this
+// one goes on.
 void TControl_Panel::Plocha() {
   TRunEntries entries;
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
     entries.*RunEntryTable[i].Field = ReadBox(*boxes_[i]);
-  lastEntries_ = entries;
-  // The run that draws is the run recorded: the recorder rides on its walks.
-  RecordRun(draw3D_->State(), entries, *draw3D_, draw3D_->Explanation().Recording());
-}
-
-void TControl_Panel::SetY2() {
-  ++setY2Runs_;
-  TDrawState& state = draw3D_->State();
-  state.X1 = StoreReal(ReadBox(*ui_->EditX1));
-  state.X2 = StoreReal(ReadBox(*ui_->EditX2));
-  state.Y1 = StoreReal(ReadBox(*ui_->EditY1));
-  state.Y2 = ViewShapeY2(state.X1, state.X2, state.Y1);
-  ui_->EditY2->SetComputedText(QString::fromStdString(FixedPointText(state.Y2)));
+  TRunExplanation& explanation = draw3D_->Explanation();
+  if (!explanation.Start(entries)) return;
+  TStepAnswer step;
+  while ((step = explanation.Step()).State == TRunState::Drawing) draw3D_->ProcessEvents();
+  // However the run ends, the view shows the raster as it stands before a fault is reported.
+  draw3D_->RepaintView();
+  if (step.State == TRunState::Faulted) Report(QString::fromStdString(step.Fault));
 }
 
 // The y limit that keeps the shape of the view's client area as it is now.
-double TControl_Panel::ViewShapeY2(double x1, double x2, double y1) const {
-  return kestrune::ViewShapeY2(x1, x2, y1, draw3D_->ClientWidth(), draw3D_->ClientHeight());
+void TControl_Panel::SetY2() {
+  ++setY2Runs_;
+  const TLeftBox left = draw3D_->Explanation().Session().LeaveBox(
+      ui_->EditX1->text().toStdString(), ui_->EditX2->text().toStdString(),
+      ui_->EditY1->text().toStdString(), draw3D_->ClientWidth(), draw3D_->ClientHeight());
+  TEdit* const read[] = {ui_->EditX1, ui_->EditX2, ui_->EditY1};
+  for (std::size_t i = 0; i < left.Read.size(); ++i) Mark(*read[i], left.Read[i]);
+  if (!left.Fault.empty()) {
+    Report(QString::fromStdString(left.Fault));
+    return;
+  }
+  ui_->EditY2->SetComputedText(QString::fromStdString(left.Y2Text));
 }
 
 // Ends the program at once, in the middle of a run too: nothing after this is handled, and no
@@ -225,15 +218,16 @@ void TControl_Panel::Exit() {
 }
 
 Extended TControl_Panel::ReadBox(TEdit& box) {
-  const TNumberReading reading = ReadNumber(box.text().toStdString());
-  const double stored = static_cast<double>(reading.Value);
-  if (reading.Valid) {
-    box.ClearMark();
-  } else if (std::isfinite(stored)) {
-    // A value beyond the double range is used nowhere: storing it overflows.
-    box.MarkNotANumber(stored);
-  }
+  const TBoxReading reading = kestrune::ReadBox(box.text().toStdString());
+  Mark(box, reading);
   return reading.Value;
+}
+
+void TControl_Panel::Mark(TEdit& box, const TBoxReading& reading) {
+  if (reading.Mark == TBoxMark::Clear)
+    box.ClearMark();
+  else if (reading.Mark == TBoxMark::Set)
+    box.MarkNotANumber(static_cast<double>(reading.Value));
 }
 
 }  // namespace kestrune

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/Extended.h"
 #include "plot/RunEntries.h"
@@ -29,7 +30,7 @@ namespace kestrune {
 
 class TDraw3D;
 class TEdit;
-struct TPictureSettings;
+struct TBoxReading;
 
 // The panel owns its boxes and buttons, its handlers (Start, Plocha, SetY2, Exit), the reports they
 // raise and the view window it makes. Its boxes' initial texts and their labels' words come from
@@ -67,9 +68,7 @@ class TControl_Panel final : public QWidget {
   void Plocha();
   void SetY2();
   void Exit();
-  void ShowSettings(const TPictureSettings& settings);
-  // The upper y limit that SetY2 works out from the x range, Y1 and the view's client area.
-  double ViewShapeY2(double x1, double x2, double y1) const;
+  void ShowSettings(const std::array<std::string, RunEntryTable.size()>& texts);
   // Shows the error report; the windows take no input until it is dismissed.
   void Report(const QString& text);
 
@@ -77,6 +76,8 @@ class TControl_Panel final : public QWidget {
   // beyond the double range overflows. Text that is not a number gives the reader's value and
   // marks the box.
   Extended ReadBox(TEdit& box);
+  // Shows on the box what the session's reading of it says.
+  static void Mark(TEdit& box, const TBoxReading& reading);
 
   // Runs a handler; a fault ends it and is reported.
   template <typename Handler>
@@ -85,13 +86,6 @@ class TControl_Panel final : public QWidget {
   // Moves the focus out of EditX1, EditX2 or EditY1 to Start, so that SetY2 runs for the box left.
   void TakeFocusToStart();
 
-  // A click on Start while a run lets events through starts a run inside it, one level deeper on
-  // the stack. While a run never ends (Fi1 = Fi2) every click nests one more, and a few thousand
-  // would overflow the stack; from this depth on a click on Start is ignored.
-  static constexpr int MaxNestedRuns = 100;
-  int runsInProgress_ = 0;
-  // The entries the last run read.
-  TRunEntries lastEntries_;
   // While a report is up the windows take no input; routes that bypass its modality, such as an
   // assistive technology's press action, must not start a run either.
   bool reportShown_ = false;

@@ -68,8 +68,9 @@ TEST(ReadBoxTest, MarksWhatIsNotANumber) {
     const TBoxReading reading = ReadBox(c.text);
     EXPECT_EQ(reading.Mark, c.mark);
     EXPECT_EQ(reading.Warning, c.warning);
-    if (c.value != 0 || c.mark == TBoxMark::Set)
+    if (c.value != 0 || c.mark == TBoxMark::Set) {
       EXPECT_EQ(static_cast<double>(reading.Value), c.value);
+    }
   }
 }
 
