@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -68,8 +69,8 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     if (boxes_[i] == nullptr)
       qFatal("Control_Panel has no edit box %s for an entry", entry.BoxName);
     boxes_[i]->setText(QString::fromLatin1(entry.InitialText));
-    boxes_[i]->setAccessibleName(Shown(EntryAccessibleName(entry)));
-    boxes_[i]->setAccessibleDescription(Shown(EntryDescription(entry)));
+    boxes_[i]->setAccessibleName(QString::fromUtf8(entry.AccessibleName));
+    boxes_[i]->setAccessibleDescription(QString::fromUtf8(entry.Description));
     for (QLabel* label : labels) {
       if (label->buddy() == boxes_[i]) label->setText(QString::fromUtf8(entry.Label));
     }
@@ -80,7 +81,7 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   ui_->EditY2->MakeComputed();
   connect(ui_->Start_Button, &QPushButton::clicked, this, &TControl_Panel::Start);
   connect(ui_->Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
-  for (TEdit* box : {ui_->EditX1, ui_->EditX2, ui_->EditY1})
+  for (TEdit* box : Y2Sources())
     connect(box, &TEdit::Exited, this, [this] { Guarded([this] { SetY2(); }); });
 
   SetDraw3D();
@@ -100,8 +101,14 @@ TControl_Panel::TControl_Panel(QWidget* parent)
 // The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach
 // SetY2 while the window is taken down.
 TControl_Panel::~TControl_Panel() {
-  for (TEdit* box : {ui_->EditX1, ui_->EditX2, ui_->EditY1})
-    disconnect(box, nullptr, this, nullptr);
+  for (TEdit* box : Y2Sources()) disconnect(box, nullptr, this, nullptr);
+}
+
+std::vector<TEdit*> TControl_Panel::Y2Sources() const {
+  std::vector<TEdit*> sources;
+  for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
+    if (RunEntryTable[i].SetsY2OnLeaving) sources.push_back(boxes_[i]);
+  return sources;
 }
 
 void TControl_Panel::SetErrorReport(TErrorReport report) { errorReport_ = std::move(report); }
@@ -172,7 +179,8 @@ void TControl_Panel::Start() {
 // is not active Qt only notes the new focus and the box gets no exit, so SetY2 is run directly.
 void TControl_Panel::TakeFocusToStart() {
   QWidget* focus = focusWidget();
-  if (focus != ui_->EditX1 && focus != ui_->EditX2 && focus != ui_->EditY1) return;
+  const std::vector<TEdit*> sources = Y2Sources();
+  if (std::find(sources.begin(), sources.end(), focus) == sources.end()) return;
   const int runsBefore = setY2Runs_;
   ui_->Start_Button->setFocus(Qt::OtherFocusReason);
   if (setY2Runs_ == runsBefore) Guarded([this] { SetY2(); });
@@ -200,7 +208,8 @@ void TControl_Panel::SetY2() {
   const TLeftBox left = draw3D_->Explanation().Session().LeaveBox(
       ui_->EditX1->text().toStdString(), ui_->EditX2->text().toStdString(),
       ui_->EditY1->text().toStdString(), draw3D_->ClientWidth(), draw3D_->ClientHeight());
-  TEdit* const read[] = {ui_->EditX1, ui_->EditX2, ui_->EditY1};
+  // The boxes read, in the order they are read: x from, x to, y from.
+  const std::vector<TEdit*> read = Y2Sources();
   for (std::size_t i = 0; i < left.Read.size(); ++i) Mark(*read[i], left.Read[i]);
   if (!left.Fault.empty()) {
     Report(QString::fromStdString(left.Fault));

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Extended.h"
 #include "plot/RunEntries.h"
@@ -85,6 +86,8 @@ class TControl_Panel final : public QWidget {
 
   // Moves the focus out of EditX1, EditX2 or EditY1 to Start, so that SetY2 runs for the box left.
   void TakeFocusToStart();
+  // The boxes whose leaving runs SetY2, in RunEntryTable's order.
+  std::vector<TEdit*> Y2Sources() const;
 
   // While a report is up the windows take no input; routes that bypass its modality, such as an
   // assistive technology's press action, must not start a run either.

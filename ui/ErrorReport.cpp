@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include "text/Sentence.h"
+
 namespace kestrune {
 
 namespace {
@@ -29,8 +31,7 @@ void ShowErrorReportOver(QWidget& parent, const QString& text) {
 }
 
 QString AsSentence(const QString& text) {
-  if (text.isEmpty() || !text.front().isLower()) return text;
-  return text.front().toUpper() + text.sliced(1);
+  return QString::fromStdString(kestrune::AsSentence(text.toStdString()));
 }
 
 }  // namespace kestrune

@@ -23,9 +23,9 @@ void ShowNotice(const QString& text);
 // with the parent's title.
 void ShowErrorReportOver(QWidget& parent, const QString& text);
 
-// A report's text as a message box shows it, a sentence that begins with a capital. Reports are
-// written in lower case, as the renderer's messages read after "kestrune-render: ", and every
-// message box of the program shows its text through this.
+// A report's text as a message box shows it, a sentence that begins with a capital
+// (text/Sentence.h, as the page shows it). Every message box of the program shows its text
+// through this.
 QString AsSentence(const QString& text);
 
 }  // namespace kestrune

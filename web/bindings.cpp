@@ -423,8 +423,9 @@ val Entries() {
     row.set("label", std::string(entry.Label));
     row.set("initialText", std::string(entry.InitialText));
     row.set("column", static_cast<int>(entry.Column));
-    row.set("name", std::string(EntryAccessibleName(entry)));
-    row.set("description", std::string(EntryDescription(entry)));
+    row.set("name", std::string(entry.AccessibleName));
+    row.set("description", std::string(entry.Description));
+    row.set("setsY2", entry.SetsY2OnLeaving);
     entries.call<void>("push", row);
   }
   return entries;
