@@ -171,7 +171,7 @@ TOpenedSettings Opened(const Reader& read, std::string_view name, const TViewSiz
     for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
       texts[i] = EntryText(settings.Entries.*RunEntryTable[i].Field);
     opened.Notice = SettingsNotice(
-        settings, view.RasterWidth, view.RasterHeight, [&](double x1, double x2, double y1) {
+        settings, name, view.RasterWidth, view.RasterHeight, [&](double x1, double x2, double y1) {
           return ViewShapeY2(x1, x2, y1, view.ClientWidth, view.ClientHeight);
         });
     opened.Texts = std::move(texts);

@@ -126,8 +126,8 @@ class TSession {
   TSession(const TSession&) = delete;
   TSession& operator=(const TSession&) = delete;
 
-  // Leaving x from, x to or y from: the three are stored and y to follows them and the shape of a
-  // client area `clientWidth` by `clientHeight`.
+  // Leaving x from, x to or y from (the boxes of RunEntryTable's SetsY2OnLeaving): the three are
+  // stored and y to follows them and the shape of a client area `clientWidth` by `clientHeight`.
   TLeftBox LeaveBox(std::string_view x1, std::string_view x2, std::string_view y1, int clientWidth,
                     int clientHeight);
 

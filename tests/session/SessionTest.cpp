@@ -290,8 +290,8 @@ TEST(SessionSettingsTest, OpensAPicturesSettings) {
   const TOpenedSettings wide =
       TSession::OpenSettings(Bytes(Ppm(Good)), "good.ppm", {500, 500, 500, 250});
   EXPECT_EQ(wide.Notice,
-            "Its upper y limit is 3.5; leaving x from, x to or y from sets it to 0.00 for the "
-            "view's shape.");
+            "In 'good.ppm' the upper y limit is 3.5; leaving x from, x to or y from sets it to "
+            "0.00 for the view's shape.");
 }
 
 // A file that cannot be read is named as both front ends name it, quoted.
