@@ -36,10 +36,12 @@ void TControl_Panel::Guarded(Handler handler) {
   }
 }
 
-void TControl_Panel::Report(const QString& text) {
+void TControl_Panel::Report(const QString& text) { Report(errorReport_, text); }
+
+void TControl_Panel::Report(const TErrorReport& report, const QString& text) {
   reportShown_ = true;
   const auto reportDismissed = qScopeGuard([this] { reportShown_ = false; });
-  errorReport_(text);
+  report(text);
 }
 
 namespace {
@@ -95,7 +97,7 @@ TControl_Panel::TControl_Panel(QWidget* parent)
                  .beta = *ui_->EditBeta,
                  .start = *ui_->Start_Button,
                  .takesInput = [this] { return !reportShown_; },
-                 .report = [this](const QString& why) { Report(why); }});
+                 .report = [this](const QString& why) { Report(warningReport_, why); }});
 }
 
 // The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach
@@ -114,6 +116,8 @@ std::vector<TEdit*> TControl_Panel::Y2Sources() const {
 void TControl_Panel::SetErrorReport(TErrorReport report) { errorReport_ = std::move(report); }
 
 void TControl_Panel::SetNoticeReport(TErrorReport report) { noticeReport_ = std::move(report); }
+
+void TControl_Panel::SetWarningReport(TErrorReport report) { warningReport_ = std::move(report); }
 
 void TControl_Panel::SetSettingsFileQuestion(std::function<QString()> question) {
   settingsOpener_.SetFileQuestion(std::move(question));
@@ -137,11 +141,7 @@ bool TControl_Panel::OpenSettingsFrom(const QString& fileName) {
   }
   ShowSettings(*opened.Texts);
   const QString notice = QString::fromStdString(opened.Notice);
-  if (!notice.isEmpty()) {
-    reportShown_ = true;
-    const auto noticeDismissed = qScopeGuard([this] { reportShown_ = false; });
-    noticeReport_(notice);
-  }
+  if (!notice.isEmpty()) Report(noticeReport_, notice);
   return true;
 }
 

@@ -53,6 +53,8 @@ class TControl_Panel final : public QWidget {
   // Replaces the notice that the view would not draw the picture whose settings were opened
   // (ShowNotice by default).
   void SetNoticeReport(TErrorReport report);
+  // Replaces the warning that a turn key's angle cannot be turned (ShowWarning by default).
+  void SetWarningReport(TErrorReport report);
   // Stands in for the file dialog of Open settings…, for tests.
   void SetSettingsFileQuestion(std::function<QString()> question);
 
@@ -70,8 +72,9 @@ class TControl_Panel final : public QWidget {
   void SetY2();
   void Exit();
   void ShowSettings(const std::array<std::string, RunEntryTable.size()>& texts);
-  // Shows the error report; the windows take no input until it is dismissed.
+  // Shows the error report (or `report`); the windows take no input until it is dismissed.
   void Report(const QString& text);
+  void Report(const TErrorReport& report, const QString& text);
 
   // Reads a box with the number reader, at extended precision: storing the value is where one
   // beyond the double range overflows. Text that is not a number gives the reader's value and
@@ -101,6 +104,7 @@ class TControl_Panel final : public QWidget {
   std::unique_ptr<TDraw3D> draw3D_;
   TErrorReport errorReport_ = ShowErrorReport;
   TErrorReport noticeReport_ = ShowNotice;
+  TErrorReport warningReport_ = ShowWarning;
   TSettingsOpener settingsOpener_;
 };
 

@@ -26,6 +26,10 @@ void ShowNotice(const QString& text) {
   ShowMessage(QMessageBox::Information, QCoreApplication::applicationName(), text);
 }
 
+void ShowWarning(const QString& text) {
+  ShowMessage(QMessageBox::Warning, QCoreApplication::applicationName(), text);
+}
+
 void ShowErrorReportOver(QWidget& parent, const QString& text) {
   ShowMessage(QMessageBox::Critical, parent.windowTitle(), text, &parent);
 }
