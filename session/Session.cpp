@@ -178,7 +178,7 @@ TOpenedSettings Opened(const Reader& read, std::string_view name, const TViewSiz
   } catch (const TSettingsError& error) {
     opened.Why = CannotOpenSettingsLine(error.what());
   } catch (const std::bad_alloc&) {
-    opened.Why = CannotOpenSettingsLine(Quoted(name) + ": not enough memory");
+    opened.Why = TSession::CannotOpen(name, "not enough memory");
   }
   return opened;
 }
@@ -205,9 +205,13 @@ TOpenedSettings TSession::OpenSettingsFile(const std::string& path, const TViewS
 
 std::string TSession::TooLargeToOpen(std::string_view name, std::uint64_t size) {
   if (size <= LargestOpenedPicture) return {};
-  return CannotOpenSettingsLine(Quoted(name) + ": the file is larger than " +
-                                std::to_string(LargestOpenedPicture / 1024 / 1024) +
-                                " MiB, more than a Kestrune picture with its settings needs");
+  return CannotOpen(name, "the file is larger than " +
+                              std::to_string(LargestOpenedPicture / 1024 / 1024) +
+                              " MiB, more than a Kestrune picture with its settings needs");
+}
+
+std::string TSession::CannotOpen(std::string_view name, std::string_view why) {
+  return CannotOpenSettingsLine(Quoted(name) + ": " + std::string(why));
 }
 
 TTurnAnswer TSession::Turn(TTurn turn, std::string_view angleText, std::string_view stepText) {

@@ -188,6 +188,10 @@ class TSession {
   static TOpenedSettings OpenSettingsFile(const std::string& path, const TViewSizes& view);
   // Why a file of `size` bytes is not read for its settings; empty where it may be.
   static std::string TooLargeToOpen(std::string_view name, std::uint64_t size);
+  // The report for the file `name` whose settings cannot be opened because of `why` (a front
+  // end's own reason, such as a read the browser refused): "cannot open the settings of 'NAME':
+  // WHY.", as every other reason of Open settings is worded.
+  static std::string CannotOpen(std::string_view name, std::string_view why);
 
   // The turn key `turn` on the angle `angleText`, by the step `stepText` (a setting's text:
   // DefaultTurnStep where it is not a number above 0).

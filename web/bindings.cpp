@@ -372,6 +372,11 @@ class TPageSession {
     return AsSentence(TSession::TooLargeToOpen(name, static_cast<std::uint64_t>(size)));
   }
 
+  // Why the file cannot be opened when the browser could not read it, as a sentence.
+  static std::string CannotOpen(const std::string& name, const std::string& why) {
+    return AsSentence(TSession::CannotOpen(name, why));
+  }
+
   // A turn key: {box, text} with the angle box's new text, or {why}.
   static val Turn(const std::string& which, const std::string& angleText) {
     const TTurn turn = which == "right"  ? TTurn::Right
@@ -469,6 +474,7 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
   function("reading", &TPageSession::Reading);
   function("openSettings", &TPageSession::OpenSettings);
   function("tooLargeToOpen", &TPageSession::TooLargeToOpen);
+  function("cannotOpen", &TPageSession::CannotOpen);
   function("turn", &TPageSession::Turn);
   class_<TPageSession>("Session")
       .constructor<>()

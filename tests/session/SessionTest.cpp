@@ -305,6 +305,8 @@ TEST(SessionSettingsTest, SaysWhyAFileCannotBeOpened) {
   EXPECT_EQ(TSession::OpenSettingsFile("/nonexistent/kestrune/x.png", view).Why,
             "cannot open the settings of '/nonexistent/kestrune/x.png': No such file or "
             "directory.");
+  EXPECT_EQ(TSession::CannotOpen("a.png", "the browser could not read it"),
+            "cannot open the settings of 'a.png': the browser could not read it.");
   EXPECT_EQ(TSession::TooLargeToOpen("big.png", LargestOpenedPicture), "");
   EXPECT_EQ(TSession::TooLargeToOpen("big.png", LargestOpenedPicture + 1),
             "cannot open the settings of 'big.png': the file is larger than 64 MiB, more than a "
