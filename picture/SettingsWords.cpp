@@ -6,6 +6,7 @@
 #include "engine/Extended.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
+#include "text/Quoted.h"
 
 namespace kestrune {
 
@@ -13,8 +14,8 @@ std::string CannotOpenSettingsLine(std::string_view what) {
   return "cannot open the settings of " + std::string(what) + ".";
 }
 
-std::string SettingsNotice(const TPictureSettings& settings, int width, int height,
-                           const TViewShapeY2& y2Rule) {
+std::string SettingsNotice(const TPictureSettings& settings, std::string_view name, int width,
+                           int height, const TViewShapeY2& y2Rule) {
   std::vector<std::string> notes;
   if (settings.Width != width || settings.Height != height)
     notes.push_back("The picture is " + std::to_string(settings.Width) + " × " +
@@ -22,15 +23,20 @@ std::string SettingsNotice(const TPictureSettings& settings, int width, int heig
                     std::to_string(width) + " × " + std::to_string(height) + " in the view.");
   const TRunEntries& entries = settings.Entries;
   const std::string pictureY2 = EntryText(entries.Y2);
+  // After the picture's size "its" is the picture's; alone, the note names the file.
+  const auto y2Note = [&] {
+    return (notes.empty() ? "In " + Quoted(name) + " the upper y limit is "
+                          : "Its upper y limit is ") +
+           pictureY2;
+  };
   try {
     const double y2 = y2Rule(StoreReal(entries.X1), StoreReal(entries.X2), StoreReal(entries.Y1));
     const std::string text = FixedPointText(y2);
     if (ReadNumber(text).Value != entries.Y2)
-      notes.push_back("Its upper y limit is " + pictureY2 +
-                      "; leaving x from, x to or y from sets it to " + text +
+      notes.push_back(y2Note() + "; leaving x from, x to or y from sets it to " + text +
                       " for the view's shape.");
   } catch (const std::exception& fault) {
-    notes.push_back("Its upper y limit is " + pictureY2 +
+    notes.push_back(y2Note() +
                     "; leaving x from, x to or y from works it out for the view's shape and stops "
                     "at a fault: " +
                     fault.what() + ".");

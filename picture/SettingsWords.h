@@ -20,8 +20,8 @@ std::string CannotOpenSettingsLine(std::string_view what);
 using TViewShapeY2 = std::function<double(double x1, double x2, double y1)>;
 
 // What the view, whose raster is `width` by `height`, would draw otherwise than the picture of
-// these settings; empty when nothing.
-std::string SettingsNotice(const TPictureSettings& settings, int width, int height,
-                           const TViewShapeY2& y2Rule);
+// these settings, read from the file `name`; empty when nothing.
+std::string SettingsNotice(const TPictureSettings& settings, std::string_view name, int width,
+                           int height, const TViewShapeY2& y2Rule);
 
 }  // namespace kestrune

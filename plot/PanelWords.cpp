@@ -18,44 +18,6 @@ std::string_view ColumnHeading(TPanelColumn column) {
   return {};
 }
 
-namespace {
-
-struct TEntryWords {
-  std::string_view BoxName, Name, Description;
-};
-
-constexpr std::array EntryWords{
-    TEntryWords{"EditAlfa", "Horizont. angle", "Horizontal viewing angle in degrees"},
-    TEntryWords{"EditBeta", "Vertical angle", "Vertical viewing angle in degrees"},
-    TEntryWords{"EditX1", "Scale x from", "Left end of the x range shown on the projection plane"},
-    TEntryWords{"EditX2", "Scale x to", "Right end of the x range shown on the projection plane"},
-    TEntryWords{"EditY1", "Scale y from", "Lower end of the y range shown on the projection plane"},
-    TEntryWords{"EditY2", "Scale y to",
-                "Upper end of the y range shown on the projection plane; it follows the x range "
-                "and cannot be typed into"},
-    TEntryWords{"EditFi1", "Parameter fi from",
-                "First value of the parameter fi, the longitude on the sphere, in radians"},
-    TEntryWords{"EditFi2", "Parameter fi to",
-                "Last value of the parameter fi, the longitude on the sphere, in radians"},
-    TEntryWords{"EditPsi1", "Parameter psi from",
-                "First value of the parameter psi, the latitude on the sphere, in radians"},
-    TEntryWords{"EditPsi2", "Parameter psi to",
-                "Last value of the parameter psi, the latitude on the sphere, in radians"},
-};
-
-const TEntryWords& WordsOf(const TRunEntry& entry) {
-  for (const TEntryWords& words : EntryWords) {
-    if (words.BoxName == entry.BoxName) return words;
-  }
-  return EntryWords.front();
-}
-
-}  // namespace
-
-std::string_view EntryAccessibleName(const TRunEntry& entry) { return WordsOf(entry).Name; }
-
-std::string_view EntryDescription(const TRunEntry& entry) { return WordsOf(entry).Description; }
-
 std::string NotANumberWarning(std::string_view text, double valueUsed) {
   std::string warning = "\"";
   warning.append(text).append("\" is not a number; the value ");

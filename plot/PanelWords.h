@@ -1,9 +1,9 @@
 #pragma once
 
-// The control panel's words for every front end: its column headings, what each box is for, and
-// the sentences it says of a box (a text that is not a number, an angle that cannot be turned) and
-// of a picture's settings. The desktop's windows and the web page both show these, so that the two
-// panels never word a thing differently.
+// The control panel's words for every front end: its column headings (what each box is for is
+// RunEntryTable's), and the sentences it says of a box (a text that is not a number, an angle that
+// cannot be turned) and of a picture's settings. The desktop's windows and the web page both show
+// these, so that the two panels never word a thing differently.
 
 #include <string>
 #include <string_view>
@@ -14,10 +14,6 @@ namespace kestrune {
 
 // "Projection", "Scale", "Parameters limits".
 std::string_view ColumnHeading(TPanelColumn column);
-
-// What an assistive technology names the entry's box ("Scale x from") and says of it.
-std::string_view EntryAccessibleName(const TRunEntry& entry);
-std::string_view EntryDescription(const TRunEntry& entry);
 
 // "\"abc\" is not a number; the value 0 was used.": a box whose text the number reader took only
 // in part (or not at all), and the value the run used instead.

@@ -59,6 +59,33 @@ class THeadlessHost final : public TPlotHost {
   std::vector<TFamily> StalledFamilies;
 };
 
+// Passes every call of the run to the host it stands for, and notes whether the last run to show
+// the view set its window mapping: the readout reads plane points only then.
+class TWindowNotingHost final : public TPlotHost {
+ public:
+  explicit TWindowNotingHost(TPlotHost& host) : host_(host) {}
+
+  void ShowView() override {
+    windowSet_ = false;
+    host_.ShowView();
+  }
+  void RepaintView() override { host_.RepaintView(); }
+  void ProcessEvents() override { host_.ProcessEvents(); }
+  void WindowSet() override {
+    windowSet_ = true;
+    host_.WindowSet();
+  }
+  TStalledFamilyAction FamilyStalled(TFamily family) override {
+    return host_.FamilyStalled(family);
+  }
+
+  bool WindowWasSet() const { return windowSet_; }
+
+ private:
+  TPlotHost& host_;
+  bool windowSet_ = false;
+};
+
 // How the run draws a curve once the point buffer holds it. The plain run draws it into the raster
 // in the pen; a traced run (plot/RunTrace.h) records it as well. Called once per curve, so a
 // virtual call costs nothing that shows.

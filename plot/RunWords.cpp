@@ -12,6 +12,7 @@
 #include "engine/LineTrace.h"
 #include "plot/RunReplay.h"
 #include "text/DecimalDigits.h"
+#include "text/DecimalText.h"
 #include "text/ShortestText.h"
 
 namespace kestrune {
@@ -24,91 +25,6 @@ std::string Int(Integer value) {
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
   static_cast<void>(error);  // 32 characters hold any 64-bit integer
   return std::string(digits, end);
-}
-
-// Adds one to the last digit of a run of decimal digits (a point may stand among them); returns
-// whether the carry ran out of the front.
-bool RoundUp(std::string& digits) {
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (*it == '.') continue;
-    if (*it != '9') {
-      ++*it;
-      return false;
-    }
-    *it = '0';
-  }
-  return true;
-}
-
-// The exact decimal expansion of a finite value's magnitude (zero has none): its significant
-// digits, as many as hold it and a few more zeros, and the power of ten of the first. A double's
-// expansion ends within 767 significant digits.
-std::pair<std::string, int> Expansion(const TBinaryValue& magnitude) {
-  const TDecimalNumber exact = RoundedDigits(magnitude, 800);
-  return {exact.Digits,
-          static_cast<int>(exact.Exponent) + static_cast<int>(exact.Digits.size()) - 1};
-}
-
-std::pair<std::string, int> Expansion(double value) {
-  if (value == 0) return {std::string(800, '0'), 0};
-  return Expansion(BinaryValueOf(std::abs(value)));
-}
-
-// The readout and the explanations have always written their numbers as the toolkit of the
-// windows does: the decimal expansion rounded with halves away from zero, where the C library
-// takes them to even, and a zero without its sign.
-std::string FixedText(double value, int decimals) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  const auto [digits, first] = Expansion(value);
-  // The digit at the power of ten `power` of the expansion.
-  const auto digitAt = [&digits = digits, first = first](int power) {
-    const int index = first - power;
-    return index >= 0 && index < static_cast<int>(digits.size())
-               ? digits[static_cast<std::size_t>(index)]
-               : '0';
-  };
-  std::string text;
-  for (int power = std::max(first, 0); power >= 0; --power) text += digitAt(power);
-  if (decimals > 0) text += '.';
-  for (int power = -1; power >= -decimals; --power) text += digitAt(power);
-  if (digitAt(-decimals - 1) >= '5' && RoundUp(text)) text.insert(text.begin(), '1');
-  return (value < 0 ? "-" : "") + text;
-}
-
-// `significant` digits, without the zeros that end them, in exponent form where the exponent is
-// below -4 or not below the count of digits: "0.333333", "1e+06", "1.23457e-05".
-std::string GeneralText(bool negative, std::pair<std::string, int> expansion, int significant);
-
-std::string GeneralText(double value, int significant) {
-  if (!std::isfinite(value)) return FixedText(value, 0);
-  if (value == 0) return "0";
-  return GeneralText(value < 0, Expansion(value), significant);
-}
-
-std::string GeneralText(bool negative, std::pair<std::string, int> expansion, int significant) {
-  auto& [digits, exponent] = expansion;
-  const bool up = digits[static_cast<std::size_t>(significant)] >= '5';
-  digits.resize(static_cast<std::size_t>(significant));
-  if (up && RoundUp(digits)) {
-    digits.insert(digits.begin(), '1');
-    digits.pop_back();
-    ++exponent;
-  }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string text = negative ? "-" : "";
-  if (exponent < -4 || exponent >= significant) {
-    text += digits.substr(0, 1);
-    if (digits.size() > 1) text += '.' + digits.substr(1);
-    text += exponent < 0 ? "e-" : "e+";
-    const std::string power = Int(std::abs(exponent));
-    return text + (power.size() < 2 ? "0" : "") + power;
-  }
-  if (exponent < 0)
-    return text + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-  const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-  if (digits.size() <= whole) return text + digits + std::string(whole - digits.size(), '0');
-  return text + digits.substr(0, whole) + '.' + digits.substr(whole);
 }
 
 std::string Pixel(TScreenPoint pixel) {
@@ -154,8 +70,8 @@ std::string PlaneNumber(double value, double step, TNumberStyle style) {
   if (style == TNumberStyle::AllDigits) return ExplanationNumber(value, style);
   const double decimals = std::ceil(-std::log10(step) - 1e-9) + 1;
   if (!std::isfinite(decimals) || decimals > 17 || std::abs(value) >= 1e15)
-    return GeneralText(value, 17);
-  return FixedText(value, std::max(0, static_cast<int>(decimals)));
+    return GeneralDecimalText(value, 17);
+  return FixedDecimalText(value, std::max(0, static_cast<int>(decimals)));
 }
 
 // The plane points that land on pixel `pixel` along one axis, where the pixel is
@@ -359,8 +275,8 @@ std::string OperandText(const TExtendedParts& value) {
     case TExtendedParts::TKind::Finite:
       break;
   }
-  return GeneralText(value.Negative,
-                     Expansion(TBinaryValue{value.Significand, value.Exponent - 63}), 6);
+  return GeneralDecimalText(value.Negative, TBinaryValue{value.Significand, value.Exponent - 63},
+                            6);
 }
 
 std::string_view StepWords(TRunStep step) {
@@ -448,7 +364,7 @@ std::string_view ParameterWord(TFamily family) {
 
 // The sign of a zero is never the lesson, and "-0" would only puzzle.
 std::string ExplanationNumber(double value, TNumberStyle style) {
-  if (style == TNumberStyle::SixDigits) return GeneralText(value, 6);
+  if (style == TNumberStyle::SixDigits) return GeneralDecimalText(value, 6);
   return value == 0 ? "0" : ShortestText(value);
 }
 

@@ -12,7 +12,7 @@ namespace kestrune {
 TAngleTurn TurnAngle(std::string_view angleText, std::string_view stepText, int steps,
                      std::string_view defaultStep) {
   std::optional<TDecimal> step = ReadDecimal(stepText);
-  if (!step || step->Mantissa == 0) step = ReadDecimal(defaultStep);
+  if (!step || step->Mantissa <= 0) step = ReadDecimal(defaultStep);
 
   std::optional<TDecimal> angle = ReadDecimal(angleText);
   // The value a run would use, as the shortest text of the double it is stored as.

@@ -14,7 +14,8 @@ struct TAngleTurn {
 };
 
 // Turns the angle `angleText` by `steps` times `stepText`. A text that is not a number turns from
-// the value a run would take from it; a step that is not a number, or 0, is the default step.
+// the value a run would take from it; a step that is not a number, or is 0 or below, is the default
+// step.
 TAngleTurn TurnAngle(std::string_view angleText, std::string_view stepText, int steps,
                      std::string_view defaultStep);
 

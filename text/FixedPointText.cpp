@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "text/DecimalDigits.h"
+#include "text/DecimalText.h"
 
 namespace kestrune {
 
@@ -39,14 +40,7 @@ std::string RoundToDigits(const std::string& digits, int kept) {
   std::string result = kept > 0 ? digits.substr(0, static_cast<std::size_t>(kept)) : "";
   const bool roundUp = kept >= 0 && digits[static_cast<std::size_t>(kept)] >= '5';
   if (!roundUp) return result.empty() ? "0" : result;
-  int i = static_cast<int>(result.size()) - 1;
-  while (i >= 0 && result[static_cast<std::size_t>(i)] == '9')
-    result[static_cast<std::size_t>(i--)] = '0';
-  if (i >= 0) {
-    ++result[static_cast<std::size_t>(i)];
-  } else {
-    result.insert(result.begin(), '1');
-  }
+  if (CarryIntoLastDigit(result)) result.insert(result.begin(), '1');
   return result;
 }
 

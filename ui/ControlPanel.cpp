@@ -1,8 +1,10 @@
 #include "ui/ControlPanel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -12,9 +14,7 @@
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
 #include "plot/RunTrace.h"
-#include "text/DecimalSum.h"
-#include "text/FixedPointText.h"
-#include "text/NumberReader.h"
+#include "session/Session.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
 #include "ui/Image.h"
@@ -36,10 +36,12 @@ void TControl_Panel::Guarded(Handler handler) {
   }
 }
 
-void TControl_Panel::Report(const QString& text) {
+void TControl_Panel::Report(const QString& text) { Report(errorReport_, text); }
+
+void TControl_Panel::Report(const TErrorReport& report, const QString& text) {
   reportShown_ = true;
   const auto reportDismissed = qScopeGuard([this] { reportShown_ = false; });
-  errorReport_(text);
+  report(text);
 }
 
 namespace {
@@ -69,8 +71,8 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     if (boxes_[i] == nullptr)
       qFatal("Control_Panel has no edit box %s for an entry", entry.BoxName);
     boxes_[i]->setText(QString::fromLatin1(entry.InitialText));
-    boxes_[i]->setAccessibleName(Shown(EntryAccessibleName(entry)));
-    boxes_[i]->setAccessibleDescription(Shown(EntryDescription(entry)));
+    boxes_[i]->setAccessibleName(QString::fromUtf8(entry.AccessibleName));
+    boxes_[i]->setAccessibleDescription(QString::fromUtf8(entry.Description));
     for (QLabel* label : labels) {
       if (label->buddy() == boxes_[i]) label->setText(QString::fromUtf8(entry.Label));
     }
@@ -81,7 +83,7 @@ TControl_Panel::TControl_Panel(QWidget* parent)
   ui_->EditY2->MakeComputed();
   connect(ui_->Start_Button, &QPushButton::clicked, this, &TControl_Panel::Start);
   connect(ui_->Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
-  for (TEdit* box : {ui_->EditX1, ui_->EditX2, ui_->EditY1})
+  for (TEdit* box : Y2Sources())
     connect(box, &TEdit::Exited, this, [this] { Guarded([this] { SetY2(); }); });
 
   SetDraw3D();
@@ -95,19 +97,27 @@ TControl_Panel::TControl_Panel(QWidget* parent)
                  .beta = *ui_->EditBeta,
                  .start = *ui_->Start_Button,
                  .takesInput = [this] { return !reportShown_; },
-                 .report = [this](const QString& why) { Report(why); }});
+                 .report = [this](const QString& why) { Report(warningReport_, why); }});
 }
 
 // The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach
 // SetY2 while the window is taken down.
 TControl_Panel::~TControl_Panel() {
-  for (TEdit* box : {ui_->EditX1, ui_->EditX2, ui_->EditY1})
-    disconnect(box, nullptr, this, nullptr);
+  for (TEdit* box : Y2Sources()) disconnect(box, nullptr, this, nullptr);
+}
+
+std::vector<TEdit*> TControl_Panel::Y2Sources() const {
+  std::vector<TEdit*> sources;
+  for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
+    if (RunEntryTable[i].SetsY2OnLeaving) sources.push_back(boxes_[i]);
+  return sources;
 }
 
 void TControl_Panel::SetErrorReport(TErrorReport report) { errorReport_ = std::move(report); }
 
 void TControl_Panel::SetNoticeReport(TErrorReport report) { noticeReport_ = std::move(report); }
+
+void TControl_Panel::SetWarningReport(TErrorReport report) { warningReport_ = std::move(report); }
 
 void TControl_Panel::SetSettingsFileQuestion(std::function<QString()> question) {
   settingsOpener_.SetFileQuestion(std::move(question));
@@ -121,29 +131,24 @@ void TControl_Panel::OpenSettings() {
 }
 
 bool TControl_Panel::OpenSettingsFrom(const QString& fileName) {
-  QString why;
-  const std::optional<TPictureSettings> settings = TSettingsOpener::Read(fileName, why);
-  if (!settings) {
-    Report(why);
+  const QSize raster = draw3D_->Image().Raster().size();
+  const TOpenedSettings opened = TSession::OpenSettingsFile(
+      QFile::encodeName(fileName).toStdString(),
+      {raster.width(), raster.height(), draw3D_->ClientWidth(), draw3D_->ClientHeight()});
+  if (!opened.Texts) {
+    Report(QString::fromStdString(opened.Why));
     return false;
   }
-  ShowSettings(*settings);
-  const QString notice = TSettingsOpener::Notice(
-      *settings, draw3D_->Image().Raster().size(),
-      [this](double x1, double x2, double y1) { return ViewShapeY2(x1, x2, y1); });
-  if (!notice.isEmpty()) {
-    reportShown_ = true;
-    const auto noticeDismissed = qScopeGuard([this] { reportShown_ = false; });
-    noticeReport_(notice);
-  }
+  ShowSettings(*opened.Texts);
+  const QString notice = QString::fromStdString(opened.Notice);
+  if (!notice.isEmpty()) Report(noticeReport_, notice);
   return true;
 }
 
 // EditY2 takes no typing: it is written as SetY2 writes it.
-void TControl_Panel::ShowSettings(const TPictureSettings& settings) {
+void TControl_Panel::ShowSettings(const TBoxTexts& texts) {
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i) {
-    const QString text =
-        QString::fromStdString(EntryText(settings.Entries.*RunEntryTable[i].Field));
+    const QString text = QString::fromStdString(texts[i]);
     if (boxes_[i] == ui_->EditY2)
       boxes_[i]->SetComputedText(text);
     else
@@ -164,21 +169,9 @@ void TControl_Panel::SetDraw3D() {
 // A click on Start, or a press by any other route: the keyboard, or an assistive technology's
 // action, which leaves the focus where it was.
 void TControl_Panel::Start() {
-  if (reportShown_ || runsInProgress_ == MaxNestedRuns) return;
+  if (reportShown_ || !draw3D_->Explanation().Session().CanStart()) return;
   TakeFocusToStart();
-  // The view explains the picture once the runs that drew it have ended; a Start while a run
-  // draws records into the same trace.
-  if (runsInProgress_ == 0) draw3D_->Explanation().Forget();
-  ++runsInProgress_;
-  const auto runEnded = qScopeGuard([this] {
-    if (--runsInProgress_ > 0) return;
-    draw3D_->Explanation().SetRun(lastEntries_);
-  });
-  Guarded([this] {
-    // However the run ends, the view shows the raster as it stands before a fault is reported.
-    const auto shown = qScopeGuard([this] { draw3D_->RepaintView(); });
-    Plocha();
-  });
+  Guarded([this] { Plocha(); });
 }
 
 // A mouse click gives Start the focus before it presses it, and leaving the box runs SetY2. Other
@@ -186,34 +179,43 @@ void TControl_Panel::Start() {
 // is not active Qt only notes the new focus and the box gets no exit, so SetY2 is run directly.
 void TControl_Panel::TakeFocusToStart() {
   QWidget* focus = focusWidget();
-  if (focus != ui_->EditX1 && focus != ui_->EditX2 && focus != ui_->EditY1) return;
+  const std::vector<TEdit*> sources = Y2Sources();
+  if (std::find(sources.begin(), sources.end(), focus) == sources.end()) return;
   const int runsBefore = setY2Runs_;
   ui_->Start_Button->setFocus(Qt::OtherFocusReason);
   if (setY2Runs_ == runsBefore) Guarded([this] { SetY2(); });
 }
 
+// The session records the run that draws: the recorder rides on its walks. Events run after
+// every curve, and a Start among them draws its run on top of this one, to its end, before this
+// one goes on.
 void TControl_Panel::Plocha() {
   TRunEntries entries;
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
     entries.*RunEntryTable[i].Field = ReadBox(*boxes_[i]);
-  lastEntries_ = entries;
-  // The run that draws is the run recorded: the recorder rides on its walks.
-  RecordRun(draw3D_->State(), entries, *draw3D_, draw3D_->Explanation().Recording());
-}
-
-void TControl_Panel::SetY2() {
-  ++setY2Runs_;
-  TDrawState& state = draw3D_->State();
-  state.X1 = StoreReal(ReadBox(*ui_->EditX1));
-  state.X2 = StoreReal(ReadBox(*ui_->EditX2));
-  state.Y1 = StoreReal(ReadBox(*ui_->EditY1));
-  state.Y2 = ViewShapeY2(state.X1, state.X2, state.Y1);
-  ui_->EditY2->SetComputedText(QString::fromStdString(FixedPointText(state.Y2)));
+  TRunExplanation& explanation = draw3D_->Explanation();
+  if (!explanation.Start(entries)) return;
+  TStepAnswer step;
+  while ((step = explanation.Step()).State == TRunState::Drawing) draw3D_->ProcessEvents();
+  // However the run ends, the view shows the raster as it stands before a fault is reported.
+  draw3D_->RepaintView();
+  if (step.State == TRunState::Faulted) Report(QString::fromStdString(step.Fault));
 }
 
 // The y limit that keeps the shape of the view's client area as it is now.
-double TControl_Panel::ViewShapeY2(double x1, double x2, double y1) const {
-  return kestrune::ViewShapeY2(x1, x2, y1, draw3D_->ClientWidth(), draw3D_->ClientHeight());
+void TControl_Panel::SetY2() {
+  ++setY2Runs_;
+  const TLeftBox left = draw3D_->Explanation().Session().LeaveBox(
+      ui_->EditX1->text().toStdString(), ui_->EditX2->text().toStdString(),
+      ui_->EditY1->text().toStdString(), draw3D_->ClientWidth(), draw3D_->ClientHeight());
+  // The boxes read, in the order they are read: x from, x to, y from.
+  const std::vector<TEdit*> read = Y2Sources();
+  for (std::size_t i = 0; i < left.Read.size(); ++i) Mark(*read[i], left.Read[i]);
+  if (!left.Fault.empty()) {
+    Report(QString::fromStdString(left.Fault));
+    return;
+  }
+  ui_->EditY2->SetComputedText(QString::fromStdString(left.Y2Text));
 }
 
 // Ends the program at once, in the middle of a run too: nothing after this is handled, and no
@@ -225,15 +227,16 @@ void TControl_Panel::Exit() {
 }
 
 Extended TControl_Panel::ReadBox(TEdit& box) {
-  const TNumberReading reading = ReadNumber(box.text().toStdString());
-  const double stored = static_cast<double>(reading.Value);
-  if (reading.Valid) {
-    box.ClearMark();
-  } else if (std::isfinite(stored)) {
-    // A value beyond the double range is used nowhere: storing it overflows.
-    box.MarkNotANumber(stored);
-  }
+  const TBoxReading reading = kestrune::ReadBox(box.text().toStdString());
+  Mark(box, reading);
   return reading.Value;
+}
+
+void TControl_Panel::Mark(TEdit& box, const TBoxReading& reading) {
+  if (reading.Mark == TBoxMark::Clear)
+    box.ClearMark();
+  else if (reading.Mark == TBoxMark::Set)
+    box.MarkNotANumber(static_cast<double>(reading.Value));
 }
 
 }  // namespace kestrune

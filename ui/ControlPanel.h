@@ -15,6 +15,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/Extended.h"
 #include "plot/RunEntries.h"
@@ -29,7 +31,7 @@ namespace kestrune {
 
 class TDraw3D;
 class TEdit;
-struct TPictureSettings;
+struct TBoxReading;
 
 // The panel owns its boxes and buttons, its handlers (Start, Plocha, SetY2, Exit), the reports they
 // raise and the view window it makes. Its boxes' initial texts and their labels' words come from
@@ -51,6 +53,8 @@ class TControl_Panel final : public QWidget {
   // Replaces the notice that the view would not draw the picture whose settings were opened
   // (ShowNotice by default).
   void SetNoticeReport(TErrorReport report);
+  // Replaces the warning that a turn key's angle cannot be turned (ShowWarning by default).
+  void SetWarningReport(TErrorReport report);
   // Stands in for the file dialog of Open settings…, for tests.
   void SetSettingsFileQuestion(std::function<QString()> question);
 
@@ -67,16 +71,17 @@ class TControl_Panel final : public QWidget {
   void Plocha();
   void SetY2();
   void Exit();
-  void ShowSettings(const TPictureSettings& settings);
-  // The upper y limit that SetY2 works out from the x range, Y1 and the view's client area.
-  double ViewShapeY2(double x1, double x2, double y1) const;
-  // Shows the error report; the windows take no input until it is dismissed.
+  void ShowSettings(const std::array<std::string, RunEntryTable.size()>& texts);
+  // Shows the error report (or `report`); the windows take no input until it is dismissed.
   void Report(const QString& text);
+  void Report(const TErrorReport& report, const QString& text);
 
   // Reads a box with the number reader, at extended precision: storing the value is where one
   // beyond the double range overflows. Text that is not a number gives the reader's value and
   // marks the box.
   Extended ReadBox(TEdit& box);
+  // Shows on the box what the session's reading of it says.
+  static void Mark(TEdit& box, const TBoxReading& reading);
 
   // Runs a handler; a fault ends it and is reported.
   template <typename Handler>
@@ -84,14 +89,9 @@ class TControl_Panel final : public QWidget {
 
   // Moves the focus out of EditX1, EditX2 or EditY1 to Start, so that SetY2 runs for the box left.
   void TakeFocusToStart();
+  // The boxes whose leaving runs SetY2, in RunEntryTable's order.
+  std::vector<TEdit*> Y2Sources() const;
 
-  // A click on Start while a run lets events through starts a run inside it, one level deeper on
-  // the stack. While a run never ends (Fi1 = Fi2) every click nests one more, and a few thousand
-  // would overflow the stack; from this depth on a click on Start is ignored.
-  static constexpr int MaxNestedRuns = 100;
-  int runsInProgress_ = 0;
-  // The entries the last run read.
-  TRunEntries lastEntries_;
   // While a report is up the windows take no input; routes that bypass its modality, such as an
   // assistive technology's press action, must not start a run either.
   bool reportShown_ = false;
@@ -104,6 +104,7 @@ class TControl_Panel final : public QWidget {
   std::unique_ptr<TDraw3D> draw3D_;
   TErrorReport errorReport_ = ShowErrorReport;
   TErrorReport noticeReport_ = ShowNotice;
+  TErrorReport warningReport_ = ShowWarning;
   TSettingsOpener settingsOpener_;
 };
 

@@ -30,9 +30,8 @@ TDraw3D::TDraw3D(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dr
 
   zoomArea_ = new TZoomArea(*ui_->ScrollBox, *ui_->Panel, *ui_->Image);
   // The readout floats over a corner of the client area, which keeps its size.
-  explanation_ = std::make_unique<TRunExplanation>();
-  readout_ =
-      new TPixelReadout(*ui_->Readout, *ui_->ScrollBox, *ui_->Image, *this, state_, *explanation_);
+  explanation_ = std::make_unique<TRunExplanation>(state_, *this);
+  readout_ = new TPixelReadout(*ui_->Readout, *ui_->ScrollBox, *ui_->Image, *this, *explanation_);
   connect(zoomArea_, &TZoomArea::MouseOverPicture, readout_, &TPixelReadout::Show);
   connect(zoomArea_, &TZoomArea::MouseLeftPicture, readout_, &TPixelReadout::Hide);
   actions_ =
@@ -118,12 +117,7 @@ void TDraw3D::SetImageControlSize(int width, int height) {
 
 void TDraw3D::ShowImage() { ui_->Image->show(); }
 
-void TDraw3D::ShowView() {
-  readout_->SetWindowSet(false);
-  show();
-}
-
-void TDraw3D::WindowSet() { readout_->SetWindowSet(true); }
+void TDraw3D::ShowView() { show(); }
 
 // A repaint, not an update: the pixels of the curve just drawn reach the screen before the run
 // goes on, which a deferred update would not promise while the run holds the event loop. Only the

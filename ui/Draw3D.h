@@ -83,7 +83,6 @@ class TDraw3D final : public QWidget, public TRasterImage, public TPlotHost {
   void ShowView() override;
   void RepaintView() override;
   void ProcessEvents() override;
-  void WindowSet() override;
   TStalledFamilyAction FamilyStalled(TFamily family) override;
 
  protected:

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include "text/Sentence.h"
+
 namespace kestrune {
 
 namespace {
@@ -24,13 +26,16 @@ void ShowNotice(const QString& text) {
   ShowMessage(QMessageBox::Information, QCoreApplication::applicationName(), text);
 }
 
+void ShowWarning(const QString& text) {
+  ShowMessage(QMessageBox::Warning, QCoreApplication::applicationName(), text);
+}
+
 void ShowErrorReportOver(QWidget& parent, const QString& text) {
   ShowMessage(QMessageBox::Critical, parent.windowTitle(), text, &parent);
 }
 
 QString AsSentence(const QString& text) {
-  if (text.isEmpty() || !text.front().isLower()) return text;
-  return text.front().toUpper() + text.sliced(1);
+  return QString::fromStdString(kestrune::AsSentence(text.toStdString()));
 }
 
 }  // namespace kestrune

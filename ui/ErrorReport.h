@@ -19,13 +19,17 @@ void ShowErrorReport(const QString& text);
 // The same for a notice that is no fault: a message box with an information icon.
 void ShowNotice(const QString& text);
 
+// The same for a request that cannot be done, such as a turn that cannot be worked, which is no
+// arithmetic fault of a run: a message box with a warning icon.
+void ShowWarning(const QString& text);
+
 // A report of a window's own, "cannot write ...": the same message box over `parent`, captioned
 // with the parent's title.
 void ShowErrorReportOver(QWidget& parent, const QString& text);
 
-// A report's text as a message box shows it, a sentence that begins with a capital. Reports are
-// written in lower case, as the renderer's messages read after "kestrune-render: ", and every
-// message box of the program shows its text through this.
+// A report's text as a message box shows it, a sentence that begins with a capital
+// (text/Sentence.h, as the page shows it). Every message box of the program shows its text
+// through this.
 QString AsSentence(const QString& text);
 
 }  // namespace kestrune

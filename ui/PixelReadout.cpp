@@ -12,14 +12,12 @@
 namespace kestrune {
 
 TPixelReadout::TPixelReadout(QLabel& label, QScrollArea& scrollBox, TImage& image,
-                             const TRasterImage& raster, const TDrawState& state,
-                             TRunExplanation& explanation)
+                             const TRasterImage& raster, TRunExplanation& explanation)
     : QObject(&label),
       label_(label),
       scrollBox_(scrollBox),
       image_(image),
       raster_(raster),
-      state_(state),
       explanation_(explanation) {
   label_.setAttribute(Qt::WA_TransparentForMouseEvents);
   label_.hide();
@@ -33,11 +31,11 @@ QString TPixelReadout::Text(QPoint pixel) const {
     return {};
   const uchar* bytes = raster.constScanLine(pixel.y()) + 3 * pixel.x();
   const TScreenPoint at{pixel.x(), pixel.y()};
-  const TWindowMapping mapping = state_.Mapping();
-  return ShownLines(ReadoutLines(at, bytes[2], bytes[1], bytes[0], windowSet_ ? &mapping : nullptr,
-                                 explanation_.Trace(), explanation_.ShownWrites(),
-                                 explanation_.NumberStyle()))
-      .join(QLatin1Char('\n'));
+  QStringList lines;
+  for (const TWordLine& line :
+       explanation_.Session().Readout(at, bytes[2], bytes[1], bytes[0], explanation_.ShownWrites()))
+    lines << QString::fromStdString(line.Text);
+  return lines.join(QLatin1Char('\n'));
 }
 
 QString TPixelReadout::Shown() const { return label_.isVisible() ? label_.text() : QString(); }

@@ -19,23 +19,20 @@ struct TDrawState;
 // and colour of the raster pixel under the mouse, and the point of the projection plane it stands
 // for once a run has set its window mapping, and which curve, segment and step of the run wrote it.
 //
-// It owns the label's text and place, and reads the raster, the image's size and the drawing
-// state's window mapping. It never writes any of them, and never moves or resizes anything but
-// its label, so the client area the program reads keeps its size.
+// It owns the label's text and place, reads the raster and the image's size, and takes the words
+// from the session (through TRunExplanation). It never writes any of them, and never moves or
+// resizes anything but its label, so the client area the program reads keeps its size.
 class TPixelReadout final : public QObject {
   Q_OBJECT
 
  public:
   TPixelReadout(QLabel& label, QScrollArea& scrollBox, TImage& image, const TRasterImage& raster,
-                const TDrawState& state, TRunExplanation& explanation);
+                TRunExplanation& explanation);
 
   // What the readout says of a raster pixel (x its column, y its row); empty outside the picture.
   QString Text(QPoint pixel) const;
   // The readout as it stands, empty while hidden.
   QString Shown() const;
-
-  // Whether the last run set its window mapping, so that plane points can be read.
-  void SetWindowSet(bool set) { windowSet_ = set; }
 
   // Shows the readout for the pixel at a point of the image, out of that pixel's way.
   void Show(QPointF imagePoint);
@@ -47,9 +44,7 @@ class TPixelReadout final : public QObject {
   QScrollArea& scrollBox_;
   TImage& image_;
   const TRasterImage& raster_;
-  const TDrawState& state_;
   TRunExplanation& explanation_;
-  bool windowSet_ = false;
 };
 
 }  // namespace kestrune

@@ -12,42 +12,37 @@ QStringList ShownLines(const std::vector<std::string>& lines) {
   return shown;
 }
 
-TRunExplanation::TRunExplanation() : trace_(std::make_unique<TRunTrace>()) {}
+TRunExplanation::TRunExplanation(TDrawState& state, TPlotHost& host) : session_(state, host) {}
 
 TRunExplanation::~TRunExplanation() = default;
 
-// Whatever was worked out for the picture before is of another picture now.
-void TRunExplanation::Forget() {
-  entries_.reset();
-  ended_ = false;
-  shownWrites_.reset();
-  trace_->Clear();
-  emit Changed();
+bool TRunExplanation::Start(const TRunEntries& entries) {
+  const bool alone = session_.RunsInProgress() == 0;
+  if (!session_.Start(entries)) return false;
+  if (alone) {
+    shownWrites_.reset();
+    emit Changed();
+  }
+  return true;
 }
 
-// A picture of several runs cannot be drawn again from one run's entries.
-void TRunExplanation::SetRun(const TRunEntries& entries) {
-  ended_ = true;
-  shownWrites_.reset();
-  if (Mixed())
-    entries_.reset();
-  else
-    entries_ = entries;
-  emit Changed();
+TStepAnswer TRunExplanation::Step() {
+  const TStepAnswer step = session_.Step();
+  if (step.State != TRunState::Drawing && step.RunsInProgress == 0) {
+    shownWrites_.reset();
+    emit Changed();
+  }
+  return step;
 }
-
-bool TRunExplanation::Mixed() const { return ended_ && trace_->Runs.size() > 1; }
-
-const TRunTrace* TRunExplanation::Trace() const { return ended_ ? trace_.get() : nullptr; }
 
 void TRunExplanation::SetAllDigits(bool allDigits) {
-  if (allDigits == allDigits_) return;
-  allDigits_ = allDigits;
+  if (allDigits == session_.AllDigits()) return;
+  session_.SetAllDigits(allDigits);
   emit DigitsChanged(allDigits);
 }
 
 std::size_t TRunExplanation::ShownWrites() const {
-  return shownWrites_.value_or(trace_->Lines.Pixels.size());
+  return shownWrites_.value_or(session_.Recording().Lines.Pixels.size());
 }
 
 }  // namespace kestrune

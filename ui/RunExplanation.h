@@ -12,9 +12,12 @@
 
 #include "plot/RunEntries.h"
 #include "plot/RunWords.h"
+#include "session/Session.h"
 
 namespace kestrune {
 
+struct TDrawState;
+class TPlotHost;
 struct TRunTrace;
 
 // The lines of a text from plot/RunWords.h, as the windows show them.
@@ -24,28 +27,32 @@ QStringList ShownLines(const std::vector<std::string>& lines);
 // pixel last, in which case of the line rasterizer, at which step and with which decision value,
 // how many writes came before, and which pixels no line touched.
 //
-// It owns the trace of the picture shown: the drawing run records into it as it draws (Recording),
-// and a run started while that one drew records into it too, as the next run. It holds the
-// entries of the last run, and never writes the view's raster or the drawing state. It says when
-// the run it explains changes, so that what shows the trace can follow.
+// It is the desktop's door to the session (session/Session.h), which owns the runs in progress,
+// the trace of the picture shown and the entries of its run: a Start goes through it, and it says
+// when the run it explains changes, so that what shows the trace can follow. It holds what only
+// the desktop's windows ask for: how many writes the replay shows. It never writes the view's
+// raster or the drawing state but through the session's runs.
 class TRunExplanation final : public QObject {
   Q_OBJECT
 
  public:
-  TRunExplanation();
+  // The runs draw through `state` and ask `host` what the view does.
+  TRunExplanation(TDrawState& state, TPlotHost& host);
   ~TRunExplanation() override;
 
-  // A Start that came alone: the trace is emptied for the run about to draw.
-  void Forget();
-  // What the drawing runs record into, from Forget on.
-  TRunTrace& Recording() { return *trace_; }
-  // The runs that drew the picture have ended (or faulted); `entries` are the last one's.
-  void SetRun(const TRunEntries& entries);
+  TSession& Session() { return session_; }
+  const TSession& Session() const { return session_; }
+
+  // Start: false, with nothing done, where the session starts no run. Started alone, the run
+  // forgets the picture there was.
+  bool Start(const TRunEntries& entries);
+  // One curve of the run on top; once the last run in progress has ended, the picture is theirs.
+  TStepAnswer Step();
 
   // The entries of the run whose picture the view shows; empty where it is not one run's.
-  const std::optional<TRunEntries>& Entries() const { return entries_; }
+  const std::optional<TRunEntries>& Entries() const { return session_.Entries(); }
   // Whether the picture is not one run's: a Start came while a run was drawing.
-  bool Mixed() const;
+  bool Mixed() const { return session_.Mixed(); }
 
   // The replay shows the picture as it stood after the trace's first `writes` pixel writes;
   // none: the view shows the run's whole picture. The readout then speaks of those writes alone.
@@ -55,30 +62,23 @@ class TRunExplanation final : public QObject {
   std::size_t ShownWrites() const;
 
   // The trace of the picture shown; nullptr while a run draws, or before any has.
-  const TRunTrace* Trace() const;
+  const TRunTrace* Trace() const { return session_.Trace(); }
 
   // Whether the readout and the replay write numbers with all their digits (the shortest text
   // that reads back to the stored value) rather than six significant ones.
-  bool AllDigits() const { return allDigits_; }
+  bool AllDigits() const { return session_.AllDigits(); }
   void SetAllDigits(bool allDigits);
-  TNumberStyle NumberStyle() const {
-    return allDigits_ ? TNumberStyle::AllDigits : TNumberStyle::SixDigits;
-  }
+  TNumberStyle NumberStyle() const { return session_.NumberStyle(); }
 
  signals:
-  // SetRun or Forget: the trace there was is gone.
+  // A Start that came alone, or the end of the last run in progress: the trace there was is gone.
   void Changed();
   // The numbers are to be written with all their digits, or with six.
   void DigitsChanged(bool allDigits);
 
  private:
-  std::optional<TRunEntries> entries_;
-  // Whether the runs recorded in the trace have ended.
-  bool ended_ = false;
-  // Kept from run to run, its memory with it: a fresh trace would cost the drawing run its pages.
-  std::unique_ptr<TRunTrace> trace_;
+  TSession session_;
   std::optional<std::size_t> shownWrites_;
-  bool allDigits_ = false;
 };
 
 }  // namespace kestrune

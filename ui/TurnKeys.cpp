@@ -4,12 +4,11 @@
 #include <QAction>
 #include <QSettings>
 #include <QWidget>
-#include <algorithm>
 #include <utility>
 
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
-#include "text/AngleTurn.h"
+#include "session/Session.h"
 #include "ui/Edit.h"
 
 namespace kestrune {
@@ -18,42 +17,43 @@ TTurnKeys::TTurnKeys(QWidget& panel, QWidget& view, TPanelParts parts)
     : QObject(&panel),
       parts_(std::move(parts)),
       step_(QSettings(QStringLiteral("Kestrune"), QStringLiteral("kestrune"))
-                .value(QStringLiteral("view/turnStep"), QString::fromLatin1(DefaultTurnStep))
-                .toString()) {
+                .value(QStringLiteral("view/turnStep"),
+                       QString::fromLatin1(DefaultTurnStep.data(),
+                                           static_cast<qsizetype>(DefaultTurnStep.size())))
+                .toString()
+                .toStdString()) {
   const struct {
     QKeyCombination key;
-    TEdit* box;
-    int steps;
     TTurn turn;
   } turns[] = {
-      {Qt::ALT | Qt::Key_Right, &parts_.alfa, TurnSteps(TTurn::Right), TTurn::Right},
-      {Qt::ALT | Qt::Key_Left, &parts_.alfa, TurnSteps(TTurn::Left), TTurn::Left},
-      {Qt::ALT | Qt::Key_Up, &parts_.beta, TurnSteps(TTurn::Up), TTurn::Up},
-      {Qt::ALT | Qt::Key_Down, &parts_.beta, TurnSteps(TTurn::Down), TTurn::Down},
+      {Qt::ALT | Qt::Key_Right, TTurn::Right},
+      {Qt::ALT | Qt::Key_Left, TTurn::Left},
+      {Qt::ALT | Qt::Key_Up, TTurn::Up},
+      {Qt::ALT | Qt::Key_Down, TTurn::Down},
   };
   for (const auto& turn : turns) {
     auto* action = new QAction(QString::fromUtf8(TurnName(turn.turn)), this);
     action->setShortcut(QKeySequence(turn.key));
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this,
-            [this, box = turn.box, steps = turn.steps] { Turn(*box, steps); });
+    connect(action, &QAction::triggered, this, [this, which = turn.turn] { Turn(which); });
     panel.addAction(action);
     view.addAction(action);
   }
 }
 
-void TTurnKeys::Turn(TEdit& box, int steps) {
+TEdit& TTurnKeys::Box(TTurn turn) const {
+  return &TurnedEntry(turn) == FindRunEntry("alfa") ? parts_.alfa : parts_.beta;
+}
+
+void TTurnKeys::Turn(TTurn turn) {
   if (!parts_.takesInput()) return;
-  const TAngleTurn turn =
-      TurnAngle(box.text().toStdString(), step_.toStdString(), steps, DefaultTurnStep);
-  if (turn.Text.empty()) {
-    const TRunEntry& entry = *std::find_if(
-        RunEntryTable.begin(), RunEntryTable.end(),
-        [&box](const TRunEntry& row) { return box.objectName() == QLatin1String(row.BoxName); });
-    parts_.report(QString::fromStdString(CannotTurnLine(entry, turn.Why)));
+  TEdit& box = Box(turn);
+  const TTurnAnswer answer = TSession::Turn(turn, box.text().toStdString(), step_);
+  if (answer.Text.empty()) {
+    parts_.report(QString::fromStdString(answer.Why));
     return;
   }
-  box.setText(QString::fromStdString(turn.Text));
+  box.setText(QString::fromStdString(answer.Text));
   parts_.start.click();
 }
 

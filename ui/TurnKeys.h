@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <string>
+
+#include "plot/PanelWords.h"
 
 class QAbstractButton;
 class QWidget;
@@ -16,16 +19,14 @@ class TEdit;
 // click would.
 //
 // It owns the four actions and the step of a turn, read from the setting "view/turnStep" once,
-// when the keys are made. It writes only the text of the angle's box and presses Start; it never
+// when the keys are made (the session's rule gives 5 degrees where it is missing, not a number,
+// or 0 or below). It writes only the text of the angle's box and presses Start; it never
 // reads the other boxes or runs the plot itself. Whether a turn may happen now, and how a turn
 // that cannot happen is reported, are the control panel's to say.
 class TTurnKeys final : public QObject {
   Q_OBJECT
 
  public:
-  // The step of a turn, in degrees, unless the setting gives another.
-  static constexpr const char* DefaultTurnStep = "5";
-
   struct TPanelParts {
     TEdit& alfa;
     TEdit& beta;
@@ -39,14 +40,15 @@ class TTurnKeys final : public QObject {
   // Adds the keys to both windows; the panel owns them.
   TTurnKeys(QWidget& panel, QWidget& view, TPanelParts parts);
 
-  // Adds `steps` turning steps to the angle in `box`, as text a user could have typed, and
-  // presses Start as a click would. A box whose angle cannot be turned says why, as a fault of
-  // Start would.
-  void Turn(TEdit& box, int steps);
+  // Turns the angle by one step, as text a user could have typed, and presses Start as a click
+  // would. A box whose angle cannot be turned says why.
+  void Turn(TTurn turn);
 
  private:
+  TEdit& Box(TTurn turn) const;
+
   TPanelParts parts_;
-  QString step_;
+  std::string step_;
 };
 
 }  // namespace kestrune

@@ -1,42 +1,32 @@
-// The web page's side of the program: the same run, trace, replay and words as the desktop's,
+// The web page's side of the program: the session below both front ends (session/Session.h),
 // called from JavaScript through embind. The page owns no numbers and no sentences: it asks here
-// for every box it reads, every picture it shows and every line it writes.
+// for every box it reads, every picture it shows and every line it writes, and this file only
+// turns the session's answers into JavaScript values.
 //
-// The run goes one curve a Step() (TRecordingRun), so that the page can give the browser a frame
-// between two curves, as the desktop lets its events run. A Start while a run draws begins a run
-// that draws to its end before the one it interrupted goes on, as a Start inside the desktop's
-// event loop does: the runs in progress are a stack, and Step() works on the top one.
+// The run goes one curve a step(), so that the page can give the browser a frame between two
+// curves, as the desktop lets its events run between the session's steps.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <new>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
-#include "engine/Extended.h"
 #include "engine/RasterImage.h"
-#include "picture/PictureSettings.h"
-#include "picture/SettingsWords.h"
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
-#include "text/AngleTurn.h"
-#include "text/FixedPointText.h"
-#include "text/NumberReader.h"
-#include "tools/kestrune-render/RenderOptions.h"
+#include "session/Session.h"
+#include "text/Sentence.h"
 
 namespace kestrune {
 namespace {
@@ -44,11 +34,7 @@ namespace {
 using emscripten::val;
 
 constexpr int ViewSide = 500;
-// The desktop's Start does nothing while this many runs are in progress.
-constexpr int MostRunsInProgress = 100;
-// A chosen picture larger than this is not read for its settings.
-constexpr double LargestOpenedPicture = 64.0 * 1024 * 1024;
-constexpr const char* TurnStep = "5";
+constexpr TViewSizes View{ViewSide, ViewSide, ViewSide, ViewSide};
 
 // The view's raster in memory, three bytes a pixel (blue, green, red) as the engine writes it, and
 // the box of the pixels written since the page last took them.
@@ -110,25 +96,11 @@ class TWebImage final : public TRasterImage {
 // never ends goes on drawing, as on the desktop, until Exit.
 class TWebHost final : public TPlotHost {
  public:
-  void ShowView() override { windowSet = false; }
+  void ShowView() override {}
   void RepaintView() override {}
   void ProcessEvents() override {}
-  void WindowSet() override { windowSet = true; }
   TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::KeepDrawing; }
-
-  bool windowSet = false;
 };
-
-// The desktop's report of an error: its text as a sentence, capital first.
-std::string AsSentence(std::string text) {
-  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
-    text.front() = static_cast<char>(text.front() - 'a' + 'A');
-  return text;
-}
-
-std::string FaultReport(const std::exception& fault) {
-  return AsSentence(std::string(fault.what()) + ".");
-}
 
 val Strings(const std::vector<std::string>& lines) {
   val array = val::array();
@@ -136,111 +108,88 @@ val Strings(const std::vector<std::string>& lines) {
   return array;
 }
 
-std::vector<std::string> StringsOf(const val& array) {
-  std::vector<std::string> strings;
-  const auto length = array["length"].as<unsigned>();
-  for (unsigned i = 0; i < length; ++i) strings.push_back(array[i].as<std::string>());
-  return strings;
+val Bytes(const std::string& bytes) {
+  return val::global("Uint8Array")
+      .new_(emscripten::typed_memory_view(bytes.size(),
+                                          reinterpret_cast<const std::uint8_t*>(bytes.data())));
 }
 
-class TSession {
+val TextOrWhy(const TTextOrWhy& answer, const char* textName) {
+  val result = val::object();
+  if (answer.Why.empty())
+    result.set(textName, answer.Text);
+  else
+    result.set("why", answer.Why);
+  return result;
+}
+
+val WordLines(const std::vector<TWordLine>& lines) {
+  val rows = val::array();
+  for (const TWordLine& line : lines) {
+    val row = val::object();
+    row.set("text", line.Text);
+    row.set("event", static_cast<double>(line.Event));
+    rows.call<void>("push", row);
+  }
+  return rows;
+}
+
+bool InView(int x, int y) { return x >= 0 && y >= 0 && x < ViewSide && y < ViewSide; }
+
+// The session of the page's one view, with the raster the page shows and the replay it opens.
+class TPageSession {
  public:
-  TSession() {
+  TPageSession() {
     state_.SetImageSize(ViewSide, ViewSide);
     state_.ClearImage(255, 255, 255);
     rgba_.assign(static_cast<std::size_t>(ViewSide) * ViewSide * 4, 255);
   }
 
-  // The ten boxes' texts in the order of RunEntryTable -> what each box shows of its reading:
-  // {mark: "clear" | "set" | "keep", warning}. A value beyond the double range is used nowhere
-  // (storing it overflows), so it leaves the box's mark as it was.
+  // A box's text -> what the box shows of its reading: {mark: "clear" | "set" | "keep", warning}.
   static val Reading(const std::string& text) {
-    const TNumberReading reading = ReadNumber(text);
-    const double stored = static_cast<double>(reading.Value);
+    const TBoxReading reading = ReadBox(text);
     val result = val::object();
-    if (reading.Valid) {
-      result.set("mark", std::string("clear"));
-    } else if (std::isfinite(stored)) {
-      result.set("mark", std::string("set"));
-      result.set("warning", NotANumberWarning(text, stored));
-    } else {
-      result.set("mark", std::string("keep"));
-    }
+    result.set("mark", std::string(reading.Mark == TBoxMark::Clear ? "clear"
+                                   : reading.Mark == TBoxMark::Set ? "set"
+                                                                   : "keep"));
+    if (reading.Mark == TBoxMark::Set) result.set("warning", reading.Warning);
     return result;
   }
 
-  // Leaving x from, x to or y from: the three are stored and y to follows them and the view's
-  // shape. {y2, fault}.
+  // Leaving x from, x to or y from: {y2} or {fault}.
   val SetY2(const std::string& x1, const std::string& x2, const std::string& y1) {
+    const TLeftBox left = session_.LeaveBox(x1, x2, y1, ViewSide, ViewSide);
     val result = val::object();
-    try {
-      state_.X1 = StoreReal(ReadNumber(x1).Value);
-      state_.X2 = StoreReal(ReadNumber(x2).Value);
-      state_.Y1 = StoreReal(ReadNumber(y1).Value);
-      state_.Y2 = ViewShapeY2(state_.X1, state_.X2, state_.Y1);
-      result.set("y2", FixedPointText(state_.Y2));
-    } catch (const std::exception& fault) {
-      result.set("fault", FaultReport(fault));
-    }
+    if (left.Fault.empty())
+      result.set("y2", left.Y2Text);
+    else
+      result.set("fault", left.Fault);
     return result;
   }
 
-  // The y limit that keeps the view's square shape.
-  static double ViewShapeY2(double x1, double x2, double y1) {
-    return kestrune::ViewShapeY2(x1, x2, y1, ViewSide, ViewSide);
-  }
-
-  // Start: false where the desktop's would do nothing.
+  // Start with the ten boxes' texts in RunEntryTable's order: false where it starts no run.
   bool Start(const val& texts) {
-    if (runs_.size() >= MostRunsInProgress) return false;
-    const std::vector<std::string> boxes = StringsOf(texts);
-    if (boxes.size() != RunEntryTable.size()) return false;
-    if (runs_.empty()) Forget();
-    TRunEntries entries;
-    for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
-      entries.*RunEntryTable[i].Field = ReadNumber(boxes[i]).Value;
-    lastEntries_ = entries;
-    runs_.push_back(std::make_unique<TRecordingRun>(state_, entries, host_, trace_));
-    return true;
+    if (texts["length"].as<unsigned>() != RunEntryTable.size()) return false;
+    TBoxTexts boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = texts[i].as<std::string>();
+    if (session_.RunsInProgress() == 0) CloseReplay();
+    return session_.Start(boxes);
   }
 
-  // One curve of the run on top: {state: "drawing" | "ended" | "faulted", fault, runs}, runs being
-  // the runs still in progress.
+  // One curve of the run on top: {state: "drawing" | "ended" | "faulted", fault, runs}.
   val Step() {
+    const TStepAnswer step = session_.Step();
     val result = val::object();
-    std::string state = "drawing";
-    if (runs_.empty()) {
-      state = "ended";
-    } else {
-      try {
-        if (!runs_.back()->Step()) {
-          RunEnded();
-          state = "ended";
-        }
-      } catch (const ArithmeticFault& fault) {
-        RunEnded();
-        state = "faulted";
-        result.set("fault", FaultReport(fault));
-      } catch (const std::bad_alloc&) {
-        RunEnded();
-        state = "faulted";
-        result.set("fault", std::string("Not enough memory for the run."));
-      }
-    }
-    result.set("state", state);
-    result.set("runs", static_cast<int>(runs_.size()));
+    result.set("state", std::string(step.State == TRunState::Drawing ? "drawing"
+                                    : step.State == TRunState::Ended ? "ended"
+                                                                     : "faulted"));
+    if (step.State == TRunState::Faulted) result.set("fault", step.Fault);
+    result.set("runs", step.RunsInProgress);
     return result;
   }
 
-  // Exit: every run in progress is dropped where it stands; the picture keeps what they drew.
-  void Stop() {
-    if (runs_.empty()) return;
-    runs_.clear();
-    ended_ = true;
-    explained_.reset();
-  }
-
-  int RunsInProgress() const { return static_cast<int>(runs_.size()); }
+  void Stop() { session_.Stop(); }
+  int RunsInProgress() const { return session_.RunsInProgress(); }
 
   // The RGBA bytes of the shown raster (the replay's while it is open) that changed since the
   // last call: {x, y, width, height}, the bytes at RgbaAddress() for the whole raster.
@@ -267,70 +216,46 @@ class TSession {
 
   // The whole raster as red, green, blue bytes, top row first.
   val Rgb() const {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(ViewSide) * ViewSide * 3);
+    std::string rgb(static_cast<std::size_t>(ViewSide) * ViewSide * 3, '\0');
     for (int y = 0; y < ViewSide; ++y) {
       const std::uint8_t* from = image_.ScanLine(y);
-      std::uint8_t* to = rgb.data() + static_cast<std::size_t>(y) * ViewSide * 3;
+      char* to = rgb.data() + static_cast<std::size_t>(y) * ViewSide * 3;
       for (int x = 0; x < ViewSide; ++x, from += 3, to += 3) {
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
+        to[0] = static_cast<char>(from[2]);
+        to[1] = static_cast<char>(from[1]);
+        to[2] = static_cast<char>(from[0]);
       }
     }
-    return val::global("Uint8Array").new_(emscripten::typed_memory_view(rgb.size(), rgb.data()));
+    return Bytes(rgb);
   }
 
-  // The readout of pixel (x, y) as the view shows it now: [{text, event}], event being the
-  // replay position just after the write the line names (0 where it names none).
+  // The readout of pixel (x, y) as the view shows it now: [{text, event}].
   val Readout(int x, int y) const {
-    val lines = val::array();
-    if (x < 0 || y < 0 || x >= ViewSide || y >= ViewSide) return lines;
+    if (!InView(x, y)) return val::array();
     const std::uint8_t* bytes = ShownRow(y) + 3 * x;
-    const TWindowMapping mapping = state_.Mapping();
-    const bool explained = ended_ && runs_.empty();
-    for (const TWordLine& line :
-         ReadoutWordLines({x, y}, bytes[2], bytes[1], bytes[0],
-                          host_.windowSet ? &mapping : nullptr, explained ? &trace_ : nullptr,
-                          replay_ ? ReplayWrites() : trace_.Lines.Pixels.size(), style_)) {
-      val row = val::object();
-      row.set("text", line.Text);
-      row.set("event", static_cast<double>(line.Event));
-      lines.call<void>("push", row);
-    }
-    return lines;
+    return WordLines(session_.Readout({x, y}, bytes[2], bytes[1], bytes[0],
+                                      replay_ ? std::optional(ReplayWrites()) : std::nullopt));
   }
 
-  // The writes of pixel (x, y) in the whole run, in order, as the readout names them (up to
-  // ListedPixelWrites, then the last): [{event, lines}], event being the replay position a jump
-  // to the write goes to. None while a run draws or before any has ended.
+  // The writes of pixel (x, y) in the whole run: [{event, lines}].
   val Writes(int x, int y) const {
     val writes = val::array();
-    if (!ended_ || !runs_.empty() || x < 0 || y < 0 || x >= ViewSide || y >= ViewSide)
-      return writes;
-    val current = val::null();
-    std::size_t currentEvent = 0;
-    for (const TWordLine& line :
-         PixelWordLines(trace_, {x, y}, trace_.Lines.Pixels.size(), style_)) {
-      if (line.Event == 0) continue;
-      if (line.Event != currentEvent || current.isNull()) {
-        current = val::object();
-        current.set("event", static_cast<double>(line.Event));
-        current.set("lines", val::array());
-        writes.call<void>("push", current);
-        currentEvent = line.Event;
-      }
-      current["lines"].call<void>("push", line.Text);
+    if (!InView(x, y)) return writes;
+    for (const TPixelWriteLines& write : session_.Writes({x, y})) {
+      val row = val::object();
+      row.set("event", static_cast<double>(write.Event));
+      row.set("lines", Strings(write.Lines));
+      writes.call<void>("push", row);
     }
     return writes;
   }
 
-  // The numbers of the readout and the step text: six digits, or all a double needs.
-  void SetAllDigits(bool all) { style_ = all ? TNumberStyle::AllDigits : TNumberStyle::SixDigits; }
+  void SetAllDigits(bool all) { session_.SetAllDigits(all); }
 
   // The replay of the picture's trace, from its end; false while a run draws or before any has.
   bool OpenReplay() {
-    if (!ended_ || !runs_.empty()) return false;
-    replay_ = std::make_unique<TRunReplay>(trace_, ViewSide, ViewSide);
+    if (session_.Trace() == nullptr) return false;
+    replay_ = std::make_unique<TRunReplay>(*session_.Trace(), ViewSide, ViewSide);
     replayDirty_ = true;
     return true;
   }
@@ -379,9 +304,10 @@ class TSession {
   val ReplayState() const {
     val result = val::object();
     if (!replay_) return result;
+    const TRunTrace& trace = *session_.Trace();
     result.set("position", static_cast<double>(replay_->Position()));
     result.set("steps", static_cast<double>(replay_->Steps()));
-    result.set("lines", Strings(ReplayStepLines(*replay_, style_)));
+    result.set("lines", Strings(ReplayStepLines(*replay_, session_.NumberStyle())));
     if (const TSegmentTrace* segment = replay_->CurrentSegment()) {
       val mark = val::object();
       mark.set("px", segment->PPixel.x);
@@ -391,8 +317,8 @@ class TSession {
       // A walked segment's pixels follow the line between its end pixels' centres.
       mark.set("walked", !segment->LeftOutBecause.has_value());
       if (segment->InSpace) {
-        const TUnroundedPixel p = trace_.UnroundedP(*segment);
-        const TUnroundedPixel q = trace_.UnroundedQ(*segment);
+        const TUnroundedPixel p = trace.UnroundedP(*segment);
+        const TUnroundedPixel q = trace.UnroundedQ(*segment);
         mark.set("idealPx", p.Column + 0.5);
         mark.set("idealPy", p.Row + 0.5);
         mark.set("idealQx", q.Column + 0.5);
@@ -401,9 +327,9 @@ class TSession {
       val written = val::array();
       const std::uint32_t index = replay_->Current()->Segment;
       const std::size_t done = ReplayWrites();
-      const std::span<const TPixelWrite> writes = trace_.WritesOf(index);
+      const std::span<const TPixelWrite> writes = trace.WritesOf(index);
       for (const TPixelWrite& write : writes) {
-        if (static_cast<std::size_t>(&write - trace_.Lines.Pixels.data()) >= done) break;
+        if (static_cast<std::size_t>(&write - trace.Lines.Pixels.data()) >= done) break;
         written.call<void>("push", write.Column);
         written.call<void>("push", write.Row);
       }
@@ -413,57 +339,42 @@ class TSession {
     return result;
   }
 
-  // The command that draws the picture again, or why there is none: {text} or {why}.
+  // The command that draws the picture again: {text} or {why}.
   val Command() const {
-    val result = val::object();
-    if (!explained_)
-      result.set("why", AsSentence(std::string(NoSettingsToCopyLine())));
-    else
-      result.set("text", RenderCommand({*explained_, ViewSide, ViewSide}, "kestrune.png"));
-    return result;
+    return TextOrWhy(session_.Command(ViewSide, ViewSide, "kestrune.png"), "text");
   }
 
-  // The PNG chunk that carries the settings, or why none goes with the picture: {chunk} or {why}.
+  // The PNG chunk that carries the settings: {chunk} or {why}.
   val SettingsChunk() const {
+    const TTextOrWhy chunk = session_.SettingsChunk(ViewSide, ViewSide);
+    if (!chunk.Why.empty()) return TextOrWhy(chunk, "chunk");
     val result = val::object();
-    if (!explained_) {
-      result.set("why", std::string(NoSettingsGoWithItLine(ended_ && trace_.Runs.size() > 1)));
-    } else {
-      const std::string chunk = PngSettingsChunk({*explained_, ViewSide, ViewSide});
-      result.set("chunk",
-                 val::global("Uint8Array")
-                     .new_(emscripten::typed_memory_view(
-                         chunk.size(), reinterpret_cast<const std::uint8_t*>(chunk.data()))));
-    }
+    result.set("chunk", Bytes(chunk.Text));
     return result;
   }
 
   // A chosen picture's settings: {texts, notice} (the ten boxes' texts in RunEntryTable's order)
-  // or {why}.
+  // or {why}, a sentence.
   static val OpenSettings(const std::string& bytes, const std::string& name) {
+    const TOpenedSettings opened = TSession::OpenSettings(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), name, View);
     val result = val::object();
-    try {
-      const TPictureSettings settings = ReadPictureSettings(
-          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-      std::vector<std::string> texts;
-      for (const TRunEntry& entry : RunEntryTable)
-        texts.push_back(EntryText(settings.Entries.*entry.Field));
-      result.set("texts", Strings(texts));
-      result.set("notice", SettingsNotice(settings, ViewSide, ViewSide, ViewShapeY2));
-    } catch (const TSettingsError& error) {
-      result.set("why", AsSentence(CannotOpenSettingsLine(name + ": " + error.what())));
-    } catch (const std::bad_alloc&) {
-      result.set("why", AsSentence(CannotOpenSettingsLine(name + ": not enough memory")));
+    if (!opened.Texts) {
+      result.set("why", AsSentence(opened.Why));
+      return result;
     }
+    result.set("texts", Strings({opened.Texts->begin(), opened.Texts->end()}));
+    result.set("notice", opened.Notice);
     return result;
   }
 
   static std::string TooLargeToOpen(const std::string& name, double size) {
-    if (size <= LargestOpenedPicture) return {};
-    return AsSentence(CannotOpenSettingsLine(
-        name + ": the file is larger than " +
-        std::to_string(static_cast<long long>(LargestOpenedPicture / 1024 / 1024)) +
-        " MiB, more than a Kestrune picture with its settings needs"));
+    return AsSentence(TSession::TooLargeToOpen(name, static_cast<std::uint64_t>(size)));
+  }
+
+  // Why the file cannot be opened when the browser could not read it, as a sentence.
+  static std::string CannotOpen(const std::string& name, const std::string& why) {
+    return AsSentence(TSession::CannotOpen(name, why));
   }
 
   // A turn key: {box, text} with the angle box's new text, or {why}.
@@ -472,36 +383,17 @@ class TSession {
                        : which == "left" ? TTurn::Left
                        : which == "up"   ? TTurn::Up
                                          : TTurn::Down;
-    const TRunEntry& entry = TurnedEntry(turn);
-    const TAngleTurn turned = TurnAngle(angleText, TurnStep, TurnSteps(turn), TurnStep);
+    const TTurnAnswer answer = TSession::Turn(turn, angleText);
     val result = val::object();
-    result.set("box", std::string(entry.BoxName));
-    if (turned.Text.empty())
-      result.set("why", CannotTurnLine(entry, turned.Why));
+    result.set("box", std::string(answer.Entry->BoxName));
+    if (answer.Text.empty())
+      result.set("why", answer.Why);
     else
-      result.set("text", turned.Text);
+      result.set("text", answer.Text);
     return result;
   }
 
  private:
-  void Forget() {
-    CloseReplay();
-    explained_.reset();
-    ended_ = false;
-    trace_.Clear();
-  }
-
-  void RunEnded() {
-    runs_.pop_back();
-    if (!runs_.empty()) return;
-    ended_ = true;
-    // A picture of several runs cannot be drawn again from one run's entries.
-    if (trace_.Runs.size() > 1)
-      explained_.reset();
-    else
-      explained_ = lastEntries_;
-  }
-
   std::size_t ReplayWrites() const {
     return replay_->Current() != nullptr ? replay_->Current()->WritesAfter : 0;
   }
@@ -520,17 +412,10 @@ class TSession {
   TWebImage image_;
   TDrawState state_{image_};
   TWebHost host_;
-  TRunTrace trace_;
-  std::vector<std::unique_ptr<TRecordingRun>> runs_;
-  TRunEntries lastEntries_;
-  // The entries of the one run whose picture the view shows; empty while runs draw, for a picture
-  // of several runs and for one stopped by Exit.
-  std::optional<TRunEntries> explained_;
-  bool ended_ = false;
+  TSession session_{state_, host_};
   std::unique_ptr<TRunReplay> replay_;
   bool replayDirty_ = false;
   std::vector<std::uint8_t> rgba_;
-  TNumberStyle style_ = TNumberStyle::SixDigits;
 };
 
 // The panel's boxes in RunEntryTable's order, with everything the page shows of them.
@@ -543,8 +428,9 @@ val Entries() {
     row.set("label", std::string(entry.Label));
     row.set("initialText", std::string(entry.InitialText));
     row.set("column", static_cast<int>(entry.Column));
-    row.set("name", std::string(EntryAccessibleName(entry)));
-    row.set("description", std::string(EntryDescription(entry)));
+    row.set("name", std::string(entry.AccessibleName));
+    row.set("description", std::string(entry.Description));
+    row.set("setsY2", entry.SetsY2OnLeaving);
     entries.call<void>("push", row);
   }
   return entries;
@@ -580,34 +466,35 @@ val LineLegends() {
 
 EMSCRIPTEN_BINDINGS(kestrune_web) {
   using namespace emscripten;
-  using kestrune::TSession;
+  using kestrune::TPageSession;
   function("entries", &kestrune::Entries);
   function("headings", &kestrune::Headings);
   function("turnNames", &kestrune::TurnNames);
   function("lineLegends", &kestrune::LineLegends);
-  function("reading", &TSession::Reading);
-  function("openSettings", &TSession::OpenSettings);
-  function("tooLargeToOpen", &TSession::TooLargeToOpen);
-  function("turn", &TSession::Turn);
-  class_<TSession>("Session")
+  function("reading", &TPageSession::Reading);
+  function("openSettings", &TPageSession::OpenSettings);
+  function("tooLargeToOpen", &TPageSession::TooLargeToOpen);
+  function("cannotOpen", &TPageSession::CannotOpen);
+  function("turn", &TPageSession::Turn);
+  class_<TPageSession>("Session")
       .constructor<>()
-      .function("setY2", &TSession::SetY2)
-      .function("start", &TSession::Start)
-      .function("step", &TSession::Step)
-      .function("stop", &TSession::Stop)
-      .function("runsInProgress", &TSession::RunsInProgress)
-      .function("takeChanged", &TSession::TakeChanged)
-      .function("rgbaAddress", &TSession::RgbaAddress)
-      .function("rgb", &TSession::Rgb)
-      .function("readout", &TSession::Readout)
-      .function("writes", &TSession::Writes)
-      .function("setAllDigits", &TSession::SetAllDigits)
-      .function("openReplay", &TSession::OpenReplay)
-      .function("closeReplay", &TSession::CloseReplay)
-      .function("replayOpen", &TSession::ReplayOpen)
-      .function("replayMove", &TSession::ReplayMove)
-      .function("replaySeek", &TSession::ReplaySeek)
-      .function("replayState", &TSession::ReplayState)
-      .function("command", &TSession::Command)
-      .function("settingsChunk", &TSession::SettingsChunk);
+      .function("setY2", &TPageSession::SetY2)
+      .function("start", &TPageSession::Start)
+      .function("step", &TPageSession::Step)
+      .function("stop", &TPageSession::Stop)
+      .function("runsInProgress", &TPageSession::RunsInProgress)
+      .function("takeChanged", &TPageSession::TakeChanged)
+      .function("rgbaAddress", &TPageSession::RgbaAddress)
+      .function("rgb", &TPageSession::Rgb)
+      .function("readout", &TPageSession::Readout)
+      .function("writes", &TPageSession::Writes)
+      .function("setAllDigits", &TPageSession::SetAllDigits)
+      .function("openReplay", &TPageSession::OpenReplay)
+      .function("closeReplay", &TPageSession::CloseReplay)
+      .function("replayOpen", &TPageSession::ReplayOpen)
+      .function("replayMove", &TPageSession::ReplayMove)
+      .function("replaySeek", &TPageSession::ReplaySeek)
+      .function("replayState", &TPageSession::ReplayState)
+      .function("command", &TPageSession::Command)
+      .function("settingsChunk", &TPageSession::SettingsChunk);
 }

@@ -58,28 +58,18 @@ std::vector<std::string> EndRows(const TRunTrace& trace) {
   return rows;
 }
 
-// A host without a screen that knows, as the desktop's does, whether the run set its window
-// mapping: the readout gives a pixel's range in the plane only then.
-class TCaseHost final : public TPlotHost {
- public:
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  void WindowSet() override { windowSet = true; }
-  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::EndFamily; }
-
-  bool windowSet = false;
-};
-
 struct TCaseRun {
   TWhiteCanvas canvas;
   TRunTrace trace;
   bool windowSet = false;
 
   explicit TCaseRun(const TExplanationCase& runCase) : canvas(runCase.Width, runCase.Height) {
-    TCaseHost host;
+    // A host without a screen that knows, as the front ends' does, whether the run set its window
+    // mapping: the readout gives a pixel's range in the plane only then.
+    THeadlessHost headless;
+    TWindowNotingHost host(headless);
     trace = TraceRun(canvas.state, EntriesOf(runCase), host);
-    windowSet = host.windowSet;
+    windowSet = host.WindowWasSet();
   }
 
   std::vector<std::string> Answer(const TExplanationQuery& query) const {

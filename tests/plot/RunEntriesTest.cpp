@@ -57,6 +57,44 @@ TEST(RunEntryTable, NamesEachNumberOnceWithAValidInitialText) {
     EXPECT_EQ(FindRunEntry(key), nullptr);
 }
 
+// Each box has its own name and description for assistive technology, the words both front ends
+// give it; only x from, x to and y from work out y to when they are left.
+TEST(RunEntryTable, GivesEachBoxItsAccessibleWords) {
+  const struct {
+    const char *key, *name, *description;
+    bool setsY2;
+  } expected[] = {
+      {"x1", "Scale x from", "Left end of the x range shown on the projection plane", true},
+      {"x2", "Scale x to", "Right end of the x range shown on the projection plane", true},
+      {"y1", "Scale y from", "Lower end of the y range shown on the projection plane", true},
+      {"y2", "Scale y to",
+       "Upper end of the y range shown on the projection plane; it follows the x range and "
+       "cannot be typed into",
+       false},
+      {"fi1", "Parameter fi from",
+       "First value of the parameter fi, the longitude on the sphere, in radians", false},
+      {"fi2", "Parameter fi to",
+       "Last value of the parameter fi, the longitude on the sphere, in radians", false},
+      {"psi1", "Parameter psi from",
+       "First value of the parameter psi, the latitude on the sphere, in radians", false},
+      {"psi2", "Parameter psi to",
+       "Last value of the parameter psi, the latitude on the sphere, in radians", false},
+      {"alfa", "Horizont. angle", "Horizontal viewing angle in degrees", false},
+      {"beta", "Vertical angle", "Vertical viewing angle in degrees", false},
+  };
+  ASSERT_EQ(std::size(expected), RunEntryTable.size());
+  for (const auto& words : expected) {
+    SCOPED_TRACE(words.key);
+    const TRunEntry* entry = FindRunEntry(words.key);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->AccessibleName, nullptr);
+    ASSERT_NE(entry->Description, nullptr);
+    EXPECT_STREQ(entry->AccessibleName, words.name);
+    EXPECT_STREQ(entry->Description, words.description);
+    EXPECT_EQ(entry->SetsY2OnLeaving, words.setsY2);
+  }
+}
+
 TEST(StoreRunEntries, StoresEachNumberAsTheDoubleNearestToIt) {
   TMemoryImage image;
   TDrawState state(image);

@@ -341,6 +341,28 @@ class ControlPanelTest : public TPanelTest {
     QVERIFY(Difference(RasterOf(View()), before).isEmpty());
   }
 
+  // A turn that cannot be worked is no arithmetic fault: its message box has a warning icon, the
+  // stop icon being the faults'.
+  void turnThatCannotBeWorkedIsAWarning() {
+    Panel().SetWarningReport(ShowWarning);
+    TypeInto(Edit("EditAlfa"), "1e400");
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      text = box->text();
+      icon = box->icon();
+      box->accept();
+    });
+    poll.start(50);
+    QTest::keyClick(&Panel(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY2(text.startsWith("Horizont. angle cannot be turned: "), qPrintable(text));
+    QVERIFY(reports_.isEmpty());
+  }
+
   void setY2RunsBeforeStart() {
     TypeInto(Edit("EditX2"), "5");
     ClickStart();

@@ -62,7 +62,7 @@ enum class TPanelReady { Exposed, Active };
 
 // What the desktop tests share: the control panel, and with it the view, made afresh for every
 // test function by OpenPanel (from init()) and taken down by ClosePanel (from cleanup()). Fault
-// reports are collected in reports_ instead of shown.
+// reports and warnings are collected in reports_ instead of shown.
 class TPanelTest : public QObject {
  protected:
   TControl_Panel& Panel() { return *panel_; }
@@ -77,6 +77,7 @@ class TPanelTest : public QObject {
     InstallAccessibleRoles();
     panel_ = std::make_unique<TControl_Panel>();
     panel_->SetErrorReport([this](const QString& text) { reports_.append(text); });
+    panel_->SetWarningReport([this](const QString& text) { reports_.append(text); });
     panel_->show();
     if (ready == TPanelReady::Active) {
       panel_->activateWindow();

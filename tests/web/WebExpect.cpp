@@ -1,4 +1,5 @@
-// What the page must show, worked out natively with the desktop's words, for the browser tests
+// What the page must show, worked out natively by the session both front ends work in
+// (session/Session.h), with the desktop's words, for the browser tests
 // (tests/web/*.test.js), as JSON on standard output:
 //
 //   kestrune-web-expect cases SEED COUNT
@@ -41,10 +42,9 @@
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
+#include "session/Session.h"
 #include "tests/render/GoldenCases.h"
 #include "tests/render/RandomRenderCases.h"
-#include "text/AngleTurn.h"
-#include "text/FixedPointText.h"
 #include "text/NumberReader.h"
 
 namespace kestrune {
@@ -52,7 +52,7 @@ namespace {
 
 constexpr int ViewSize = 500;
 constexpr std::size_t EntryCount = RunEntryTable.size();
-using TTexts = std::array<std::string, EntryCount>;
+using TTexts = TBoxTexts;
 
 int Usage();
 
@@ -89,42 +89,41 @@ TRunEntries EntriesOf(const TTexts& texts) {
   return entries;
 }
 
-// The page's host: the run draws on a 500 by 500 view, and a family that does not advance is
-// ended after its first curve, where the page would draw that curve until stopped.
-class TExpectHost final : public TPlotHost {
- public:
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  void WindowSet() override { WindowWasSet = true; }
-  TStalledFamilyAction FamilyStalled(TFamily family) override {
-    Stalled.push_back(family);
-    return TStalledFamilyAction::EndFamily;
-  }
-
-  bool WindowWasSet = false;
-  std::vector<TFamily> Stalled;
-};
-
+// The page's session on a 500 by 500 view. A family that does not advance is ended after its
+// first curve, where the page would draw that curve until stopped.
 struct TTracedRun {
   TMemoryImage Image;
   TDrawState State{Image};
-  TExpectHost Host;
-  TRunTrace Trace;
+  THeadlessHost Host;
+  TSession Session{State, Host};
+  // The trace of the run, once it has ended.
+  const TRunTrace* Trace = nullptr;
 };
 
 void Run(const TTexts& texts, TTracedRun& run) {
   run.State.SetImageSize(ViewSize, ViewSize);
   run.State.ClearImage(255, 255, 255);
-  run.Trace = TraceRun(run.State, EntriesOf(texts), run.Host);
+  run.Session.Start(texts);
+  while (run.Session.Step().State == TRunState::Drawing) {
+  }
+  run.Trace = run.Session.Trace();
+}
+
+// The readout of a pixel whose blue, green and red bytes are at `bgr`.
+std::vector<std::string> ReadoutOf(const TTracedRun& run, TScreenPoint pixel,
+                                   const std::uint8_t* bgr, std::size_t shownWrites) {
+  std::vector<std::string> lines;
+  for (const TWordLine& line : run.Session.Readout(pixel, bgr[2], bgr[1], bgr[0], shownWrites))
+    lines.push_back(line.Text);
+  return lines;
 }
 
 std::string CaseJson(const std::string& name, const TTexts& texts) {
   TTracedRun run;
   Run(texts, run);
   std::vector<std::string> stalled;
-  for (const TFamily family : run.Host.Stalled) stalled.emplace_back(FamilyWord(family));
-  const std::optional<TRunFault>& fault = run.Trace.Runs.front().Fault;
+  for (const TFamily family : run.Host.StalledFamilies) stalled.emplace_back(FamilyWord(family));
+  const std::optional<TRunFault>& fault = run.Trace->Runs.front().Fault;
   // Start stores the entries before the run clears the raster: a value that overflows there
   // leaves the picture before it as it was.
   bool stored = true;
@@ -171,12 +170,9 @@ int PrintReadout(const TTexts& texts, const std::vector<int>& pixels) {
   std::cout << "[\n";
   for (std::size_t i = 0; i + 1 < pixels.size(); i += 2) {
     const TScreenPoint pixel{pixels[i], pixels[i + 1]};
-    const std::uint8_t* bgr = run.Image.ScanLine(pixel.y) + 3 * pixel.x;
-    const TWindowMapping mapping = run.State.Mapping();
-    const std::vector<std::string> lines =
-        ReadoutLines(pixel, bgr[2], bgr[1], bgr[0], run.Host.WindowWasSet ? &mapping : nullptr,
-                     &run.Trace, run.Trace.Lines.Pixels.size());
-    std::cout << (i ? ",\n" : "") << Json(lines);
+    std::cout << (i ? ",\n" : "")
+              << Json(ReadoutOf(run, pixel, run.Image.ScanLine(pixel.y) + 3 * pixel.x,
+                                run.Trace->Lines.Pixels.size()));
   }
   std::cout << "\n]\n";
   return 0;
@@ -185,7 +181,7 @@ int PrintReadout(const TTexts& texts, const std::vector<int>& pixels) {
 int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
   TTracedRun run;
   Run(texts, run);
-  TRunReplay replay(run.Trace, ViewSize, ViewSize);
+  TRunReplay replay(*run.Trace, ViewSize, ViewSize);
   const std::map<std::string, std::size_t (TRunReplay::*)() const> jumps{
       {"segment-forward", &TRunReplay::SegmentForward},
       {"segment-back", &TRunReplay::SegmentBack},
@@ -215,14 +211,10 @@ int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
         return second.ec == std::errc() && second.ptr == end;
       }();
       if (!read || column < 0 || row < 0 || column >= ViewSize || row >= ViewSize) return Usage();
-      const TScreenPoint pixel{column, row};
-      const std::uint8_t* bgr = replay.Raster().ScanLine(row) + 3 * column;
-      const TWindowMapping mapping = run.State.Mapping();
       const std::size_t shown = replay.Current() != nullptr ? replay.Current()->WritesAfter : 0;
-      const std::vector<std::string> lines =
-          ReadoutLines(pixel, bgr[2], bgr[1], bgr[0], run.Host.WindowWasSet ? &mapping : nullptr,
-                       &run.Trace, shown);
-      std::cout << (i ? ",\n" : "") << Json(lines);
+      std::cout << (i ? ",\n" : "")
+                << Json(ReadoutOf(run, {column, row}, replay.Raster().ScanLine(row) + 3 * column,
+                                  shown));
       continue;
     } else {
       std::cerr << "kestrune-web-expect: no action " << action << "\n";
@@ -234,19 +226,14 @@ int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
   return 0;
 }
 
-// As the desktop's panel works it out when X1, X2 or Y1 is left: Y2 = (Hc (X2 - X1)) / Wc + Y1,
-// carried at extended precision and rounded once, where it is stored.
+// As the session works it out when X1, X2 or Y1 is left, on a 500 by 500 view.
 int PrintY2(const std::string& x1Text, const std::string& x2Text, const std::string& y1Text) {
-  try {
-    const double x1 = StoreReal(ReadNumber(x1Text).Value);
-    const double x2 = StoreReal(ReadNumber(x2Text).Value);
-    const double y1 = StoreReal(ReadNumber(y1Text).Value);
-    const Extended side = ViewSize;
-    const double y2 = StoreReal(Divide(side * (Extended(x2) - x1), side) + y1);
-    std::cout << "{\"y2\": " << Json(FixedPointText(y2)) << "}\n";
-  } catch (const ArithmeticFault& fault) {
-    std::cout << "{\"fault\": " << Json(FaultLine(fault.Kind())) << "}\n";
-  }
+  TTracedRun run;
+  const TLeftBox left = run.Session.LeaveBox(x1Text, x2Text, y1Text, ViewSize, ViewSize);
+  if (left.Fault.empty())
+    std::cout << "{\"y2\": " << Json(left.Y2Text) << "}\n";
+  else
+    std::cout << "{\"fault\": " << Json(left.Fault) << "}\n";
   return 0;
 }
 
@@ -255,11 +242,10 @@ int PrintTurn(const std::string& angle, const std::string& direction) {
       {"right", TTurn::Right}, {"left", TTurn::Left}, {"up", TTurn::Up}, {"down", TTurn::Down}};
   const auto turn = turns.find(direction);
   if (turn == turns.end()) return Usage();
-  // The desktop's turn step, as its panel starts.
-  const TAngleTurn turned = TurnAngle(angle, "5", TurnSteps(turn->second), "5");
-  const TRunEntry& entry = TurnedEntry(turn->second);
-  std::cout << "{\"box\": " << Json(entry.BoxName) << ", "
-            << (turned.Text.empty() ? "\"why\": " + Json(CannotTurnLine(entry, turned.Why))
+  // By the turn step the desktop starts with.
+  const TTurnAnswer turned = TSession::Turn(turn->second, angle);
+  std::cout << "{\"box\": " << Json(turned.Entry->BoxName) << ", "
+            << (turned.Text.empty() ? "\"why\": " + Json(turned.Why)
                                     : "\"text\": " + Json(turned.Text))
             << "}\n";
   return 0;
