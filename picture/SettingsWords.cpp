@@ -16,6 +16,11 @@ std::string CannotOpenSettingsLine(std::string_view what) {
 
 std::string SettingsNotice(const TPictureSettings& settings, std::string_view name, int width,
                            int height, const TViewShapeY2& y2Rule) {
+  return SettingsNoticeIn(settings, Quoted(name), width, height, y2Rule);
+}
+
+std::string SettingsNoticeIn(const TPictureSettings& settings, std::string_view place, int width,
+                             int height, const TViewShapeY2& y2Rule) {
   std::vector<std::string> notes;
   if (settings.Width != width || settings.Height != height)
     notes.push_back("The picture is " + std::to_string(settings.Width) + " × " +
@@ -23,9 +28,9 @@ std::string SettingsNotice(const TPictureSettings& settings, std::string_view na
                     std::to_string(width) + " × " + std::to_string(height) + " in the view.");
   const TRunEntries& entries = settings.Entries;
   const std::string pictureY2 = EntryText(entries.Y2);
-  // After the picture's size "its" is the picture's; alone, the note names the file.
+  // After the picture's size "its" is the picture's; alone, the note names where it was read.
   const auto y2Note = [&] {
-    return (notes.empty() ? "In " + Quoted(name) + " the upper y limit is "
+    return (notes.empty() ? "In " + std::string(place) + " the upper y limit is "
                           : "Its upper y limit is ") +
            pictureY2;
   };

@@ -23,5 +23,9 @@ using TViewShapeY2 = std::function<double(double x1, double x2, double y1)>;
 // these settings, read from the file `name`; empty when nothing.
 std::string SettingsNotice(const TPictureSettings& settings, std::string_view name, int width,
                            int height, const TViewShapeY2& y2Rule);
+// The same for settings read elsewhere than from a file: `place` names where, as the words "In
+// PLACE the upper y limit is ..." take it ("the link").
+std::string SettingsNoticeIn(const TPictureSettings& settings, std::string_view place, int width,
+                             int height, const TViewShapeY2& y2Rule);
 
 }  // namespace kestrune

@@ -267,7 +267,7 @@ class TLinkReader {
   void FinishY2() {
     TRunEntries& entries = opened_.Link.Entries;
     if (y2Given_) {
-      y2Notice_ = SettingsNotice({entries, width_, height_}, width_, height_, y2Rule_);
+      y2Notice_ = SettingsNoticeIn({entries, width_, height_}, "the link", width_, height_, y2Rule_);
       return;
     }
     if (!limitsTyped_) return;

@@ -65,7 +65,7 @@ TEST(ViewLink, TheRenderersOffCentreCase) {
   const TOpenedLink opened = ReadViewLink(wide, 300, 200, ShapeOf(300, 200));
   EXPECT_EQ(opened.Texts, (TTexts{"-2", "4.5", "-3", "3.5", "0.5", "5", "-1", "1.2", "200", "35"}));
   EXPECT_EQ(opened.Notice,
-            "Its upper y limit is 3.5; leaving x from, x to or y from sets it to 1.33 for the "
+            "In the link the upper y limit is 3.5; leaving x from, x to or y from sets it to 1.33 for the "
             "view's shape.");
 }
 
@@ -81,7 +81,7 @@ TEST(ViewLink, TheTurnedGoldenCaseCarriesItsUpperYLimit) {
   EXPECT_EQ(opened.Texts,
             (TTexts{"-3.5", "3.5", "-3.5", "3.5", "0", "6.28", "-1.57", "1.57", "200", "60"}));
   EXPECT_EQ(opened.Notice,
-            "Its upper y limit is 3.5; leaving x from, x to or y from sets it to 1.75 for the "
+            "In the link the upper y limit is 3.5; leaving x from, x to or y from sets it to 1.75 for the "
             "view's shape.");
 }
 
@@ -157,7 +157,7 @@ TEST(ViewLink, TheLongestLinkWrittenIsRead) {
   const TOpenedLink opened = Read(text);
   // Such limits overflow where they are stored: the link carries y2, and opening it says so.
   const std::string y2Notice =
-      "Its upper y limit is -1.189731495357231765e+4932; leaving x from, x to or y from works it "
+      "In the link the upper y limit is -1.189731495357231765e+4932; leaving x from, x to or y from works it "
       "out for the view's shape and stops at a fault: Floating point overflow.";
   EXPECT_EQ(opened.Notice, y2Notice);
   EXPECT_EQ(opened.Link.Exercise, link.Exercise);
@@ -192,7 +192,7 @@ TEST(ViewLink, AnUpperYLimitGivenIsKept) {
   EXPECT_EQ(kept.Texts[3], "3");
   EXPECT_EQ(kept.Link.Entries.Y2, 3);
   EXPECT_EQ(kept.Notice,
-            "Its upper y limit is 3; leaving x from, x to or y from sets it to 3.50 for the view's "
+            "In the link the upper y limit is 3; leaving x from, x to or y from sets it to 3.50 for the view's "
             "shape.");
   EXPECT_TRUE(ViewLinkText(kept.Link, Square).find("&y2=3&") != std::string::npos);
 }
