@@ -1,4 +1,5 @@
-// The page's dialogs, one modal at a time, and its status line.
+// The page's dialogs, one modal at a time, its status line, and what it announces to a screen
+// reader.
 
 const byId = (id) => document.getElementById(id);
 
@@ -53,6 +54,12 @@ export function guarded(handler) {
 
 export function status(text) {
   byId('Status').textContent = text;
+}
+
+// One short line for a screen reader (the step's line, the chosen pixel's); the lines in full
+// stay on the page, read when asked for.
+export function announce(text) {
+  byId('Announcement').textContent = text ?? '';
 }
 
 export function wire() {

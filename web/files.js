@@ -8,8 +8,7 @@ import * as panel from './panel.js';
 
 const byId = (id) => document.getElementById(id);
 
-// The PNG of the browser's encoder with the settings chunk put in after IHDR, which is always the
-// first chunk: 8 bytes of signature, then 8 + 13 + 4.
+// The PNG of the browser's encoder, with the settings chunk put in after its IHDR.
 async function savePng() {
   const settings = bridge.settingsChunk();
   const rgb = bridge.rgb();
@@ -28,13 +27,16 @@ async function savePng() {
     await showNotice('The browser could not make the PNG.');
     return;
   }
-  let parts = [blob];
+  let png = blob;
   if (settings.chunk) {
-    const png = new Uint8Array(await blob.arrayBuffer());
-    const afterIhdr = 8 + 8 + 13 + 4;
-    parts = [png.subarray(0, afterIhdr), settings.chunk, png.subarray(afterIhdr)];
+    const carrying = bridge.pngWithSettings(new Uint8Array(await blob.arrayBuffer()), settings.chunk);
+    if (carrying.why !== undefined) {
+      await showNotice(`The browser's PNG cannot carry the settings: ${carrying.why}.`);
+      return;
+    }
+    png = carrying.png;
   }
-  const url = URL.createObjectURL(new Blob(parts, { type: 'image/png' }));
+  const url = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
   const link = document.createElement('a');
   link.href = url;
   link.download = 'kestrune.png';

@@ -30,14 +30,16 @@ const turnKeys = { ArrowRight: 'right', ArrowLeft: 'left', ArrowUp: 'up', ArrowD
 
 function onKey(event) {
   if (dialogShown()) return;
+  const target = event.target;
+  // In a text box the keys edit text: Alt+Shift+Left selects a word on a Mac.
+  const typing = target instanceof HTMLInputElement && target.type === 'text';
+  if (typing) return;
   if (event.altKey && event.shiftKey && !event.ctrlKey && !event.metaKey && turnKeys[event.key]) {
     event.preventDefault();
     turn(turnKeys[event.key]);
     return;
   }
-  const target = event.target;
-  const typing = target instanceof HTMLInputElement && target.type === 'text';
-  if (typing || event.ctrlKey || event.metaKey || event.altKey) return;
+  if (event.ctrlKey || event.metaKey || event.altKey) return;
   const move = replay.moveOfKey(event.key);
   if (replay.isOpen() && move && (byId('Replay').contains(target) || target === view)) {
     if (target.type === 'range' && (event.key === 'Home' || event.key === 'End')) return;

@@ -3,16 +3,20 @@
 
 import * as bridge from './bridge.js';
 import { Side } from './bridge.js';
-import { devicePixelsPerPixel } from './view.js';
+import { currentZoom } from './view.js';
 
 const byId = (id) => document.getElementById(id);
 const view = byId('View');
 const overlay = byId('ReplayOverlay');
 
-const GridZoom = 4;
-
 let mark = null;     // what the replay's step marks, or null
 let cursor = null;   // the pixel the readout speaks of, {x, y}, or null
+
+// A colour of the overlay, as both views name it (session/ViewRules.h), for the canvas.
+export function css(name) {
+  const { red, green, blue, alpha } = bridge.colour(name);
+  return alpha === 255 ? `rgb(${red}, ${green}, ${blue})` : `rgba(${red}, ${green}, ${blue}, ${alpha / 255})`;
+}
 
 export function setMark(shown) {
   mark = shown ?? null;
@@ -39,23 +43,23 @@ export function draw() {
     return [left - 1, top - 1, right - left + 2, bottom - top + 2];
   };
   if (bridge.replayOpen() && mark) {
-    const detailed = byId('GridShown').checked && devicePixelsPerPixel() >= GridZoom;
+    const detailed = byId('GridShown').checked && currentZoom() >= bridge.gridZoom();
     if (detailed) drawGrid(g, { at, unit, originX, originY });
     g.setLineDash([4, 3]);
-    g.strokeStyle = 'rgb(0, 90, 255)';
+    g.strokeStyle = css('segment');
     g.lineWidth = 1;
     g.strokeRect(...box(mark.px, mark.py, mark.qx, mark.qy));
     g.setLineDash([]);
     if (detailed) drawLines(g, { at, unit, ratio });
     if (mark.written.length >= 2) {
       const n = mark.written.length;
-      g.strokeStyle = 'rgb(255, 140, 0)';
+      g.strokeStyle = css('pixel');
       g.lineWidth = 2;
       g.strokeRect(...box(mark.written[n - 2], mark.written[n - 1], mark.written[n - 2], mark.written[n - 1]));
     }
   }
   if (cursor) {
-    g.strokeStyle = 'rgb(170, 0, 200)';
+    g.strokeStyle = css('hovered');
     g.lineWidth = Math.max(1, Math.round(ratio));
     g.setLineDash([3, 2]);
     g.strokeRect(...box(cursor.x, cursor.y, cursor.x, cursor.y));
@@ -65,7 +69,7 @@ export function draw() {
 
 // The pixel grid over the part of the raster in sight.
 function drawGrid(g, { at, unit, originX, originY }) {
-  g.strokeStyle = 'rgba(0, 0, 0, 0.24)';
+  g.strokeStyle = css('grid');
   g.lineWidth = 1;
   const first = { x: Math.max(0, Math.floor(-originX / unit)), y: Math.max(0, Math.floor(-originY / unit)) };
   const last = { x: Math.min(Side, Math.ceil((overlay.width - originX) / unit)), y: Math.min(Side, Math.ceil((overlay.height - originY) / unit)) };
@@ -87,7 +91,7 @@ function drawGrid(g, { at, unit, originX, originY }) {
 // rounded ends.
 function drawLines(g, { at, unit, ratio }) {
   const radius = Math.max(1.5, unit / 10);
-  g.fillStyle = 'rgb(0, 0, 0)';
+  g.fillStyle = css('centre');
   for (let i = 0; i + 1 < mark.written.length; i += 2) {
     const [cx, cy] = at(mark.written[i] + 0.5, mark.written[i + 1] + 0.5);
     g.beginPath();
@@ -96,7 +100,7 @@ function drawLines(g, { at, unit, ratio }) {
   }
   if (mark.idealPx !== undefined) {
     const p = at(mark.idealPx, mark.idealPy), q = at(mark.idealQx, mark.idealQy);
-    g.strokeStyle = 'rgb(0, 90, 255)';
+    g.strokeStyle = css('segment');
     g.lineWidth = 2 * ratio;
     g.beginPath();
     g.moveTo(...p);
@@ -112,7 +116,7 @@ function drawLines(g, { at, unit, ratio }) {
   // The line the decision value measures against, between the centres of the rounded end
   // pixels: dashed over the ideal one, so that where the two meet both still show.
   if (mark.walked) {
-    g.strokeStyle = 'rgb(0, 150, 140)';
+    g.strokeStyle = css('roundedLine');
     g.lineWidth = 2 * ratio;
     g.lineCap = 'butt';
     g.setLineDash([3 * ratio, 2 * ratio]);
@@ -125,5 +129,9 @@ function drawLines(g, { at, unit, ratio }) {
 }
 
 export function wire() {
+  // The legend's samples in the lines' colours.
+  byId('IdealLineSample').setAttribute('stroke', css('segment'));
+  byId('RoundedLineSample').setAttribute('stroke', css('roundedLine'));
+  byId('GridZoomText').textContent = String(bridge.gridZoom());
   byId('GridShown').addEventListener('change', draw);
 }

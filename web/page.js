@@ -18,6 +18,8 @@ const byId = (id) => document.getElementById(id);
 
 async function load() {
   await bridge.load();
+  // The page has started: the word of what to do when it does not goes.
+  byId('NotStarted').remove();
   panel.build();
   const legends = bridge.lineLegends();
   byId('IdealLineLegend').textContent = legends.ideal;

@@ -51,7 +51,7 @@ export function build() {
   for (const input of boxes) input.addEventListener('input', () => clearMark(input));
   const names = bridge.turnNames();
   byId('TurnNote').textContent =
-    `Turn keys, anywhere on the page: Alt+Shift+→ ${names.right}, Alt+Shift+← ${names.left}, ` +
+    `Turn keys, anywhere on the page but in a box: Alt+Shift+→ ${names.right}, Alt+Shift+← ${names.left}, ` +
     `Alt+Shift+↑ ${names.up}, Alt+Shift+↓ ${names.down}; each turns by 5 degrees and starts a run.`;
 }
 

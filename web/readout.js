@@ -3,6 +3,7 @@
 
 import * as bridge from './bridge.js';
 import { Side } from './bridge.js';
+import { announce } from './dialogs.js';
 import * as overlay from './overlay.js';
 import { keepInSight } from './view.js';
 
@@ -62,5 +63,6 @@ export function choosePixel(pixel) {
   const y = Math.min(Math.max(pixel.y, 0), Side - 1);
   cursor = { x, y };
   show();
+  announce(byId('Readout').firstElementChild?.textContent);
   keepInSight(x, y);
 }

@@ -2,7 +2,7 @@
 // slider, the step's text and what the overlay marks for the step.
 
 import * as bridge from './bridge.js';
-import { status } from './dialogs.js';
+import { announce, status } from './dialogs.js';
 import * as overlay from './overlay.js';
 import * as readout from './readout.js';
 import { paint } from './view.js';
@@ -55,6 +55,7 @@ function showStep() {
   slider.value = String(state.position);
   slider.setAttribute('aria-valuetext', `step ${state.position} of ${state.steps}`);
   readout.lines(byId('StepText'), state.lines);
+  announce(state.lines[0]);
   overlay.setMark(state.mark);
   paint();
   readout.show();

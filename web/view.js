@@ -11,8 +11,6 @@ const clip = byId('ViewClip');
 const overlay = byId('ReplayOverlay');
 const context = view.getContext('2d', { alpha: false });
 
-const LargestZoom = 16;
-
 let zoom = 1;
 let changed = () => {};
 
@@ -30,30 +28,17 @@ export function paint() {
 
 const ratio = () => window.devicePixelRatio || 1;
 
-export function devicePixelsPerPixel() {
-  return zoom === 1 ? Math.max(1, Math.round(ratio())) : zoom;
-}
+export const currentZoom = () => zoom;
 
-// On a screen of two device pixels to one, 2 is what actual pixels already show, and the first
-// step in goes to 3.
-function zoomedBy(steps) {
-  let z = zoom;
-  for (let i = 0; i < Math.abs(steps); ++i) {
-    if (steps > 0) {
-      ++z;
-      while (z < LargestZoom && z <= Math.round(ratio())) ++z;
-    } else {
-      --z;
-      if (z <= Math.round(ratio())) z = 1;
-    }
-  }
-  return Math.min(Math.max(z, 1), LargestZoom);
+function devicePixelsPerPixel() {
+  return zoom === 1 ? Math.max(1, Math.round(ratio())) : zoom;
 }
 
 // Zooms `steps` steps in (or out, below 0), or to actual pixels with steps of 0, about a point of
 // the scrolled area (its middle unless given).
 export function zoomBy(steps, about) {
-  setZoom(steps === 0 ? 1 : zoomedBy(steps), about);
+  // The desktop's step: by whole device pixels, past every zoom no larger than actual pixels.
+  setZoom(steps === 0 ? 1 : bridge.zoomedBy(zoom, ratio(), steps), about);
 }
 
 function setZoom(z, about) {

@@ -126,9 +126,7 @@ export async function openPage(context, { locale, deviceScaleFactor = 1 } = {}) 
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
-    // The browser asks for a favicon of its own accord; the page has none.
-    if (message.type() === 'error' && !message.location()?.url?.endsWith('/favicon.ico'))
-      page.errors.push(`${message.text()} ${message.location()?.url ?? ''}`);
+    if (message.type() === 'error') page.errors.push(`${message.text()} ${message.location()?.url ?? ''}`);
   });
   if (locale) {
     const session = await page.createCDPSession();

@@ -60,6 +60,9 @@ describe('a run', () => {
         assert.ok(await page.$eval('#FaultDialog', (dialog) => dialog.matches(':modal')),
           'the fault dialog is not modal');
         assert.equal(await page.$eval('#FaultText', (text) => text.textContent.trim()), fault);
+        // The stop icon of the desktop's message box, named for a screen reader.
+        const icon = await page.$('#FaultDialog ::-p-aria([name="Stop"][role="image"])');
+        assert.ok(icon && await icon.isVisible(), 'no stop icon named "Stop" in the fault dialog');
         await expectNativePicture(page, texts, `under the dialog, for ${texts.join(' ')}`);
         // Closed, it leaves the picture as it was.
         await closeFault(page);
