@@ -38,11 +38,13 @@ async function load() {
   performance.mark('kestrune-initial-picture');
 }
 
-// For tests, and harmless: when the page is ready, the raster and the texts it shows.
+// For tests, and harmless: when the page is ready, the raster and the texts it shows, and the
+// curves drawn.
 const ready = load();
 window.kestrune = {
   ready,
   raster: () => ({ width: bridge.Side, height: bridge.Side, rgb: bridge.rgb() }),
   stepText: () => [...byId('StepText').children].map((line) => line.textContent),
   readoutText: () => [...byId('Readout').children].map((line) => line.textContent),
+  curves: run.curvesDrawn,
 };

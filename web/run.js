@@ -12,10 +12,14 @@ import { paint } from './view.js';
 const byId = (id) => document.getElementById(id);
 const view = byId('View');
 
+let curves = 0;          // the curves the runs have drawn since the page loaded
 let driving = false;
 let driven = Promise.resolve();
 let leavingForStart = false;
 let leftForStart = null;
+
+// The curves the runs have drawn since the page loaded, one a step.
+export const curvesDrawn = () => curves;
 
 // The drive of the runs in progress, settled once they have all ended.
 export const runsDriven = () => driven;
@@ -79,6 +83,7 @@ async function drive() {
     while (bridge.runsInProgress() > 0) {
       const stepBegan = performance.now();
       const result = bridge.step();
+      ++curves;
       working += performance.now() - stepBegan;
       if (result.state !== 'drawing') {
         timedPaint();
