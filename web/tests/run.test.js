@@ -162,12 +162,14 @@ describe('a run', () => {
     const page = await openPage(context);
     const texts = await enterTexts(page, withTexts({ [Alfa]: '200', [Beta]: '60' }));
     const start = await viewState(page);
-    // Started, then another tab comes to the front; the run is given time while hidden.
+    // Started, then another tab comes to the front; the run draws on while hidden.
     await page.click('#Start');
     const other = await context.browser.newPage();
     await other.bringToFront();
     assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    const hidden = await curves(page);
+    await page.waitForFunction((drawn, runs) => window.kestrune.curves() > drawn ||
+      Number(document.querySelector('#View').dataset.runs) > runs, { polling: 100 }, hidden, start.runs);
     await page.bringToFront();
     await page.waitForFunction(
       (runs) => Number(document.querySelector('#View').dataset.runs) > runs, { timeout: 30000 },
