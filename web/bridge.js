@@ -16,7 +16,6 @@ export async function load() {
   rules = wasm.viewRules();
 }
 
-export const loaded = () => session !== null;
 
 // ---- What the panel is made of, and the rules below the windows -------------------------------
 
@@ -27,10 +26,9 @@ export const lineLegends = () => wasm.lineLegends();
 export const reading = (text) => wasm.reading(text);
 export const turn = (which, text) => wasm.turn(which, text);
 
-// The desktop's zoom step, its largest zoom, the zoom from which the overlay draws the pixel grid,
+// The desktop's zoom step, the zoom from which the overlay draws the pixel grid,
 // and the overlay's colours ({red, green, blue, alpha}).
 export const zoomedBy = (zoom, devicePixelRatio, steps) => wasm.zoomedBy(zoom, devicePixelRatio, steps);
-export const largestZoom = () => rules.largestZoom;
 export const gridZoom = () => rules.gridZoom;
 export const colour = (name) => rules.colours[name];
 
