@@ -351,6 +351,20 @@ std::string PngSettingsChunk(const TPictureSettings& settings) {
   return chunk;
 }
 
+std::string PngWithSettingsChunk(std::string_view png, std::string_view chunk) {
+  // The signature, then IHDR: its length (13), its type, its 13 bytes and its CRC.
+  constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
+  constexpr std::string_view IhdrHead("\0\0\0\x0dIHDR", 8);
+  constexpr std::size_t AfterIhdr = Signature.size() + IhdrHead.size() + 13 + 4;
+  if (!png.starts_with(Signature)) throw TSettingsError("it is not a PNG");
+  if (png.size() < AfterIhdr || png.substr(Signature.size(), IhdrHead.size()) != IhdrHead)
+    throw TSettingsError("the PNG does not begin with a whole IHDR chunk");
+  std::string result;
+  result.reserve(png.size() + chunk.size());
+  result.append(png.substr(0, AfterIhdr)).append(chunk).append(png.substr(AfterIhdr));
+  return result;
+}
+
 // A named pipe or a device could keep the reader waiting for bytes that never come, and opening a
 // device may do more than open it: such a file is refused by its type before it is opened, and
 // again by the type of what was opened, should the name have changed hands in between.

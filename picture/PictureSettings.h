@@ -79,6 +79,11 @@ TPictureSettings ReadPictureSettings(std::span<const std::uint8_t> picture);
 // picture that Kestrune writes does.
 std::string PngSettingsChunk(const TPictureSettings& settings);
 
+// The PNG `png` with `chunk` (PngSettingsChunk's) put in after its IHDR chunk, which a PNG always
+// has first, as a web page saves the PNG its browser made. A `png` that does not begin with the
+// PNG signature and a whole IHDR chunk is refused: throws TSettingsError.
+std::string PngWithSettingsChunk(std::string_view png, std::string_view chunk);
+
 // The same for a file. A named pipe or a device is refused without reading a byte ("it is not a
 // picture file but a pipe or a device"). Throws TSettingsError, whose message then starts with
 // the file's name.

@@ -498,3 +498,60 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
       .function("command", &TPageSession::Command)
       .function("settingsChunk", &TPageSession::SettingsChunk);
 }
+
+// ---- The rules the page shares with the desktop's view, and the PNG it saves
+// ---------------------
+
+#include "session/ViewRules.h"
+
+namespace kestrune {
+namespace {
+
+val Colour(TOverlayColour colour) {
+  val shown = val::object();
+  shown.set("red", colour.Red);
+  shown.set("green", colour.Green);
+  shown.set("blue", colour.Blue);
+  shown.set("alpha", colour.Alpha);
+  return shown;
+}
+
+// The zooms and the overlay's colours of session/ViewRules.h.
+val ViewRules() {
+  val rules = val::object();
+  rules.set("largestZoom", LargestZoom);
+  rules.set("gridZoom", GridZoom);
+  val colours = val::object();
+  colours.set("segment", Colour(SegmentColour));
+  colours.set("roundedLine", Colour(RoundedLineColour));
+  colours.set("hovered", Colour(HoveredColour));
+  colours.set("pixel", Colour(PixelColour));
+  colours.set("grid", Colour(GridColour));
+  colours.set("centre", Colour(CentreColour));
+  rules.set("colours", colours);
+  return rules;
+}
+
+// The browser's PNG with the settings chunk after its IHDR: {png} (a Uint8Array) or {why}.
+val PngWithSettings(const std::string& png, const std::string& chunk) {
+  val result = val::object();
+  try {
+    const std::string carrying = PngWithSettingsChunk(png, chunk);
+    result.set("png",
+               val::global("Uint8Array")
+                   .new_(emscripten::typed_memory_view(
+                       carrying.size(), reinterpret_cast<const std::uint8_t*>(carrying.data()))));
+  } catch (const TSettingsError& error) {
+    result.set("why", std::string(error.what()));
+  }
+  return result;
+}
+
+}  // namespace
+}  // namespace kestrune
+
+EMSCRIPTEN_BINDINGS(kestrune_web_view) {
+  emscripten::function("zoomedBy", &kestrune::ZoomedBy);
+  emscripten::function("viewRules", &kestrune::ViewRules);
+  emscripten::function("pngWithSettings", &kestrune::PngWithSettings);
+}

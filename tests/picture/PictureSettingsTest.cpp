@@ -148,7 +148,8 @@ TEST_P(SettingsRoundTrip, AChunkPutIntoAPngWithoutSettingsReadsBack) {
   EXPECT_NE(carrying.find(chunk), std::string::npos);
 
   constexpr std::size_t AfterIhdr = 8 + 8 + 13 + 4;
-  const std::string spliced = plain.substr(0, AfterIhdr) + chunk + plain.substr(AfterIhdr);
+  const std::string spliced = PngWithSettingsChunk(plain, chunk);
+  EXPECT_EQ(spliced, plain.substr(0, AfterIhdr) + chunk + plain.substr(AfterIhdr));
   WriteBytes(folder / "spliced.png", spliced);
   for (const TPictureSettings& read :
        {ReadPictureSettings(folder / "spliced.png"),
@@ -158,6 +159,35 @@ TEST_P(SettingsRoundTrip, AChunkPutIntoAPngWithoutSettingsReadsBack) {
     EXPECT_EQ(read.Width, 7);
     EXPECT_EQ(read.Height, 5);
   }
+}
+
+// What does not begin as a PNG does is not given a settings chunk, whatever it holds after.
+TEST(PictureSettings, ASettingsChunkGoesOnlyIntoAPngThatBeginsWithItsIhdr) {
+  const TScratchFolder folder;
+  const std::string plain = Write(folder / "plain.png", TPictureFormat::Png, std::nullopt);
+  const std::string chunk = PngSettingsChunk({TRunEntries{}, 7, 5});
+  const struct {
+    std::string png, why;
+  } cases[] = {
+      {"", "it is not a PNG"},
+      {"P6\n7 5\n255\n", "it is not a PNG"},
+      {plain.substr(0, 7), "it is not a PNG"},
+      {plain.substr(0, 8), "the PNG does not begin with a whole IHDR chunk"},
+      {plain.substr(0, 8 + 8 + 13 + 3), "the PNG does not begin with a whole IHDR chunk"},
+      // The signature, then a chunk other than IHDR.
+      {plain.substr(0, 12) + "IDAT" + plain.substr(16),
+       "the PNG does not begin with a whole IHDR chunk"},
+  };
+  for (const auto& [png, why] : cases) {
+    try {
+      PngWithSettingsChunk(png, chunk);
+      ADD_FAILURE() << "taken: " << png.size() << " bytes";
+    } catch (const TSettingsError& error) {
+      EXPECT_EQ(error.what(), why) << png.size() << " bytes";
+    }
+  }
+  // Just the signature and IHDR: the chunk ends it.
+  EXPECT_EQ(PngWithSettingsChunk(plain.substr(0, 33), chunk), plain.substr(0, 33) + chunk);
 }
 
 // A PNG chunk with its length and CRC.

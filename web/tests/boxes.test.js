@@ -81,7 +81,9 @@ describe('the boxes', () => {
       const texts = await Promise.all(Boxes.map((box) => boxText(page, box)));
       assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(texts, folder)), '');
 
+      // Left for the view, whose turn keys start a run: in a box the keys edit text.
       await typeInto(page, 'EditY1', '-1.25');
+      await page.focus('#View');
       const before = (await viewState(page)).runs;
       await page.keyboard.down('Alt');
       await page.keyboard.down('Shift');

@@ -5,12 +5,13 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { deflateSync } from 'node:zlib';
 
 import {
-  Boxes, InitialTexts, RenderProgram, boxText, canvasPixels, decodedPng, enterTexts, nativePicture, openPage,
+  Boxes, InitialTexts, RenderProgram, WebRoot, boxText, canvasPixels, decodedPng, enterTexts, nativePicture, openPage,
   pictureDifference, png, readPpm, removeFolder, savedPng, scratchFolder, startAndWait, usePage,
 } from './harness.js';
 
@@ -132,4 +133,50 @@ describe('files', () => {
       assert.deepEqual(page.errors, []);
       await page.close();
     });
+});
+
+describe('the page loaded', () => {
+  // Every file it asks for is there, the icon too: no request fails, no error in the console.
+  test('asks for nothing that is not there, and has the program\'s icon', async () => {
+    const page = await context.browser.newPage();
+    const failed = [];
+    page.on('response', (response) => {
+      if (response.status() >= 400) failed.push(`${response.status()} ${response.url()}`);
+    });
+    page.on('requestfailed', (request) => failed.push(`${request.failure()?.errorText} ${request.url()}`));
+    const errors = [];
+    page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+    await page.goto(context.url, { waitUntil: 'networkidle0' });
+    await page.evaluate(() => window.kestrune.ready);
+    const icon = await page.$eval('link[rel="icon"]', (link) => link.href);
+    const fetched = await page.evaluate(async (url) => {
+      const response = await fetch(url);
+      return { status: response.status, type: response.headers.get('content-type') };
+    }, icon);
+    assert.deepEqual(fetched, { status: 200, type: 'image/png' });
+    assert.deepEqual(failed, []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // Opened from a file, the browser runs no module script: the page says so and what to do, with
+  // scripts on or off; served, it says nothing of it.
+  test('as a file, not served, says to serve its folder', async () => {
+    // What the page says, as its accessibility tree holds it: no script of the page needed.
+    const names = (node) => [node.name ?? '', ...(node.children ?? []).flatMap(names)];
+    const said = async (page) => names(await page.accessibility.snapshot()).join('\n');
+    for (const scripts of [true, false]) {
+      const page = await context.browser.newPage();
+      await page.setJavaScriptEnabled(scripts);
+      await page.goto(pathToFileURL(join(WebRoot, 'index.html')).href, { waitUntil: 'load' });
+      const text = await said(page);
+      assert.match(text, /served/, `scripts ${scripts ? 'on' : 'off'}`);
+      assert.match(text, /\.\/tools\/run-web/, `scripts ${scripts ? 'on' : 'off'}`);
+      await page.close();
+    }
+    const page = await openPage(context);
+    const text = await said(page);
+    assert.doesNotMatch(text, /tools\/run-web/);
+    await page.close();
+  });
 });

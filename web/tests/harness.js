@@ -3,10 +3,23 @@
 //
 // A test file calls usePage() at its top level: the server and the browser start before its
 // tests and stop after them, also when a test fails.
+//
+// What the page is held to:
+// - Values worked by hand: explanations.test.js, against tests/data/explanations.txt (the step
+//   text, the readout and the writes of each case, the table every front end answers); and the
+//   few values the tests spell out themselves: the zoom steps at device pixel ratios 1, 1.5 and 4,
+//   the overlay's lines and grid at a given zoom, the initial texts (InitialTexts below).
+// - The native program's words and pictures, through kestrune-web-expect (the desktop's readout,
+//   step text, upper y limit, turn and fault for the same entries) and kestrune-render (the
+//   picture, and the settings read back from a saved PNG): boxes, files, instrument, keyboard,
+//   language, overlay, pixels and run. These find where the page and the desktop differ; the
+//   native words themselves are held to hand-worked values by the native tests.
+// Waits are for what is waited for (a state of the page, a count of curves drawn, the browser's
+// download event), never for a time.
 
 import { execFile } from 'node:child_process';
 import { createReadStream } from 'node:fs';
-import { mkdtemp, readdir, readFile, rm, stat } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rename, rm, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, sep } from 'node:path';
@@ -126,9 +139,7 @@ export async function openPage(context, { locale, deviceScaleFactor = 1 } = {}) 
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
-    // The browser asks for a favicon of its own accord; the page has none.
-    if (message.type() === 'error' && !message.location()?.url?.endsWith('/favicon.ico'))
-      page.errors.push(`${message.text()} ${message.location()?.url ?? ''}`);
+    if (message.type() === 'error') page.errors.push(`${message.text()} ${message.location()?.url ?? ''}`);
   });
   if (locale) {
     const session = await page.createCDPSession();
@@ -203,18 +214,33 @@ export async function clickPixel(page, column, row) {
   await page.mouse.click(at.x, at.y);
 }
 
-// Presses Save PNG and returns the path of the one PNG the browser downloaded into `folder`.
+// Presses Save PNG and returns the path of the PNG the browser downloaded into `folder`, once the
+// browser says the download is complete; it is named as the page named it.
 export async function savedPng(page, folder) {
+  await mkdir(folder, { recursive: true });
   const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
-  await page.click('#SavePng');
-  let saved = [];
-  for (let i = 0; i < 100 && saved.length === 0; i++) {
-    await new Promise((resolve) => setTimeout(resolve, 100));
-    saved = (await readdir(folder).catch(() => [])).filter((name) => name.endsWith('.png'));
+  try {
+    await session.send('Browser.setDownloadBehavior',
+      { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
+    const begun = new Promise((resolve) => session.once('Browser.downloadWillBegin', resolve));
+    const ended = new Promise((resolve) => {
+      const progress = (event) => {
+        if (event.state === 'inProgress') return;
+        session.off('Browser.downloadProgress', progress);
+        resolve(event);
+      };
+      session.on('Browser.downloadProgress', progress);
+    });
+    await page.click('#SavePng');
+    const { guid, suggestedFilename } = await begun;
+    const end = await ended;
+    if (end.state !== 'completed' || end.guid !== guid) throw new Error(`the download ended ${end.state}`);
+    const path = join(folder, suggestedFilename);
+    await rename(join(folder, guid), path);
+    return path;
+  } finally {
+    await session.detach();
   }
-  if (saved.length !== 1) throw new Error(`downloaded: ${saved}`);
-  return join(folder, saved[0]);
 }
 
 export const linesOf = (page, selector) =>

@@ -110,6 +110,23 @@ describe('the instrument', () => {
     await page.close();
   });
 
+  // The desktop's rule: a step goes by whole device pixels, past every zoom no larger than what
+  // actual pixels show. At 1.5 device pixels to one, actual pixels show 2 by 2 device pixels, and
+  // the first step in goes to 2.
+  test('steps by the desktop\'s rule at a device pixel ratio of 1.5', async () => {
+    const page = await openPage(context, { deviceScaleFactor: 1.5 });
+    const steps = [['#ZoomIn', 2], ['#ZoomIn', 3], ['#ZoomOut', 2], ['#ZoomOut', 1], ['#ZoomIn', 2],
+      ['#ActualPixels', 1]];
+    for (const [control, expected] of steps) {
+      await page.click(control);
+      assert.equal((await viewState(page)).zoom, expected, `after ${control}`);
+      const devicePixels = (await viewGeometry(page)).scale * 1.5;
+      assert.ok(Math.abs(devicePixels - Math.round(devicePixels)) < 0.001, `${devicePixels} device pixels a pixel`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   // The screen's pixels themselves: each raster pixel a block of whole device pixels of its own
   // colour, no smoothing, at any device pixel ratio; the raster's last column and row hidden. A
   // window just wider than the sphere has lines in the raster's last column and row.

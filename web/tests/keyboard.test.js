@@ -5,7 +5,7 @@ import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  Boxes, InitialTexts, boxText, canvasPixels, closeFault, faultOpen, linesOf, nativePicture,
+  Boxes, InitialTexts, boxText, canvasPixels, clickPixel, closeFault, faultOpen, linesOf, nativePicture,
   nativeReadout, nativeSteps, nativeTurn, openPage, pictureDifference, removeFolder, scratchFolder,
   startAndWait, typeInto, usePage, viewState,
 } from './harness.js';
@@ -219,8 +219,9 @@ describe('turn keys', () => {
       assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(texts, folder)),
         '', `after Alt+Shift+${key}`);
     }
-    // From inside a box too.
+    // An angle that cannot be turned; the keys pressed on the view, as in a box they edit text.
     await typeInto(page, 'EditAlfa', '1e400');
+    await page.focus('#View');
     const why = await nativeTurn('1e400', 'left');
     await page.keyboard.down('Alt');
     await page.keyboard.down('Shift');
@@ -236,7 +237,56 @@ describe('turn keys', () => {
   });
 });
 
+describe('turn keys in a box', () => {
+  // In a text box the keys edit text (on a Mac Alt+Shift+Left selects a word): no angle turns, no
+  // run starts, the focus stays.
+  test('edit the text there', async () => {
+    const page = await openPage(context);
+    const before = await viewState(page);
+    for (const box of ['EditAlfa', 'EditBeta', 'EditX1']) {
+      await page.focus(`#${box}`);
+      for (const key of ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown']) {
+        await page.keyboard.down('Alt');
+        await page.keyboard.down('Shift');
+        await page.keyboard.press(key);
+        await page.keyboard.up('Shift');
+        await page.keyboard.up('Alt');
+        assert.equal(await focused(page), box, `Alt+Shift+${key} in #${box}`);
+      }
+    }
+    assert.deepEqual(await Promise.all(Boxes.map((box) => boxText(page, box))), InitialTexts);
+    assert.equal(await faultOpen(page), false);
+    assert.deepEqual(await viewState(page), before);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('accessibility', () => {
+  // A screen reader hears one short line a step, the step's own; the step's text and the readout
+  // stay on the page, read when asked for.
+  test('a replay step is announced in one short line', async () => {
+    const page = await openPage(context);
+    await page.click('#ReplayOpen');
+    await page.waitForSelector('#Replay', { visible: true });
+    // A pixel chosen, whose readout follows the steps.
+    await clickPixel(page, 250, 250);
+    assert.ok((await linesOf(page, '#Readout')).length > 1);
+    const live = () => page.evaluate(() => [...document.querySelectorAll(
+      '[aria-live], [role="status"], [role="log"], [role="alert"], output')]
+      .filter((region) => region.getAttribute('aria-live') !== 'off' && region.checkVisibility())
+      .map((region) => region.textContent.trim()).filter((text) => text.length > 0));
+    for (const id of ['StepForward', 'StepForward', 'SegmentForward', 'CurveForward', 'End', 'StepBack']) {
+      await page.click(`#${id}`);
+      const step = await linesOf(page, '#StepText');
+      assert.ok(step.length > 1, `#${id}: ${step}`);
+      assert.deepEqual(await live(page), [step[0]], `after #${id}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+
   test('axe finds nothing serious, with a warning, the replay and a fault shown', async () => {
     const page = await openPage(context);
     assert.deepEqual(await serious(page), [], 'as loaded');

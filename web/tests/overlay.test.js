@@ -152,6 +152,27 @@ describe('the overlay over a walked segment', () => {
       await page.close();
     });
 
+  // The pixel grid from the desktop's grid zoom on, at any device pixel ratio: not at zoom 1 on a
+  // screen of four device pixels to one, where a raster pixel is four by four of them.
+  test('draws the pixel grid from the grid zoom on', async () => {
+    for (const [deviceScaleFactor, zoom, grid] of [[1, 3, false], [1, 4, true], [4, 1, false], [4, 5, true]]) {
+      const what = `device pixel ratio ${deviceScaleFactor}, zoom ${zoom}`;
+      const page = await openPage(context, { deviceScaleFactor });
+      await goToSegmentsWrite(page, Segment.p);
+      while ((await page.$eval('#View', (view) => Number(view.dataset.zoom))) < zoom) await page.click('#ZoomIn');
+      assert.equal(await page.$eval('#View', (view) => Number(view.dataset.zoom)), zoom, what);
+      const unit = zoom === 1 ? deviceScaleFactor : zoom;
+      const { width, data } = await overlayAt(page, 85 * unit / deviceScaleFactor, 110 * unit / deviceScaleFactor);
+      // Grid lines: black, faint.
+      let gridPixels = 0;
+      for (let i = 0; i < data.length; i += 4)
+        if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0 && data[i + 3] > 20 && data[i + 3] < 120) gridPixels++;
+      if (grid) assert.ok(gridPixels > 4 * width, `${what}: ${gridPixels} grid pixels`);
+      else assert.equal(gridPixels, 0, what);
+      await page.close();
+    }
+  });
+
   test('each write of a pixel goes to its event from the keyboard; All digits shows every digit',
     async () => {
       const page = await openPage(context);

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  InitialTexts, canvasPixels, closeFault, enterTexts, faultOpen, nativePicture,
+  InitialTexts, canvasPixels, clickPixel, closeFault, enterTexts, faultOpen, linesOf, nativePicture,
   nativeRun, openPage, pictureDifference, removeFolder, scratchFolder, startAndWait, typeInto, usePage,
   viewState,
 } from './harness.js';
@@ -23,19 +23,19 @@ async function expectNativePicture(page, texts, what) {
   assert.equal(difference, '', what);
 }
 
-// Waits a little while the page draws, and says whether it answered in time all along.
-async function stillResponsive(page, milliseconds) {
-  const end = Date.now() + milliseconds;
-  while (Date.now() < end) {
-    const answered = await Promise.race([
-      page.evaluate(() => true),
-      new Promise((resolve) => setTimeout(() => resolve(false), 5000)),
-    ]);
-    if (!answered) return false;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return true;
-}
+// Records, in the page, what it had drawn and its state when it first handles an event of `type`
+// on the element `id`: a listener on the document, which hears the event before the element's own.
+const recordWhenHandled = (page, name, type, id) => page.evaluate((name, type, id) => {
+  const record = (event) => {
+    if (event.target.id !== id) return;
+    document.removeEventListener(type, record, true);
+    window.kestrune[name] = { curves: window.kestrune.curves(), state: document.querySelector('#View').dataset.state };
+  };
+  document.addEventListener(type, record, true);
+}, name, type, id);
+
+const recorded = (page, name) => page.evaluate((name) => window.kestrune[name], name);
+const curves = (page) => page.evaluate(() => window.kestrune.curves());
 
 describe('a run', () => {
   test('that faults says so in a modal dialog and keeps the picture drawn up to there',
@@ -60,6 +60,9 @@ describe('a run', () => {
         assert.ok(await page.$eval('#FaultDialog', (dialog) => dialog.matches(':modal')),
           'the fault dialog is not modal');
         assert.equal(await page.$eval('#FaultText', (text) => text.textContent.trim()), fault);
+        // The stop icon of the desktop's message box, named for a screen reader.
+        const icon = await page.$('#FaultDialog ::-p-aria([name="Stop"][role="image"])');
+        assert.ok(icon && await icon.isVisible(), 'no stop icon named "Stop" in the fault dialog');
         await expectNativePicture(page, texts, `under the dialog, for ${texts.join(' ')}`);
         // Closed, it leaves the picture as it was.
         await closeFault(page);
@@ -81,7 +84,22 @@ describe('a run', () => {
     const start = await viewState(page);
     await page.click('#Start');
     await page.waitForFunction(() => document.querySelector('#View').dataset.state === 'drawing');
-    assert.ok(await stillResponsive(page, 1500), 'the page did not answer while drawing');
+    // A click on a pixel and a key on the view are answered between two curves: while the run
+    // draws, which goes on drawing after the answer.
+    const answers = [
+      ['click', () => clickPixel(page, 120, 80), 'column 120, row 80 '],
+      ['keydown', () => page.keyboard.press('ArrowRight'), 'column 121, row 80 '],
+    ];
+    for (const [type, act, readout] of answers) {
+      await recordWhenHandled(page, type, type, 'View');
+      await act();
+      await page.waitForFunction((name) => window.kestrune[name] !== undefined, {}, type);
+      const answer = await recorded(page, type);
+      assert.equal(answer.state, 'drawing', `${type} answered once the run had ended`);
+      assert.ok((await linesOf(page, '#Readout'))[0].startsWith(readout), type);
+      await page.waitForFunction((drawn) => window.kestrune.curves() > drawn + 2, {}, answer.curves);
+      assert.equal((await viewState(page)).state, 'drawing');
+    }
     // The replay waits for the run's end.
     await page.click('#ReplayOpen');
     assert.equal(await page.$eval('#Replay', (replay) => replay.hidden), true);
@@ -94,13 +112,16 @@ describe('a run', () => {
     await page.waitForFunction(() => document.querySelector('#View').dataset.state === 'stopped',
       { timeout: 5000 });
     assert.equal((await viewState(page)).runs, start.runs + 1);
-    // Stopped, it stays stopped, and the view is closed.
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    // Stopped, it stays stopped until the next Start, however long that takes: when Start is
+    // pressed, the page has drawn no curve since it stopped. And the view is closed.
+    const stopped = await curves(page);
+    await recordWhenHandled(page, 'atStart', 'click', 'Start');
     assert.equal((await viewState(page)).state, 'stopped');
     assert.equal(await page.$eval('#View', (view) => view.checkVisibility()), false);
     // Start opens it again, with the boxes as they are now.
     await typeInto(page, 'EditFi2', '6.28');
     assert.equal((await startAndWait(page)).state, 'done');
+    assert.deepEqual(await recorded(page, 'atStart'), { curves: stopped, state: 'stopped' });
     assert.equal(await page.$eval('#View', (view) => view.checkVisibility()), true);
     await expectNativePicture(page, withTexts({ [Alfa]: '45' }), 'after Exit and Start');
     assert.deepEqual(page.errors, []);
@@ -141,12 +162,14 @@ describe('a run', () => {
     const page = await openPage(context);
     const texts = await enterTexts(page, withTexts({ [Alfa]: '200', [Beta]: '60' }));
     const start = await viewState(page);
-    // Started, then another tab comes to the front; the run is given time while hidden.
+    // Started, then another tab comes to the front; the run draws on while hidden.
     await page.click('#Start');
     const other = await context.browser.newPage();
     await other.bringToFront();
     assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    const hidden = await curves(page);
+    await page.waitForFunction((drawn, runs) => window.kestrune.curves() > drawn ||
+      Number(document.querySelector('#View').dataset.runs) > runs, { polling: 100 }, hidden, start.runs);
     await page.bringToFront();
     await page.waitForFunction(
       (runs) => Number(document.querySelector('#View').dataset.runs) > runs, { timeout: 30000 },

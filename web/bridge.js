@@ -1,0 +1,66 @@
+// The page's only door to the WebAssembly module (kestrune-web.js, made from web/bindings.cpp):
+// every number the page reads and every sentence it shows come through here. The rest of the page
+// imports these functions and never touches the module or its session itself.
+
+import KestruneWeb from './kestrune-web.js';
+
+export const Side = 500;
+
+let wasm = null;
+let session = null;
+let rules = null;
+
+export async function load() {
+  wasm = await KestruneWeb();
+  session = new wasm.Session();
+  rules = wasm.viewRules();
+}
+
+
+// ---- What the panel is made of, and the rules below the windows -------------------------------
+
+export const entries = () => wasm.entries();
+export const headings = () => wasm.headings();
+export const turnNames = () => wasm.turnNames();
+export const lineLegends = () => wasm.lineLegends();
+export const reading = (text) => wasm.reading(text);
+export const turn = (which, text) => wasm.turn(which, text);
+
+// The desktop's zoom step, the zoom from which the overlay draws the pixel grid,
+// and the overlay's colours ({red, green, blue, alpha}).
+export const zoomedBy = (zoom, devicePixelRatio, steps) => wasm.zoomedBy(zoom, devicePixelRatio, steps);
+export const gridZoom = () => rules.gridZoom;
+export const colour = (name) => rules.colours[name];
+
+// ---- Files ---------------------------------------------------------------------------------
+
+export const tooLargeToOpen = (name, size) => wasm.tooLargeToOpen(name, size);
+export const cannotOpen = (name, why) => wasm.cannotOpen(name, why);
+export const openSettings = (bytes, name) => wasm.openSettings(bytes, name);
+export const pngWithSettings = (png, chunk) => wasm.pngWithSettings(png, chunk);
+export const settingsChunk = () => session.settingsChunk();
+export const command = () => session.command();
+
+// ---- The runs and the picture ------------------------------------------------------------------
+
+export const setY2 = (x1, x2, y1) => session.setY2(x1, x2, y1);
+export const start = (texts) => session.start(texts);
+export const step = () => session.step();
+export const stop = () => session.stop();
+export const runsInProgress = () => session.runsInProgress();
+export const takeChanged = () => session.takeChanged();
+// The raster as RGBA, a view of the module's memory: valid until the module next allocates.
+export const rgba = () => new Uint8ClampedArray(wasm.HEAPU8.buffer, session.rgbaAddress(), Side * Side * 4);
+export const rgb = () => session.rgb();
+
+// ---- The readout and the replay ----------------------------------------------------------------
+
+export const readout = (x, y) => session.readout(x, y);
+export const writes = (x, y) => session.writes(x, y);
+export const setAllDigits = (on) => session.setAllDigits(on);
+export const openReplay = () => session.openReplay();
+export const closeReplay = () => session.closeReplay();
+export const replayOpen = () => session !== null && session.replayOpen();
+export const replayMove = (where) => session.replayMove(where);
+export const replaySeek = (event) => session.replaySeek(event);
+export const replayState = () => session.replayState();
