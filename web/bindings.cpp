@@ -25,7 +25,9 @@
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
+#include "picture/PictureSettings.h"
 #include "session/Session.h"
+#include "session/ViewRules.h"
 #include "text/Sentence.h"
 
 namespace kestrune {
