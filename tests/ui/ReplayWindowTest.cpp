@@ -426,7 +426,10 @@ class ReplayWindowTest : public TViewTest {
     const std::size_t paused = Replay().Replay()->Position();
     QVERIFY(writes.isEnabled());
     QCOMPARE(writes.currentData().value<std::size_t>(), paused);
-    QTest::qWait(100);
+    // Nothing is left to move it: the player's timer is stopped, and a tick already due is
+    // dropped with it.
+    QCoreApplication::processEvents();
+    QVERIFY(!Replay().Playing());
     QCOMPARE(Replay().Replay()->Position(), paused);
     QCOMPARE(ViewShowsReplay(), QString());
   }
@@ -736,12 +739,10 @@ class ReplayWindowTest : public TViewTest {
   // The view's menu offers the replay.
   void openedFromTheMenu() {
     Start();
-    QTimer::singleShot(200, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      for (QAction* action : menu->actions())
+    const TMenuWatch watch([](QMenu& menu) {
+      for (QAction* action : menu.actions())
         if (action->text() == QStringLiteral("Replay the run\u2026")) action->trigger();
-      menu->close();
+      menu.close();
     });
     QWidget* focus = View().focusWidget() != nullptr ? View().focusWidget() : &View();
     QTest::keyClick(focus, Qt::Key_Menu);

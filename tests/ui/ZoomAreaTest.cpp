@@ -34,8 +34,8 @@ class ZoomAreaTest : public TViewTest {
   void zoomKeepsClientAreaAndRaster() {
     QFETCH(QSize, window);
     Start();
-    View().resize(window);
-    QTest::qWait(50);
+    ResizeView(window);
+    if (QTest::currentTestFailed()) return;
     const QSize client(View().ClientWidth(), View().ClientHeight());
     const QImage raster = RasterOf(View());
     const QImage before = Shown();
@@ -226,8 +226,8 @@ class ZoomAreaTest : public TViewTest {
     QVERIFY(!View().Readout().Shown().isEmpty());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&image, &leave);
-    QTest::qWait(20);
-    QCOMPARE(Screen(), whole);
+    QVERIFY(View().Readout().Shown().isEmpty());
+    QTRY_COMPARE(Screen(), whole);
   }
 
   // A run while zoomed draws into the same raster, the picture of actual pixels, and shows it
