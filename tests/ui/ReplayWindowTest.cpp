@@ -479,7 +479,8 @@ class ReplayWindowTest : public TViewTest {
     OpenReplay();
     const QImage picture = RasterOf(View());
     // About pixel 100, 122, which keeps its place in the client area.
-    View().ZoomArea().ZoomTo(8, View().Image().mapTo(&Viewport(), QPointF(100.5, 122.5)));
+    View().ZoomArea().ZoomTo(
+        8, View().Image().mapTo(&Viewport(), View().ZoomArea().PointOf(QPointF(100.5, 122.5))));
     Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 5)));
     QVERIFY(Replay().Overlay().isVisible());
     QVERIFY(Replay().Overlay().Mark().has_value());
@@ -510,7 +511,8 @@ class ReplayWindowTest : public TViewTest {
   void roundedEndsLineBesideTheIdealOne() {
     OpenReplay();
     const QImage picture = RasterOf(View());
-    View().ZoomArea().ZoomTo(8, View().Image().mapTo(&Viewport(), QPointF(100.5, 122.5)));
+    View().ZoomArea().ZoomTo(
+        8, View().Image().mapTo(&Viewport(), View().ZoomArea().PointOf(QPointF(100.5, 122.5))));
     Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 16)));
     const TReplayOverlay::TMark& mark = *Replay().Overlay().Mark();
     QVERIFY(mark.Walked);
