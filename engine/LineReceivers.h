@@ -74,6 +74,10 @@ class TTracingWriter {
   // Once the trace is full nothing more is recorded, and every pixel is still written.
   void Segment(const TSegmentEnds& ends) {
     if (trace_->Full) return;
+    if (trace_->Segments.size() >= trace_->LargestSegments) {
+      trace_->Full = true;
+      return;
+    }
     try {
       TSegmentTrace& segment = trace_->Segments.emplace_back();
       segment.Curve = trace_->Curve;

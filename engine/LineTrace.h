@@ -76,19 +76,23 @@ struct TSegmentTrace {
 // Segments and pixel writes in the order they happened. A write costs sizeof(TPixelWrite),
 // 28 bytes; a segment sizeof(TSegmentTrace).
 //
-// Recording stops, and Full says so, at the write that would pass LargestPixelWrites or when
-// memory for the record runs out; the drawing goes on in full. The trace then holds a first part
-// of the drawing, up to a write and not always to the end of a segment.
+// Recording stops, and Full says so, at the write that would pass LargestPixelWrites, at the
+// segment of a polyline that would pass LargestSegments, or when memory for the record runs out;
+// the drawing goes on in full. The trace then holds a first part of the drawing, up to a write
+// and not always to the end of a segment. Both limits are needed: a segment left out writes no
+// pixel, so curves outside the raster would otherwise be recorded without end.
 class TLineTrace {
  public:
-  explicit TLineTrace(std::size_t largestPixelWrites = std::numeric_limits<std::size_t>::max())
-      : LargestPixelWrites(largestPixelWrites) {}
+  explicit TLineTrace(std::size_t largestPixelWrites = std::numeric_limits<std::size_t>::max(),
+                      std::size_t largestSegments = std::numeric_limits<std::size_t>::max())
+      : LargestPixelWrites(largestPixelWrites), LargestSegments(largestSegments) {}
 
   std::vector<TSegmentTrace> Segments;
   std::vector<TPixelWrite> Pixels;
   // Stamped on each segment recorded; whoever draws curves sets it.
   std::uint32_t Curve = 0;
   std::size_t LargestPixelWrites;
+  std::size_t LargestSegments;
   bool Full = false;
 };
 

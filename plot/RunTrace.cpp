@@ -95,6 +95,7 @@ void TRunTrace::Clear(std::size_t largestPixelWrites) {
   Lines.Pixels.clear();
   Lines.Curve = 0;
   Lines.LargestPixelWrites = largestPixelWrites;
+  Lines.LargestSegments = LargestTracedSegments;
   Lines.Full = false;
 }
 

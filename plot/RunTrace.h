@@ -28,8 +28,12 @@
 namespace kestrune {
 
 // A run that would never end (Fi1 = Fi2 in a host that keeps drawing) is recorded up to this many
-// pixel writes, 140 MB of them; the run draws on unrecorded.
+// pixel writes, 140 MB of them, and this many segments, 136 MB, whichever comes first; the run
+// draws on unrecorded. Without the second, curves outside the raster, whose segments write
+// nothing, were recorded at over 1 GB a second, and each time the record's memory doubled the
+// window stood still for seconds.
 inline constexpr std::size_t LargestTracedPixelWrites = 5'000'000;
+inline constexpr std::size_t LargestTracedSegments = 1'000'000;
 
 struct TCurveTrace {
   TFamily Family;

@@ -1,6 +1,7 @@
 #pragma once
 
-// What both views of the picture agree on: how far a zoom step goes, from which zoom the replay's
+// What both views of the picture agree on: how large a raster pixel is at actual pixels, how far
+// a zoom step goes, from which zoom the replay's
 // overlay draws the pixel grid and the centres, and the overlay's colours. The desktop and the page
 // only map raster points to their screens and stroke them; the numbers are these.
 
@@ -13,12 +14,24 @@ inline constexpr int LargestZoom = 16;
 // on, where a raster pixel is a block of at least this many of the screen's own pixels.
 inline constexpr int GridZoom = 4;
 
-// The zoom `steps` steps in (or out, below 0) from `zoom`, on a screen of `devicePixelRatio`
-// device pixels to one. Steps go by whole device pixels: zoom 1 shows a raster pixel as the
-// screen scales it, so a step in goes past every zoom that would not be larger than that (at a
-// ratio of 2 the first step in goes to 3, at 1.5 to 2), and a step out that comes to it goes back
-// to 1.
-int ZoomedBy(int zoom, double devicePixelRatio, int steps);
+// A size in pixels: of the picture in raster pixels, of a room in device pixels.
+struct TPixelSize {
+  int Width = 0, Height = 0;
+};
+
+// The device pixels of each side of a raster pixel's block at zoom 1 ("Actual pixels"): the
+// largest whole number that is not more than the screen's `devicePixelRatio` and with which the
+// whole `picture` fits `room`, and at least 1. A block of whole device pixels keeps a one-pixel
+// line one device pixel wide and crisp; at 1.25, 1.5 and 1.75 it is 1, at 2 it is 2 where twice
+// the picture fits, and 1 where it does not.
+int ActualPixelsBlock(double devicePixelRatio, TPixelSize picture, TPixelSize room);
+
+// The zoom `steps` steps in (or out, below 0) from `zoom`, where zoom 1 shows a raster pixel as a
+// block of `actualPixelsBlock` device pixels a side and every zoom from 2 on as a block of that
+// many. Steps go by whole device pixels: the first step in goes to one more than zoom 1's block
+// (at a block of 2 to 3, at 1 to 2), and a step out that comes to zoom 1's block or below goes
+// back to 1.
+int ZoomedBy(int zoom, int actualPixelsBlock, int steps);
 
 struct TOverlayColour {
   std::uint8_t Red, Green, Blue;

@@ -84,13 +84,12 @@ QRect TImage::AreaOf(const QRect& pixels) const { return zoomArea_->AreaOf(pixel
 
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const int zoom = Zoom();
-  if (zoom == 1) {
+  if (zoomArea_ == nullptr || zoomArea_->ScaledByQt()) {
     const QRegion drawn = event->region() & Painted().rect();
     for (const QRect& part : drawn) Draw(painter, part);
     return;
   }
-  // Zoomed, blocks are placed in whole screen pixels: the painter is set so that its units are
+  // Otherwise blocks are placed in whole screen pixels: the painter is set so that its units are
   // screen pixels, shifted by where the widget's corner falls, and each part to paint is widened
   // to the blocks that touch its screen pixels. Only what is in view is painted: the whole widget
   // is as many times the raster as the zoom squared.
@@ -102,8 +101,9 @@ void TImage::paintEvent(QPaintEvent* event) {
   const QRegion drawn = event->region() & visibleRegion();
   for (const QRect& part : drawn) {
     const QRect screen = toScreen.mapRect(QRectF(part)).toAlignedRect();
-    const QRect pixels = zoomArea_->PixelsOnScreen(screen, corner) & Painted().rect();
-    if (!pixels.isEmpty()) DrawZoomed(painter, pixels, zoom, QPointF(first) - corner);
+    const QRect pixels =
+        zoomArea_->PixelsOnScreen(screen, corner) & zoomArea_->PixelsInSight(Painted().rect());
+    if (!pixels.isEmpty()) DrawZoomed(painter, pixels, zoomArea_->Block(), QPointF(first) - corner);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -32,10 +33,29 @@ TZoomArea::TZoomArea(QScrollArea& scrollBox, QWidget& panel, TImage& image)
 }
 
 int TZoomArea::ZoomedBy(int steps) const {
-  return kestrune::ZoomedBy(Zoom(), image_.devicePixelRatioF(), steps);
+  return kestrune::ZoomedBy(Zoom(), ActualPixelsBlock(), steps);
 }
 
-double TZoomArea::Scale() const { return zoom_ == 1 ? 1.0 : zoom_ / image_.devicePixelRatioF(); }
+// The room is the screen's, not the window's: actual pixels stay one size however the window is
+// made, and the scroll bars show the rest.
+int TZoomArea::ActualPixelsBlock() const {
+  const double ratio = image_.devicePixelRatioF();
+  const QSize picture = panelSize_.value_or(image_.size());
+  const QScreen* screen = image_.screen();
+  const QSize room = screen != nullptr ? screen->availableGeometry().size() * ratio : QSize();
+  return kestrune::ActualPixelsBlock(ratio, {picture.width(), picture.height()},
+                                     {room.width(), room.height()});
+}
+
+int TZoomArea::Block() const { return zoom_ == 1 ? ActualPixelsBlock() : zoom_; }
+
+bool TZoomArea::ScaledByQt() const {
+  return zoom_ == 1 && ActualPixelsBlock() == image_.devicePixelRatioF();
+}
+
+double TZoomArea::Scale() const {
+  return ScaledByQt() ? 1.0 : Block() / image_.devicePixelRatioF();
+}
 
 // Where the image's corner falls among the window's screen pixels, as the window system puts
 // the image: its position in the window, in the window's own pixels, times the screen's ratio.
@@ -52,29 +72,39 @@ QPoint TZoomArea::FirstWholePixel(QPointF corner) {
 
 QRect TZoomArea::PixelsOnScreen(const QRect& screen, QPointF corner) const {
   const QPoint first = FirstWholePixel(corner);
-  return QRect(QPoint(FloorDivide(screen.left() - first.x(), zoom_),
-                      FloorDivide(screen.top() - first.y(), zoom_)),
-               QPoint(FloorDivide(screen.right() - first.x(), zoom_),
-                      FloorDivide(screen.bottom() - first.y(), zoom_)));
+  const int block = Block();
+  return QRect(QPoint(FloorDivide(screen.left() - first.x(), block),
+                      FloorDivide(screen.top() - first.y(), block)),
+               QPoint(FloorDivide(screen.right() - first.x(), block),
+                      FloorDivide(screen.bottom() - first.y(), block)));
+}
+
+// At its own size the panel covers the image's last column and row. Actual pixels in blocks are
+// smaller than the panel's own size, so those are left unpainted to stay out of sight as there.
+QRect TZoomArea::PixelsInSight(const QRect& raster) const {
+  if (zoom_ != 1 || ScaledByQt() || !panelSize_) return raster;
+  const QPoint at = image_.pos();
+  return raster & QRect(0, 0, panelSize_->width() - at.x(), panelSize_->height() - at.y());
 }
 
 // Blocks start at the first whole screen pixel, up to one after the corner: one more of the
 // image's pixels keeps the last block inside it where the ratio is not whole.
 QSize TZoomArea::SizeFor(QSize pixels) const {
-  if (zoom_ == 1) return pixels;
+  if (ScaledByQt()) return pixels;
   const double ratio = image_.devicePixelRatioF();
+  const int block = Block();
   const int extra = ratio == std::floor(ratio) ? 0 : 1;
-  return QSize(static_cast<int>(std::ceil(pixels.width() * zoom_ / ratio)) + extra,
-               static_cast<int>(std::ceil(pixels.height() * zoom_ / ratio)) + extra);
+  return QSize(static_cast<int>(std::ceil(pixels.width() * block / ratio)) + extra,
+               static_cast<int>(std::ceil(pixels.height() * block / ratio)) + extra);
 }
 
 // A point of the image stands for the screen pixel whose corner is there (the mouse's position
-// is a screen pixel divided by the ratio). At actual pixels Qt scales the raster to the screen,
-// and a screen pixel shows the raster pixel that holds its centre, the one before where the
-// centre falls on the edge between two; zoomed, it shows the block that holds it.
+// is a screen pixel divided by the ratio). Where Qt scales the raster to the screen, a screen
+// pixel shows the raster pixel that holds its centre, the one before where the centre falls on
+// the edge between two; in blocks, it shows the block that holds it.
 QPoint TZoomArea::PixelAt(QPointF imagePoint) const {
   const double ratio = image_.devicePixelRatioF();
-  if (zoom_ == 1)
+  if (ScaledByQt())
     return QPoint(static_cast<int>(std::floor(imagePoint.x() + 0.5 / ratio - 1e-6)),
                   static_cast<int>(std::floor(imagePoint.y() + 0.5 / ratio - 1e-6)));
   const QPointF corner = ScreenCorner();
@@ -84,25 +114,27 @@ QPoint TZoomArea::PixelAt(QPointF imagePoint) const {
 }
 
 QRect TZoomArea::AreaOf(const QRect& pixels) const {
-  if (zoom_ == 1) return pixels;
+  if (ScaledByQt()) return pixels;
   return QRectF(PointOf(pixels.topLeft()),
-                QSizeF(pixels.size()) * zoom_ / image_.devicePixelRatioF())
+                QSizeF(pixels.size()) * Block() / image_.devicePixelRatioF())
       .toAlignedRect();
 }
 
 QPointF TZoomArea::PointOf(QPointF rasterPoint) const {
-  if (zoom_ == 1) return rasterPoint;
+  if (ScaledByQt()) return rasterPoint;
   const QPointF corner = ScreenCorner();
   const QPointF first = FirstWholePixel(corner);
-  return (first + rasterPoint * zoom_ - corner) / image_.devicePixelRatioF();
+  return (first + rasterPoint * Block() - corner) / image_.devicePixelRatioF();
 }
 
 // Zoomed, the panel outgrows the client area and scroll bars take part of it; the program reads
-// the client area as it is at actual pixels, where the scroll bars show only when the window is
-// smaller than the panel. A bar across takes height, which may bring one down, which takes width,
-// and so on: two passes settle it.
+// the client area as it is with the panel at the size the drawing code gave it, where the scroll
+// bars show only when the window is smaller than that. On a screen whose ratio is not whole the
+// panel of actual pixels is smaller than that size, and the client area is read the same way. A
+// bar across takes height, which may bring one down, which takes width, and so on: two passes
+// settle it.
 QSize TZoomArea::ClientSize() const {
-  if (zoom_ == 1 || !panelSize_) return scrollBox_.viewport()->size();
+  if (ScaledByQt() || !panelSize_) return scrollBox_.viewport()->size();
   const QSize area = scrollBox_.contentsRect().size();
   const int barWidth = scrollBox_.verticalScrollBar()->sizeHint().width();
   const int barHeight = scrollBox_.horizontalScrollBar()->sizeHint().height();

@@ -30,12 +30,22 @@ class TZoomArea final : public QObject {
   TZoomArea(QScrollArea& scrollBox, QWidget& panel, TImage& image);
 
   // From 2 on, each raster pixel is shown as a block of Zoom() x Zoom() of the screen's own
-  // pixels; at 1 a raster pixel is one pixel of the image, as Qt scales it to the screen.
+  // pixels; at 1 ("Actual pixels") as a block of ActualPixelsBlock() x ActualPixelsBlock(), which
+  // where that is the screen's ratio (1, or 2 with room for the picture) is one pixel of the
+  // image as Qt scales it to the screen.
   //
   // On a scaled screen the image's corner may fall inside a screen pixel; the blocks then start
   // at the first whole screen pixel of the image, and every repaint, of the whole image or of a
   // part, puts each block on the same screen pixels.
   int Zoom() const { return zoom_; }
+  // The screen's pixels of a side of a raster pixel's block at zoom 1: whole, not more than the
+  // screen's ratio, and small enough for the panel to fit the screen.
+  int ActualPixelsBlock() const;
+  // The screen's pixels of a side of a raster pixel's block at the zoom.
+  int Block() const;
+  // Whether the image is painted and mapped as Qt scales it, a raster pixel one pixel of the
+  // image: at zoom 1 where the block is the screen's ratio.
+  bool ScaledByQt() const;
   // The zoom `steps` steps in (or out, below 0) from the present one. Steps go by whole screen
   // pixels.
   int ZoomedBy(int steps) const;
@@ -64,6 +74,9 @@ class TZoomArea final : public QObject {
   // `screen`, counted as `corner` is.
   static QPoint FirstWholePixel(QPointF corner);
   QRect PixelsOnScreen(const QRect& screen, QPointF corner) const;
+  // Of the raster pixels `raster`, those painted: all but, at actual pixels in blocks, the
+  // image's last column and row, which the panel covers at its own size.
+  QRect PixelsInSight(const QRect& raster) const;
 
   // The client area as the program sees it: the part of the window that shows its contents,
   // without the scroll bars, at actual pixels whatever the zoom.

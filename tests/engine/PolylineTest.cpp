@@ -4,6 +4,7 @@
 
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
+#include "engine/LineTrace.h"
 #include "tests/engine/TestRaster.h"
 
 namespace kestrune {
@@ -62,6 +63,24 @@ TEST(DrawPolyline, SegmentWithAnEndOffTheRasterIsLeftOutWhole) {
   canvas.state.Points[2] = {10, 8, 0};
   canvas.state.Points[3] = {13, 8, 0};
   canvas.state.DrawPolyline(canvas.state.Points, 4, 200, 0, 0);
+  EXPECT_EQ(InkedPixels(canvas.image),
+            (std::vector<TScreenPoint>{{10, 8}, {11, 8}, {12, 8}, {13, 8}}));
+}
+
+// Segments left out write no pixel, so the limit of pixel writes never ends their record; the
+// limit of segments does, and the polyline still draws in full.
+TEST(DrawPolyline, StopsRecordingAtTheTracesSegmentLimitAndDrawsOn) {
+  TFlatCanvas canvas;
+  for (int i = 0; i < 10; ++i) canvas.state.Points[i] = {-5.0 - i, 5, 0};  // all left of column 0
+  canvas.state.Points[10] = {10, 8, 0};
+  canvas.state.Points[11] = {13, 8, 0};
+  TLineTrace trace(1000, 4);
+  canvas.state.DrawPolyline(canvas.state.Points, 12, 200, 0, 0, trace);
+  EXPECT_TRUE(trace.Full);
+  ASSERT_EQ(trace.Segments.size(), 4u);
+  for (const TSegmentTrace& segment : trace.Segments)
+    EXPECT_EQ(segment.LeftOutBecause, TAcceptanceTest::PColumn);
+  EXPECT_TRUE(trace.Pixels.empty());
   EXPECT_EQ(InkedPixels(canvas.image),
             (std::vector<TScreenPoint>{{10, 8}, {11, 8}, {12, 8}, {13, 8}}));
 }

@@ -272,7 +272,8 @@ class AccessibilityTest : public TPanelTest {
       if (pressed) return;
       pressed = true;
       PressStartAccessibly();
-      QTest::qWait(400);
+      // The press is an animated click: the button is down until its timer clicks it.
+      QTRY_VERIFY(!Button(Panel(), "Start_Button")->isDown());
     });
     QVERIFY(TabTo("Start_Button"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

@@ -592,7 +592,14 @@ class ControlPanelTest : public TPanelTest {
       Button(Panel(), "Start_Button")->click();
       runReturned = true;
     });
-    QTimer::singleShot(50, this, [&] { View().close(); });
+    // Closed inside the run, once it has drawn a curve.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+      if (AllWhite(RasterOf(View()))) return;
+      closer.stop();
+      View().close();
+    });
+    closer.start(0);
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(runReturned);
     QVERIFY(reports_.isEmpty());

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "UiTestSupport.h"
 
@@ -41,42 +42,46 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "the control panel never became active\n");
     return 2;
   }
-  // Counts the curves drawn: the run lets pending events run after each curve, and a timer of
-  // interval 0 fires once each time. (Paints would not do: a curve drawn over itself again changes
-  // no pixel, and the view then paints nothing.)
-  int curves = 0;
+  // Counts the run's steps: the run lets pending events run after each, and a timer of interval 0
+  // fires once each time. The first step sets the run up; each later one draws a curve. (Paints
+  // would not do: a curve drawn over itself again changes no pixel, and the view then paints
+  // nothing.)
+  int steps = 0;
   QTimer ticker;
   ticker.setInterval(0);
-  QObject::connect(&ticker, &QTimer::timeout, [&curves] { ++curves; });
 
-  // Either way of pressing; returns only if the press does not end the process.
-  const auto press = [&](const char* name) {
+  // Either way of pressing, `atThePress` run just before the press itself (after Tab has reached
+  // the button); returns only if the press does not end the process.
+  const auto press = [&](const char* name, const std::function<void()>& atThePress) {
     QPushButton* button = Button(panel, name);
-    if (mode.isEmpty()) {
-      QTest::mouseClick(button, Qt::LeftButton);
-      return;
-    }
-    if (!TabTo(button)) {
+    if (!mode.isEmpty() && !TabTo(button)) {
       std::printf("no Tab reaches %s\n", name);
       std::fflush(stdout);
       return;
     }
-    QTest::keyClick(button, key);
+    atThePress();
+    if (mode.isEmpty())
+      QTest::mouseClick(button, Qt::LeftButton);
+    else
+      QTest::keyClick(button, key);
   };
+
+  // Exit is pressed inside the run once it has drawn three curves, however long they take.
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (++steps < 4) return;
+    ticker.stop();
+    std::printf("curves drawn before Exit: %d\n", steps - 1);
+    std::fflush(stdout);
+    press("Exit_Button", [] {});
+    std::printf("Exit returned\n");
+  });
 
   QTimer::singleShot(0, &panel, [&] {
     TypeInto(Box(panel, "EditFi2"), "0");
     std::printf("run started\n");
     std::fflush(stdout);
-    ticker.start();
-    press("Start_Button");
+    press("Start_Button", [&] { ticker.start(); });
     std::printf("run returned\n");
-  });
-  QTimer::singleShot(500, &panel, [&] {
-    std::printf("curves drawn before Exit: %d\n", curves);
-    std::fflush(stdout);
-    press("Exit_Button");
-    std::printf("Exit returned\n");
   });
   return application.exec() == 0 ? 3 : 4;
 }

@@ -249,7 +249,8 @@ class ImageRepaintTest : public TPanelTest {
     QTRY_VERIFY(scrollBox->horizontalScrollBar()->isVisible());
     scrollBox->horizontalScrollBar()->setValue(120);
     scrollBox->verticalScrollBar()->setValue(170);
-    QTest::qWait(50);
+    const QString scrolled = ScreenOnceItShowsRaster();
+    QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
     QVERIFY(Seen().width() < 300 && Seen().x() > 0 && Seen().y() > 0);
 
     TEntries other;

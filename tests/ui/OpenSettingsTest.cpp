@@ -405,15 +405,13 @@ class OpenSettingsTest : public TViewTest {
       return picture;
     });
     QStringList seen;
-    QTimer::singleShot(200, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
+    const TMenuWatch watch([&](QMenu& menu) {
       QAction* open = nullptr;
-      for (QAction* action : menu->actions()) {
+      for (QAction* action : menu.actions()) {
         seen.append(action->text());
         if (action->text() == "Open settings\u2026") open = action;
       }
-      menu->close();
+      menu.close();
       if (open != nullptr) open->trigger();
     });
     QTest::keyClick(&View(), Qt::Key_F10, Qt::ShiftModifier);

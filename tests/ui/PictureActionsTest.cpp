@@ -231,13 +231,11 @@ class PictureActionsTest : public TViewTest {
                             "All digits in the readout"};
     QStringList seen;
     bool opened = false;
-    QTimer::singleShot(200, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
+    const TMenuWatch watch([&](QMenu& menu) {
       opened = true;
-      for (QAction* action : menu->actions())
+      for (QAction* action : menu.actions())
         if (!action->isSeparator()) seen.append(action->text());
-      menu->close();
+      menu.close();
     });
     QWidget* focus = View().focusWidget() != nullptr ? View().focusWidget() : &View();
     QTest::keyClick(focus, Qt::Key_Menu);

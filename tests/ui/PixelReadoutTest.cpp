@@ -207,8 +207,8 @@ class PixelReadoutTest : public TViewTest {
     QFETCH(int, zoom);
     QFETCH(bool, fits);
     Start();
-    View().resize(window);
-    QTest::qWait(50);
+    ResizeView(window);
+    if (QTest::currentTestFailed()) return;
     View().ZoomArea().ZoomTo(zoom, QPoint(0, 0));
     const QLabel& readout = *View().findChild<QLabel*>("Readout");
     int shown = 0;

@@ -426,7 +426,10 @@ class ReplayWindowTest : public TViewTest {
     const std::size_t paused = Replay().Replay()->Position();
     QVERIFY(writes.isEnabled());
     QCOMPARE(writes.currentData().value<std::size_t>(), paused);
-    QTest::qWait(100);
+    // Nothing is left to move it: the player's timer is stopped, and a tick already due is
+    // dropped with it.
+    QCoreApplication::processEvents();
+    QVERIFY(!Replay().Playing());
     QCOMPARE(Replay().Replay()->Position(), paused);
     QCOMPARE(ViewShowsReplay(), QString());
   }
@@ -476,7 +479,8 @@ class ReplayWindowTest : public TViewTest {
     OpenReplay();
     const QImage picture = RasterOf(View());
     // About pixel 100, 122, which keeps its place in the client area.
-    View().ZoomArea().ZoomTo(8, View().Image().mapTo(&Viewport(), QPointF(100.5, 122.5)));
+    View().ZoomArea().ZoomTo(
+        8, View().Image().mapTo(&Viewport(), View().ZoomArea().PointOf(QPointF(100.5, 122.5))));
     Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 5)));
     QVERIFY(Replay().Overlay().isVisible());
     QVERIFY(Replay().Overlay().Mark().has_value());
@@ -507,7 +511,8 @@ class ReplayWindowTest : public TViewTest {
   void roundedEndsLineBesideTheIdealOne() {
     OpenReplay();
     const QImage picture = RasterOf(View());
-    View().ZoomArea().ZoomTo(8, View().Image().mapTo(&Viewport(), QPointF(100.5, 122.5)));
+    View().ZoomArea().ZoomTo(
+        8, View().Image().mapTo(&Viewport(), View().ZoomArea().PointOf(QPointF(100.5, 122.5))));
     Replay().SeekTo(Replay().Replay()->PositionAfterWrite(GreenWrite(33, 27, 16)));
     const TReplayOverlay::TMark& mark = *Replay().Overlay().Mark();
     QVERIFY(mark.Walked);
@@ -736,12 +741,10 @@ class ReplayWindowTest : public TViewTest {
   // The view's menu offers the replay.
   void openedFromTheMenu() {
     Start();
-    QTimer::singleShot(200, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      for (QAction* action : menu->actions())
+    const TMenuWatch watch([](QMenu& menu) {
+      for (QAction* action : menu.actions())
         if (action->text() == QStringLiteral("Replay the run\u2026")) action->trigger();
-      menu->close();
+      menu.close();
     });
     QWidget* focus = View().focusWidget() != nullptr ? View().focusWidget() : &View();
     QTest::keyClick(focus, Qt::Key_Menu);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -51,6 +52,26 @@ inline bool WorkFileDialog(const std::function<void(QFileDialog&)>& work,
   return seen;
 }
 
+// Calls `work` with the popup menu as soon as one is up, asking every few milliseconds while the
+// menu's own event loop or the test's wait lets events run; `work` closes it. For a menu that a
+// key press opens: made before the press, it waits for the menu rather than for a time.
+class TMenuWatch {
+ public:
+  explicit TMenuWatch(std::function<void(QMenu&)> work) : work_(std::move(work)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      poll_.stop();
+      work_(*menu);
+    });
+    poll_.start(10);
+  }
+
+ private:
+  std::function<void(QMenu&)> work_;
+  QTimer poll_;
+};
+
 class TViewTest : public TPanelTest {
   Q_OBJECT
 
@@ -64,6 +85,22 @@ class TViewTest : public TPanelTest {
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
+  }
+
+  // The view resized, and shown at its new size: the window system has given it the size and its
+  // scroll area has shown a scroll bar exactly where the panel is larger than the client area.
+  void ResizeView(QSize size) {
+    View().resize(size);
+    const QSize given = size.expandedTo(View().minimumSize()).boundedTo(View().maximumSize());
+    QTRY_COMPARE(View().size(), given);
+    QTRY_VERIFY(ScrollBarsFitPanel());
+  }
+
+  bool ScrollBarsFitPanel() {
+    const QSize panel = View().Panel().size();
+    const QSize client = Viewport().size();
+    return ScrollBox().horizontalScrollBar()->isVisible() == (panel.width() > client.width()) &&
+           ScrollBox().verticalScrollBar()->isVisible() == (panel.height() > client.height());
   }
 
   // The mouse moved to a point of the image, delivered even where it already is.

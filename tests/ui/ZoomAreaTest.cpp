@@ -34,8 +34,8 @@ class ZoomAreaTest : public TViewTest {
   void zoomKeepsClientAreaAndRaster() {
     QFETCH(QSize, window);
     Start();
-    View().resize(window);
-    QTest::qWait(50);
+    ResizeView(window);
+    if (QTest::currentTestFailed()) return;
     const QSize client(View().ClientWidth(), View().ClientHeight());
     const QImage raster = RasterOf(View());
     const QImage before = Shown();
@@ -114,7 +114,9 @@ class ZoomAreaTest : public TViewTest {
     const double ratio = View().devicePixelRatioF();
     const QImage& raster = View().Image().Raster();
     for (int zoom = 2; zoom <= 6; ++zoom) {
-      View().ZoomArea().ZoomTo(zoom, Viewport().rect().center());
+      // About the middle of the picture, which keeps its place in the client area.
+      View().ZoomArea().ZoomTo(
+          zoom, View().Image().mapTo(&Viewport(), View().ZoomArea().PointOf(QPointF(250, 250))));
       // A part of the middle of the view, from a point that falls on a whole screen pixel.
       const int from = 4 * static_cast<int>((250 * zoom / ratio - 50) / 4);
       const QImage shown = View()
@@ -182,7 +184,12 @@ class ZoomAreaTest : public TViewTest {
     const QPoint viewportAt = Viewport().mapTo(&View(), QPoint(0, 0));
     for (const QPoint at : {QPoint(0, 0), QPoint(1, 1), QPoint(7, 3), QPoint(-5, 9)}) {
       View().ZoomArea().ActualPixels();
-      const QPoint screenPixel = MiddleOfClientArea(0).topLeft() + at;
+      // Over the picture where the scroll bars leave room to keep it under the mouse at the
+      // first step in: on a screen of 1.5, where actual pixels are two thirds of the client area,
+      // not beyond raster pixel 252.
+      const QPointF shown =
+          QPointF(View().Image().mapTo(&View(), View().ZoomArea().PointOf(QPointF(200, 200))));
+      const QPoint screenPixel = (shown * View().devicePixelRatioF()).toPoint() + at;
       const QPoint before = PatternPixel(Painted().pixel(screenPixel));
       for (int notch = 0; notch < 4; ++notch) {
         const QPointF mouse =
@@ -226,8 +233,56 @@ class ZoomAreaTest : public TViewTest {
     QVERIFY(!View().Readout().Shown().isEmpty());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&image, &leave);
-    QTest::qWait(20);
-    QCOMPARE(Screen(), whole);
+    QVERIFY(View().Readout().Shown().isEmpty());
+    QTRY_COMPARE(Screen(), whole);
+  }
+
+  // Actual pixels on a scaled screen show the raster in whole screen pixels, a block of the
+  // largest whole number of them not above the ratio with which the picture fits the screen: 1 at
+  // 1.25 and 1.5, where Qt's own scaling would make a raster pixel 1.25 or 1.5 of them and a line
+  // one pixel wide 1 or 2, and 2 at 2 on a screen with room for 1000. Every raster pixel in sight
+  // is its block, and the image's last column and row, which the panel covers at its own size,
+  // are not shown. The first step in is one screen pixel more.
+  void actualPixelsWhole() {
+    Start();
+    View().ZoomArea().ZoomTo(3, Viewport().rect().center());
+    View().ZoomArea().ActualPixels();
+    PaintPattern();
+    const double ratio = View().devicePixelRatioF();
+    const int block = ratio >= 2 ? 2 : 1;
+    QCOMPARE(View().ZoomArea().Block(), block);
+    QCOMPARE(View().ZoomArea().ZoomedBy(1), block + 1);
+    const QImage screen = Painted();
+    const QPoint first = TZoomArea::FirstWholePixel(
+        QPointF(View().Image().mapTo(&View(), QPoint(0, 0))) * ratio);
+    const QSize inSight = View().Image().Raster().size() - QSize(1, 1);
+    const QRect client(
+        (QPointF(Viewport().mapTo(&View(), QPoint(0, 0))) * ratio).toPoint(),
+        (QSizeF(Viewport().size()) * ratio).toSize());
+    QVERIFY(client.contains(QRect(first, inSight * block)));
+    for (int y = 0; y < inSight.height() * block; ++y)
+      for (int x = 0; x < inSight.width() * block; ++x) {
+        const QPoint expected(x / block, y / block);
+        const QPoint shown = PatternPixel(screen.pixel(first + QPoint(x, y)));
+        if (shown != expected)
+          QFAIL(qPrintable(QStringLiteral("ratio %1: screen pixel %2,%3 of the picture shows "
+                                          "raster pixel %4,%5, not %6,%7")
+                               .arg(ratio)
+                               .arg(x)
+                               .arg(y)
+                               .arg(shown.x())
+                               .arg(shown.y())
+                               .arg(expected.x())
+                               .arg(expected.y())));
+      }
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) {
+        const QPoint shown = PatternPixel(screen.pixel(x, y));
+        QVERIFY2(shown.x() != inSight.width() || shown.y() > inSight.height(),
+                 qPrintable(QStringLiteral("the last column shows at %1,%2").arg(x).arg(y)));
+        QVERIFY2(shown.y() != inSight.height() || shown.x() > inSight.width(),
+                 qPrintable(QStringLiteral("the last row shows at %1,%2").arg(x).arg(y)));
+      }
   }
 
   // A run while zoomed draws into the same raster, the picture of actual pixels, and shows it
