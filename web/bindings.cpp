@@ -504,8 +504,6 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
 // ---- The rules the page shares with the desktop's view, and the PNG it saves
 // ---------------------
 
-#include "session/ViewRules.h"
-
 namespace kestrune {
 namespace {
 
@@ -516,6 +514,12 @@ val Colour(TOverlayColour colour) {
   shown.set("blue", colour.Blue);
   shown.set("alpha", colour.Alpha);
   return shown;
+}
+
+// Zoom 1's block of device pixels for the 500 x 500 picture in a room of `roomWidth` by
+// `roomHeight` device pixels.
+int ViewActualPixelsBlock(double devicePixelRatio, int roomWidth, int roomHeight) {
+  return ActualPixelsBlock(devicePixelRatio, {500, 500}, {roomWidth, roomHeight});
 }
 
 // The zooms and the overlay's colours of session/ViewRules.h.
@@ -554,6 +558,7 @@ val PngWithSettings(const std::string& png, const std::string& chunk) {
 
 EMSCRIPTEN_BINDINGS(kestrune_web_view) {
   emscripten::function("zoomedBy", &kestrune::ZoomedBy);
+  emscripten::function("actualPixelsBlock", &kestrune::ViewActualPixelsBlock);
   emscripten::function("viewRules", &kestrune::ViewRules);
   emscripten::function("pngWithSettings", &kestrune::PngWithSettings);
 }

@@ -28,7 +28,9 @@ export const turn = (which, text) => wasm.turn(which, text);
 
 // The desktop's zoom step, the zoom from which the overlay draws the pixel grid,
 // and the overlay's colours ({red, green, blue, alpha}).
-export const zoomedBy = (zoom, devicePixelRatio, steps) => wasm.zoomedBy(zoom, devicePixelRatio, steps);
+export const zoomedBy = (zoom, actualPixelsBlock, steps) => wasm.zoomedBy(zoom, actualPixelsBlock, steps);
+export const actualPixelsBlock = (devicePixelRatio, roomWidth, roomHeight) =>
+  wasm.actualPixelsBlock(devicePixelRatio, roomWidth, roomHeight);
 export const gridZoom = () => rules.gridZoom;
 export const colour = (name) => rules.colours[name];
 

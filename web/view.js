@@ -30,15 +30,28 @@ const ratio = () => window.devicePixelRatio || 1;
 
 export const currentZoom = () => zoom;
 
+// The room the view has for the picture, in device pixels: its box of 500 CSS pixels a side.
+function room() {
+  const side = Math.floor(500 * ratio());
+  return { width: side, height: side };
+}
+
+// Zoom 1 shows each raster pixel as the largest whole block of device pixels, no larger than the
+// screen's scale, with which the whole picture fits the room: 1 at 125 % and 150 %, 2 at 200 %.
+function actualPixelsBlock() {
+  const { width, height } = room();
+  return bridge.actualPixelsBlock(ratio(), width, height);
+}
+
 function devicePixelsPerPixel() {
-  return zoom === 1 ? Math.max(1, Math.round(ratio())) : zoom;
+  return zoom === 1 ? actualPixelsBlock() : zoom;
 }
 
 // Zooms `steps` steps in (or out, below 0), or to actual pixels with steps of 0, about a point of
 // the scrolled area (its middle unless given).
 export function zoomBy(steps, about) {
   // The desktop's step: by whole device pixels, past every zoom no larger than actual pixels.
-  setZoom(steps === 0 ? 1 : bridge.zoomedBy(zoom, ratio(), steps), about);
+  setZoom(steps === 0 ? 1 : bridge.zoomedBy(zoom, actualPixelsBlock(), steps), about);
 }
 
 function setZoom(z, about) {
