@@ -45,6 +45,7 @@ namespace kestrune {
 
 namespace software_extended {
 __extension__ typedef unsigned __int128 TWide;
+__extension__ typedef __int128 TSignedWide;
 
 // a · b from four products of 32-bit halves.
 constexpr TWide ProductOfHalves(std::uint64_t a, std::uint64_t b) {
@@ -151,8 +152,10 @@ class TSoftwareExtended {
       const TWide exact = WideProduct(a.significand_, b.significand_);
       const auto top = std::int32_t(exact >> 127);
       const std::int32_t biased = a.BiasedExponent() + b.BiasedExponent() - ExponentBias + top;
+      // Shifted up by one where the top bit is clear, as exact + exact: as a conditional, the
+      // compiler branches, and the branch goes either way (PlotRunBench 600 -> 563 us).
       if (RoundNormal((a.signExponent_ ^ b.signExponent_) & SignMask, biased,
-                      top ? exact : exact << 1, product))
+                      exact + (exact & (TWide(top) - 1)), product))
         return product;
     } else if (a.IsZeroTimesNormal(b) || b.IsZeroTimesNormal(a)) {
       return FromBits((a.signExponent_ ^ b.signExponent_) & SignMask, 0);
@@ -259,23 +262,28 @@ class TSoftwareExtended {
   // zero (+0, as x − x is when rounding to nearest) and a result that is not normal.
   static constexpr bool SumOfNormals(TSoftwareExtended a, TSoftwareExtended b,
                                      TSoftwareExtended& sum) {
+    // The larger one's fields are chosen one by one, as plain integers: a whole value chosen
+    // went through memory and a branch (PlotRunBench 563 -> 540 us).
     const bool bLarger = MagnitudeBits(b) > MagnitudeBits(a);
-    const TSoftwareExtended larger = bLarger ? b : a, smaller = bLarger ? a : b;
-    const std::int32_t distance = larger.BiasedExponent() - smaller.BiasedExponent();
+    const std::uint64_t large = bLarger ? b.significand_ : a.significand_;
+    const std::uint64_t small = bLarger ? a.significand_ : b.significand_;
+    const std::int32_t biased = bLarger ? b.BiasedExponent() : a.BiasedExponent();
+    const std::uint16_t sign = (bLarger ? b.signExponent_ : a.signExponent_) & SignMask;
+    const std::int32_t distance = biased - (bLarger ? a.BiasedExponent() : b.BiasedExponent());
     if (distance > 63) return false;
-    const TWide x = TWide(larger.significand_) << 63;
-    const TWide y = ShiftedLeft(smaller.significand_, 63 - distance);
+    const TWide x = TWide(large) << 63;
+    const TWide y = ShiftedLeft(small, 63 - distance);
     const TWide exact = ((a.signExponent_ ^ b.signExponent_) & SignMask) ? x - y : x + y;
     if (exact == 0) return false;
     const auto high = std::uint64_t(exact >> 64);
     const int shift = high ? std::countl_zero(high) : 64 + std::countl_zero(std::uint64_t(exact));
-    return RoundNormal(larger.signExponent_ & SignMask, larger.BiasedExponent() + 1 - shift,
-                       ShiftedLeft(exact, shift), sum);
+    return RoundNormal(sign, biased + 1 - shift, ShiftedLeft(exact, shift), sum);
   }
 
   // In WebAssembly, which has no high half of a 64-bit product, Clang calls library routines for
   // a 128-bit product and a variable 128-bit shift (__multi3, __ashlti3); both are written here
-  // in 64-bit operations instead. The initial run in node took ... instead of ... (bench/wasm-run).
+  // in 64-bit operations instead: the initial run in node took 1.73 ms instead of 1.85 ms
+  // (bench/wasm-run, medians).
   static constexpr TWide WideProduct(std::uint64_t a, std::uint64_t b) {
 #if defined(__wasm__)
     return software_extended::ProductOfHalves(a, b);
@@ -322,20 +330,15 @@ class TSoftwareExtended {
     return FromBits(std::uint16_t((negative ? 0x8000 : 0) | (ExponentBias + 63 - shift)),
                     magnitude << shift);
   }
-  // -0 and +0 are equal; otherwise the sign, then the exponent field and the significand order
-  // the values.
+  // Values that are not NaNs order as their exponent fields and significands, negated for a
+  // negative value, as signed 128-bit integers; -0 and +0 are both 0.
   static constexpr std::partial_ordering Compare(TSoftwareExtended a, TSoftwareExtended b) {
     if (IsNaN(a) || IsNaN(b)) return std::partial_ordering::unordered;
-    if ((a.BiasedExponent() | b.BiasedExponent()) == 0 && (a.significand_ | b.significand_) == 0)
-      return std::partial_ordering::equivalent;
-    if (SignBit(a) != SignBit(b))
-      return SignBit(a) ? std::partial_ordering::less : std::partial_ordering::greater;
-    if (a.signExponent_ == b.signExponent_ && a.significand_ == b.significand_)
-      return std::partial_ordering::equivalent;
-    const bool smaller =
-        a.BiasedExponent() < b.BiasedExponent() ||
-        (a.BiasedExponent() == b.BiasedExponent() && a.significand_ < b.significand_);
-    return smaller != SignBit(a) ? std::partial_ordering::less : std::partial_ordering::greater;
+    const auto key = [](TSoftwareExtended value) {
+      const auto magnitude = software_extended::TSignedWide(MagnitudeBits(value));
+      return SignBit(value) ? -magnitude : magnitude;
+    };
+    return key(a) <=> key(b);
   }
   std::int64_t TruncateToInt64() const;
 
