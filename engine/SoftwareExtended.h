@@ -13,8 +13,9 @@
 // integer are worked inline here, in a few 64- and 128-bit integer operations; everything else
 // (zeros, subnormals, infinities, NaNs, a result that underflows or overflows, an addend shifted
 // out past the significand) goes to the general code in SoftwareExtended.cpp, which gives the same
-// bits for the common case too. Out of line, the general code made the portable run of the initial
-// entries take 7 times the x87 run (PlotRunBench, see docs/performance.md).
+// bits for the common case too. With every operation out of line in the general code, the
+// portable run of the initial entries took 6.8 times the x87 run; inline, 2.4 times
+// (PlotRunDefaults/500, docs/performance.md).
 
 #include <bit>
 #include <cfloat>
