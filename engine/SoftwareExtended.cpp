@@ -8,9 +8,7 @@ namespace kestrune {
 
 namespace {
 
-// A 128-bit unsigned integer holds a product of two significands, or a significand with the bits
-// below it that rounding needs.
-__extension__ typedef unsigned __int128 TWide;
+using software_extended::TWide;
 
 using TKind = TExtendedParts::TKind;
 
@@ -163,7 +161,7 @@ TSoftwareExtended TSoftwareExtended::FromParts(const TExtendedParts& parts) {
   return Round(parts.Negative, std::int64_t(parts.Exponent) - 63, parts.Significand, false);
 }
 
-TSoftwareExtended::TSoftwareExtended(double value) {
+TSoftwareExtended TSoftwareExtended::FromDoubleAnyCase(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const bool negative = bits >> 63;
@@ -171,14 +169,12 @@ TSoftwareExtended::TSoftwareExtended(double value) {
   std::uint64_t significand = bits & ((std::uint64_t(1) << 52) - 1);
   if (biased == 0x7FF) {
     // Loading a signaling NaN quiets it.
-    *this = significand == 0 ? Infinity(negative)
-                             : FromBits((negative ? SignBitMask : 0) | ExponentMask,
-                                        TopBit | QuietBit | (significand << 11));
-    return;
+    return significand == 0 ? Infinity(negative)
+                            : FromBits((negative ? SignBitMask : 0) | ExponentMask,
+                                       TopBit | QuietBit | (significand << 11));
   }
   if (biased == 0 && significand == 0) {
-    *this = Zero(negative);
-    return;
+    return Zero(negative);
   }
   // value = significand · 2^scale; every double, subnormals included, is normal here.
   std::int32_t scale = -1074;
@@ -187,11 +183,11 @@ TSoftwareExtended::TSoftwareExtended(double value) {
     scale = biased - 1075;
   }
   const int shift = std::countl_zero(significand);
-  *this = FromBits((negative ? SignBitMask : 0) | std::uint16_t(scale - shift + 63 + Bias),
-                   significand << shift);
+  return FromBits((negative ? SignBitMask : 0) | std::uint16_t(scale - shift + 63 + Bias),
+                  significand << shift);
 }
 
-TSoftwareExtended::operator double() const {
+double TSoftwareExtended::ToDoubleAnyCase() const {
   const TExtendedParts parts = PartsOf(*this);
   std::uint64_t bits = parts.Negative ? std::uint64_t(1) << 63 : 0;
   constexpr std::uint64_t infiniteBits = std::uint64_t(0x7FF) << 52;
@@ -253,7 +249,7 @@ std::int64_t TSoftwareExtended::TruncateToInt64() const {
   return WithSign(parts.Negative, SplitAtPoint(parts).whole);
 }
 
-std::int64_t RoundToEvenInteger(TSoftwareExtended value) {
+std::int64_t TSoftwareExtended::RoundToEvenAnyCase(TSoftwareExtended value) {
   const TExtendedParts parts = PartsOf(value);
   if (parts.Kind == TKind::Zero) return 0;
   if (parts.Kind != TKind::Finite || parts.Exponent >= 63)
@@ -264,21 +260,7 @@ std::int64_t RoundToEvenInteger(TSoftwareExtended value) {
   return WithSign(parts.Negative, whole + up);
 }
 
-std::partial_ordering TSoftwareExtended::Compare(TSoftwareExtended a, TSoftwareExtended b) {
-  if (IsNaN(a) || IsNaN(b)) return std::partial_ordering::unordered;
-  const auto magnitude = [](TSoftwareExtended value) {
-    return (TWide(value.signExponent_ & ExponentMask) << 64) | value.significand_;
-  };
-  const TWide magnitudeA = magnitude(a), magnitudeB = magnitude(b);
-  if (magnitudeA == 0 && magnitudeB == 0) return std::partial_ordering::equivalent;  // -0 == +0
-  if (SignBit(a) != SignBit(b))
-    return SignBit(a) ? std::partial_ordering::less : std::partial_ordering::greater;
-  if (magnitudeA == magnitudeB) return std::partial_ordering::equivalent;
-  return (magnitudeA < magnitudeB) != SignBit(a) ? std::partial_ordering::less
-                                                 : std::partial_ordering::greater;
-}
-
-TSoftwareExtended operator+(TSoftwareExtended a, TSoftwareExtended b) {
+TSoftwareExtended TSoftwareExtended::SumAnyCase(TSoftwareExtended a, TSoftwareExtended b) {
   if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
   TExtendedParts x = PartsOf(a), y = PartsOf(b);
   if (x.Kind == TKind::Infinite)
@@ -302,12 +284,12 @@ TSoftwareExtended operator+(TSoftwareExtended a, TSoftwareExtended b) {
 }
 
 // A NaN subtracted comes back with its own sign.
-TSoftwareExtended operator-(TSoftwareExtended a, TSoftwareExtended b) {
+TSoftwareExtended TSoftwareExtended::DifferenceAnyCase(TSoftwareExtended a, TSoftwareExtended b) {
   if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
-  return a + -b;
+  return SumAnyCase(a, -b);
 }
 
-TSoftwareExtended operator*(TSoftwareExtended a, TSoftwareExtended b) {
+TSoftwareExtended TSoftwareExtended::ProductAnyCase(TSoftwareExtended a, TSoftwareExtended b) {
   if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
   const TExtendedParts x = PartsOf(a), y = PartsOf(b);
   const bool negative = x.Negative != y.Negative;

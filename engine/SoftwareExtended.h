@@ -7,6 +7,15 @@
 // subnormals and overflowing to infinity. NaNs come out as the x87 unit makes them: an invalid
 // operation gives its "real indefinite" (negative, significand 0xC000000000000000), and a NaN
 // operand comes back quieted.
+//
+// The run's operands are nearly always finite and normal, and so are their results. For those,
+// the conversions, the additions, the multiplications, the comparisons and the rounding to an
+// integer are worked inline here, in a few 64- and 128-bit integer operations; everything else
+// (zeros, subnormals, infinities, NaNs, a result that underflows or overflows, an addend shifted
+// out past the significand) goes to the general code in SoftwareExtended.cpp, which gives the same
+// bits for the common case too. With every operation out of line in the general code, the
+// portable run of the initial entries took 6.8 times the x87 run; inline, 2.4 times
+// (PlotRunDefaults/500, docs/performance.md).
 
 #include <bit>
 #include <cfloat>
@@ -25,18 +34,73 @@
 #define KESTRUNE_X87_LONG_DOUBLE 0
 #endif
 
+// Every operation needs a product of two significands, or a significand with the bits below it
+// that rounding needs, in 128 bits. GCC and Clang have that integer, emscripten's Clang too.
+#ifndef __SIZEOF_INT128__
+#error "The portable Extended needs the compiler's unsigned __int128 (GCC, Clang, emscripten)"
+#endif
+// The inline conversions take a double's bits with __builtin_bit_cast, which both compilers have
+// in constant expressions: emscripten's library has no std::bit_cast.
+
 namespace kestrune {
 
+namespace software_extended {
+__extension__ typedef unsigned __int128 TWide;
+__extension__ typedef __int128 TSignedWide;
+
+// a · b from four products of 32-bit halves.
+constexpr TWide ProductOfHalves(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t aLow = std::uint32_t(a), aHigh = a >> 32;
+  const std::uint64_t bLow = std::uint32_t(b), bHigh = b >> 32;
+  const std::uint64_t low = aLow * bLow, high = aHigh * bHigh;
+  const std::uint64_t middleA = aHigh * bLow, middleB = aLow * bHigh;
+  // Bits 32 and up of the low product and the two middle ones' low halves: below 3 · 2^32, so
+  // their sum's high half is the carry into the product's high 64 bits.
+  const std::uint64_t middle = (low >> 32) + std::uint32_t(middleA) + std::uint32_t(middleB);
+  return (TWide(high + (middleA >> 32) + (middleB >> 32) + (middle >> 32)) << 64) |
+         ((middle << 32) | std::uint32_t(low));
+}
+}  // namespace software_extended
+
 class TSoftwareExtended {
+  using TWide = software_extended::TWide;
+
  public:
   TSoftwareExtended() = default;
-  TSoftwareExtended(double value);  // exact
+  // Exact. A normal double's 52 fraction bits go under the integer bit, its exponent rebiased.
+  constexpr TSoftwareExtended(double value) {
+    const auto bits = __builtin_bit_cast(std::uint64_t, value);
+    const auto sign = std::uint16_t((bits >> 48) & SignMask);
+    const auto biased = std::int32_t((bits >> 52) & 0x7FF);
+    if (std::uint32_t(biased - 1) < 0x7FE) {
+      significand_ = TopBit | (bits << 11);
+      signExponent_ = std::uint16_t(sign | (biased - 1023 + ExponentBias));
+    } else if ((bits << 1) == 0) {
+      significand_ = 0;
+      signExponent_ = sign;
+    } else {
+      *this = FromDoubleAnyCase(value);
+    }
+  }
   // Exact: every 64-bit integer fits the significand.
   template <std::integral T>
   constexpr TSoftwareExtended(T value) : TSoftwareExtended(FromInteger(value)) {}
 
   // The nearest double, ties to even; beyond its range an infinity, below it a subnormal or zero.
-  explicit operator double() const;
+  constexpr explicit operator double() const {
+    const std::int32_t exponent = BiasedExponent() - ExponentBias;
+    if (std::uint32_t(exponent + 1022) < 2046 && (significand_ & TopBit)) {
+      // 53 of the 64 bits are kept. Adding just under half of what is dropped, and the kept last
+      // bit, carries into the kept bits exactly when the value rounds up (ties to even).
+      const std::uint64_t kept = significand_ >> 11;
+      const std::uint64_t rounded = kept + (((significand_ & 0x7FF) + 0x3FF + (kept & 1)) >> 11);
+      // The kept integer bit adds one to the exponent field, exponent + 1022; a carry out of the
+      // significand moves to the next exponent, and past the largest, to the infinity.
+      return __builtin_bit_cast(double, (std::uint64_t(signExponent_ & SignMask) << 48) +
+                                            (std::uint64_t(exponent + 1022) << 52) + rounded);
+    }
+    return ToDoubleAnyCase();
+  }
   // Toward zero, as a C conversion; a value that does not fit gives the smallest integer, as the
   // x87 unit's "integer indefinite".
   template <std::integral T>
@@ -70,9 +134,35 @@ class TSoftwareExtended {
   constexpr std::uint16_t SignExponentBits() const { return signExponent_; }
   constexpr std::uint64_t SignificandBits() const { return significand_; }
 
-  friend TSoftwareExtended operator+(TSoftwareExtended a, TSoftwareExtended b);
-  friend TSoftwareExtended operator-(TSoftwareExtended a, TSoftwareExtended b);
-  friend TSoftwareExtended operator*(TSoftwareExtended a, TSoftwareExtended b);
+  friend constexpr TSoftwareExtended operator+(TSoftwareExtended a, TSoftwareExtended b) {
+    TSoftwareExtended sum;
+    if (a.IsNormal() && b.IsNormal() && SumOfNormals(a, b, sum)) return sum;
+    if (b.IsZeroTimesNormal(a)) return a;
+    return SumAnyCase(a, b);
+  }
+  friend constexpr TSoftwareExtended operator-(TSoftwareExtended a, TSoftwareExtended b) {
+    TSoftwareExtended difference;
+    if (a.IsNormal() && b.IsNormal() && SumOfNormals(a, -b, difference)) return difference;
+    if (b.IsZeroTimesNormal(a)) return a;
+    return DifferenceAnyCase(a, b);
+  }
+  // Two normal significands have a product of 127 or 128 bits, exact in 128.
+  friend constexpr TSoftwareExtended operator*(TSoftwareExtended a, TSoftwareExtended b) {
+    TSoftwareExtended product;
+    if (a.IsNormal() && b.IsNormal()) {
+      const TWide exact = WideProduct(a.significand_, b.significand_);
+      const auto top = std::int32_t(exact >> 127);
+      const std::int32_t biased = a.BiasedExponent() + b.BiasedExponent() - ExponentBias + top;
+      // Shifted up by one where the top bit is clear, as exact + exact: as a conditional, the
+      // compiler branches, and the branch goes either way (PlotRunBench 600 -> 563 us).
+      if (RoundNormal((a.signExponent_ ^ b.signExponent_) & SignMask, biased,
+                      exact + (exact & (TWide(top) - 1)), product))
+        return product;
+    } else if (a.IsZeroTimesNormal(b) || b.IsZeroTimesNormal(a)) {
+      return FromBits((a.signExponent_ ^ b.signExponent_) & SignMask, 0);
+    }
+    return ProductAnyCase(a, b);
+  }
   friend TSoftwareExtended operator/(TSoftwareExtended a, TSoftwareExtended b);
   // Only the sign changes, of a NaN too.
   friend constexpr TSoftwareExtended operator-(TSoftwareExtended a) {
@@ -86,18 +176,18 @@ class TSoftwareExtended {
   TSoftwareExtended& operator/=(TSoftwareExtended b) { return *this = *this / b; }
 
   // IEEE comparisons: a NaN is unordered with everything, itself included, and -0 == +0.
-  friend bool operator==(TSoftwareExtended a, TSoftwareExtended b) {
+  friend constexpr bool operator==(TSoftwareExtended a, TSoftwareExtended b) {
     return Compare(a, b) == std::partial_ordering::equivalent;
   }
-  friend bool operator<(TSoftwareExtended a, TSoftwareExtended b) {
+  friend constexpr bool operator<(TSoftwareExtended a, TSoftwareExtended b) {
     return Compare(a, b) == std::partial_ordering::less;
   }
-  friend bool operator>(TSoftwareExtended a, TSoftwareExtended b) { return b < a; }
-  friend bool operator<=(TSoftwareExtended a, TSoftwareExtended b) {
+  friend constexpr bool operator>(TSoftwareExtended a, TSoftwareExtended b) { return b < a; }
+  friend constexpr bool operator<=(TSoftwareExtended a, TSoftwareExtended b) {
     const std::partial_ordering order = Compare(a, b);
     return order == std::partial_ordering::less || order == std::partial_ordering::equivalent;
   }
-  friend bool operator>=(TSoftwareExtended a, TSoftwareExtended b) { return b <= a; }
+  friend constexpr bool operator>=(TSoftwareExtended a, TSoftwareExtended b) { return b <= a; }
 
   friend TSoftwareExtended Sqrt(TSoftwareExtended value);
   friend constexpr bool IsNaN(TSoftwareExtended value) {
@@ -109,7 +199,19 @@ class TSoftwareExtended {
   friend constexpr bool SignBit(TSoftwareExtended value) { return value.signExponent_ & 0x8000; }
   // The nearest integer, ties to even, for a value whose integer fits in 63 bits; otherwise the
   // smallest integer, as the x87 unit's integer store gives.
-  friend std::int64_t RoundToEvenInteger(TSoftwareExtended value);
+  friend constexpr std::int64_t RoundToEvenInteger(TSoftwareExtended value) {
+    // A normal value in [1, 2^62) drops 2 to 63 bits below its binary point. Adding just under
+    // half of them, and the integer's last bit, carries into the integer exactly when it rounds up.
+    const std::int32_t drop = 63 - (value.BiasedExponent() - ExponentBias);
+    if (std::uint32_t(drop - 2) < 62 && (value.significand_ & TopBit)) {
+      const std::uint64_t whole = value.significand_ >> drop;
+      const std::uint64_t rest = value.significand_ & ((std::uint64_t(1) << drop) - 1);
+      const std::uint64_t half = std::uint64_t(1) << (drop - 1);
+      const auto magnitude = std::int64_t(whole + ((rest + (half - 1) + (whole & 1)) >> drop));
+      return SignBit(value) ? -magnitude : magnitude;
+    }
+    return RoundToEvenAnyCase(value);
+  }
 
   friend TExtendedParts PartsOf(TSoftwareExtended value);
   // The value the parts stand for, rounded to nearest if they hold more than fits (a significand
@@ -120,6 +222,102 @@ class TSoftwareExtended {
   static constexpr std::uint64_t InfiniteSignificand = std::uint64_t(1) << 63;
 
  private:
+  static constexpr std::uint64_t TopBit = std::uint64_t(1) << 63;
+  static constexpr std::uint16_t SignMask = 0x8000;
+
+  constexpr std::int32_t BiasedExponent() const { return signExponent_ & 0x7FFF; }
+  // Finite, not zero, not subnormal, and with the integer bit the x87 unit's own results have.
+  constexpr bool IsNormal() const {
+    return std::uint32_t(BiasedExponent() - 1) < 0x7FFE && (significand_ & TopBit);
+  }
+
+  // This is a zero and `other` normal: their product is a zero, their sum `other`. At most
+  // angles one of the projection's coefficients is 0 (5,100 products and sums of the initial
+  // run, 5 % of its instructions when they went to the general code).
+  constexpr bool IsZeroTimesNormal(TSoftwareExtended other) const {
+    return BiasedExponent() == 0 && significand_ == 0 && other.IsNormal();
+  }
+
+  // The inline operations' one rounding, to nearest with ties to even. The exact result is `wide`
+  // · 2^(biased − ExponentBias − 127), wide's top bit set: its top 64 bits are the significand,
+  // the rest is rounded away. False where the result is not normal (it underflows, where the x87
+  // unit denormalizes before it rounds, or it overflows); the general code then works it out.
+  static constexpr bool RoundNormal(std::uint16_t sign, std::int32_t biased, TWide wide,
+                                    TSoftwareExtended& result) {
+    // Adding just under a half of the last place, and the last bit, carries into the significand
+    // exactly when the rest is above a half, or a half and the significand odd.
+    wide += (TopBit - 1) + (std::uint64_t(wide >> 64) & 1);
+    auto significand = std::uint64_t(wide >> 64);
+    if (significand == 0) {  // carried out of the top: the next power of two
+      significand = TopBit;
+      ++biased;
+    }
+    if (std::uint32_t(biased - 1) >= 0x7FFE) return false;
+    result = FromBits(std::uint16_t(sign | biased), significand);
+    return true;
+  }
+
+  // The sum of two normal values, when the smaller one's significand, shifted to the larger one's
+  // scale, loses no bits: both are put 63 bits up in 128, the sum is exact, then rounded once.
+  // False for a farther shift (the general code keeps the lost bits as a sticky bit), an exact
+  // zero (+0, as x − x is when rounding to nearest) and a result that is not normal.
+  static constexpr bool SumOfNormals(TSoftwareExtended a, TSoftwareExtended b,
+                                     TSoftwareExtended& sum) {
+    // The larger one's fields are chosen one by one, as plain integers: a whole value chosen
+    // went through memory and a branch (PlotRunBench 563 -> 540 us).
+    const bool bLarger = MagnitudeBits(b) > MagnitudeBits(a);
+    const std::uint64_t large = bLarger ? b.significand_ : a.significand_;
+    const std::uint64_t small = bLarger ? a.significand_ : b.significand_;
+    const std::int32_t biased = bLarger ? b.BiasedExponent() : a.BiasedExponent();
+    const std::uint16_t sign = (bLarger ? b.signExponent_ : a.signExponent_) & SignMask;
+    const std::int32_t distance = biased - (bLarger ? a.BiasedExponent() : b.BiasedExponent());
+    if (distance > 63) return false;
+    const TWide x = TWide(large) << 63;
+    const TWide y = ShiftedLeft(small, 63 - distance);
+    const TWide exact = ((a.signExponent_ ^ b.signExponent_) & SignMask) ? x - y : x + y;
+    if (exact == 0) return false;
+    const auto high = std::uint64_t(exact >> 64);
+    const int shift = high ? std::countl_zero(high) : 64 + std::countl_zero(std::uint64_t(exact));
+    return RoundNormal(sign, biased + 1 - shift, ShiftedLeft(exact, shift), sum);
+  }
+
+  // In WebAssembly, which has no high half of a 64-bit product, Clang calls library routines for
+  // a 128-bit product and a variable 128-bit shift (__multi3, __ashlti3); both are written here
+  // in 64-bit operations instead: the initial run in node took 1.73 ms instead of 1.85 ms
+  // (bench/wasm-run, medians).
+  static constexpr TWide WideProduct(std::uint64_t a, std::uint64_t b) {
+#if defined(__wasm__)
+    return software_extended::ProductOfHalves(a, b);
+#else
+    return TWide(a) * b;
+#endif
+  }
+  // value · 2^distance, 0 <= distance < 128, without the bits shifted out of the top.
+  static constexpr TWide ShiftedLeft(TWide value, int distance) {
+    auto high = std::uint64_t(value >> 64), low = std::uint64_t(value);
+    if (distance >= 64) {
+      high = low << (distance - 64);
+      low = 0;
+    } else {
+      // Shifting by 1 and then by 63 − distance brings the bits that cross, also for 0.
+      high = (high << distance) | (low >> 1 >> (63 - distance));
+      low <<= distance;
+    }
+    return (TWide(high) << 64) | low;
+  }
+  // The exponent field and the significand, which order finite values by magnitude.
+  static constexpr TWide MagnitudeBits(TSoftwareExtended value) {
+    return (TWide(value.BiasedExponent()) << 64) | value.significand_;
+  }
+
+  // The general code, for every operand and result.
+  static TSoftwareExtended FromDoubleAnyCase(double value);
+  double ToDoubleAnyCase() const;
+  static TSoftwareExtended SumAnyCase(TSoftwareExtended a, TSoftwareExtended b);
+  static TSoftwareExtended DifferenceAnyCase(TSoftwareExtended a, TSoftwareExtended b);
+  static TSoftwareExtended ProductAnyCase(TSoftwareExtended a, TSoftwareExtended b);
+  static std::int64_t RoundToEvenAnyCase(TSoftwareExtended value);
+
   template <std::integral T>
   static constexpr TSoftwareExtended FromInteger(T value) {
     bool negative = false;
@@ -133,7 +331,16 @@ class TSoftwareExtended {
     return FromBits(std::uint16_t((negative ? 0x8000 : 0) | (ExponentBias + 63 - shift)),
                     magnitude << shift);
   }
-  static std::partial_ordering Compare(TSoftwareExtended a, TSoftwareExtended b);
+  // Values that are not NaNs order as their exponent fields and significands, negated for a
+  // negative value, as signed 128-bit integers; -0 and +0 are both 0.
+  static constexpr std::partial_ordering Compare(TSoftwareExtended a, TSoftwareExtended b) {
+    if (IsNaN(a) || IsNaN(b)) return std::partial_ordering::unordered;
+    const auto key = [](TSoftwareExtended value) {
+      const auto magnitude = software_extended::TSignedWide(MagnitudeBits(value));
+      return SignBit(value) ? -magnitude : magnitude;
+    };
+    return key(a) <=> key(b);
+  }
   std::int64_t TruncateToInt64() const;
 
   // As the x87 unit keeps an 80-bit value in memory.

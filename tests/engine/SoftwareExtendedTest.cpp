@@ -258,6 +258,75 @@ TEST(SoftwareExtended, DividesAndMultipliesNearExactResults) {
   });
 }
 
+// The borders of the inline arithmetic for normal operands: an addend shifted by 63 bits (the
+// farthest it takes) and by 64 (the general code's), at a tie and off it; a product or
+// a sum that rounds up into the next power of two at the top of the range (an infinity) and at
+// the bottom (out of the subnormals); results just inside and outside the normal range; and a
+// zero times or plus a normal value.
+TEST(SoftwareExtended, GivesTheX87BitsAtTheBordersOfTheNormalFastPath) {
+  const std::uint64_t ones = ~std::uint64_t(0);
+  struct TRow {
+    const char* name;
+    THard a, b;
+  };
+  const auto value = [](std::uint16_t signExponent, std::uint64_t significand) {
+    return THard::FromBits(signExponent, significand);
+  };
+  const TRow rows[] = {
+      {"shift 63, bits far below the last place", value(0x3FFF, TopBit),
+       value(0x3FFF - 63, TopBit | 1)},
+      {"shift 63, subtracted", value(0x3FFF, TopBit | 1), value(0xBFFF - 63, ones)},
+      {"shift 64, a tie to even", value(0x3FFF, TopBit | 1), value(0x3FFF - 64, TopBit)},
+      {"shift 64, a tie kept even", value(0x3FFF, TopBit | 2), value(0x3FFF - 64, TopBit)},
+      {"shift 64, above a tie", value(0x3FFF, TopBit), value(0x3FFF - 64, ones)},
+      {"shift 64, cancelling", value(0x3FFF, TopBit), value(0xBFFF - 64, TopBit | 1)},
+      {"cancelling to the smallest normal", value(2, TopBit), value(0x8001, TopBit | 1)},
+      {"cancelling below the normals", value(2, TopBit | 2), value(0x8002, TopBit | 1)},
+      {"summing into the infinity", value(0x7FFE, ones), value(0x7FFE - 64, ones)},
+      {"the largest plus a tie", value(0x7FFE, ones), value(0x7FFE - 64, TopBit)},
+      {"exact zero difference", value(0x4000, TopBit | 5), value(0xC000, TopBit | 5)},
+      {"zero and a normal", value(0x8000, 0), value(0x3FFF, TopBit | 3)},
+      {"a normal and zero", value(0xBFFF, TopBit | 3), value(0, 0)},
+  };
+  const TRow products[] = {
+      {"into the infinity by rounding", value(0x3FFF + 8191, ones), value(0x3FFF + 8192, ones)},
+      {"just below the infinity", value(0x3FFF + 8191, TopBit), value(0x3FFF + 8192, ones)},
+      {"out of the subnormals by rounding", value(1, ones), value(0x3FFE, ones)},
+      {"to the smallest normal", value(1, TopBit), value(0x3FFF, TopBit)},
+      {"just below the normals", value(1, TopBit), value(0x3FFE, ones)},
+      {"ties at the last bit", value(0x3FFF, TopBit | 3), value(0x4000, TopBit | (TopBit >> 1))},
+      {"zero times a normal", value(0x8000, 0), value(0x3FFF, TopBit | 3)},
+      {"a normal times zero", value(0x3FFF, TopBit | 3), value(0x8000, 0)},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Binary("+", row.a, row.b, row.a + row.b, Soft(row.a) + Soft(row.b)), "");
+    EXPECT_EQ(Binary("-", row.a, row.b, row.a - row.b, Soft(row.a) - Soft(row.b)), "");
+    EXPECT_EQ(Binary("+", row.b, row.a, row.b + row.a, Soft(row.b) + Soft(row.a)), "");
+  }
+  for (const TRow& row : products) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Binary("*", row.a, row.b, row.a * row.b, Soft(row.a) * Soft(row.b)), "");
+  }
+}
+
+// The product WebAssembly builds from 32-bit halves, here against the compiler's own.
+TEST(SoftwareExtended, MultipliesInHalvesAsIn128Bits) {
+  using software_extended::ProductOfHalves;
+  using software_extended::TWide;
+  const std::uint64_t ones = ~std::uint64_t(0);
+  for (const auto& [a, b] :
+       {std::pair{ones, ones}, std::pair{TopBit, TopBit}, std::pair{ones, std::uint64_t(1)},
+        std::pair{TopBit | 0xFFFFFFFF, ones},
+        std::pair{std::uint64_t(0xFFFFFFFF), std::uint64_t(0xFFFFFFFF)}})
+    EXPECT_TRUE(ProductOfHalves(a, b) == TWide(a) * b) << Hex(a) << " * " << Hex(b);
+  TOperands operands(12);
+  for (int i = 0; i < Rounds; ++i) {
+    const std::uint64_t a = operands.Significand(), b = operands.Bits();
+    ASSERT_TRUE(ProductOfHalves(a, b) == TWide(a) * b) << Hex(a) << " * " << Hex(b);
+  }
+}
+
 // Every pairing of NaNs: quiet and signaling, with equal and different significands and signs,
 // in both orders, and a NaN with a number.
 TEST(SoftwareExtended, PropagatesNaNsAsTheX87Unit) {
