@@ -13,6 +13,10 @@ inline constexpr int LargestZoom = 16;
 // on, where a raster pixel is a block of at least this many of the screen's own pixels.
 inline constexpr int GridZoom = 4;
 
+// Whether the overlay draws the grid and the shapes drawn with it at `zoom`, the view's own zoom
+// (ZoomedBy's): on a scaled screen zoom 1 draws none, whatever the device pixels.
+constexpr bool OverlayGridDrawn(int zoom) { return zoom >= GridZoom; }
+
 // The zoom `steps` steps in (or out, below 0) from `zoom`, on a screen of `devicePixelRatio`
 // device pixels to one. Steps go by whole device pixels: zoom 1 shows a raster pixel as the
 // screen scales it, so a step in goes past every zoom that would not be larger than that (at a

@@ -103,7 +103,7 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setClipRegion(event->region());
   const auto at = [this](TRasterPoint p) { return zoomArea_.PointOf(QPointF(p.X, p.Y)); };
-  const bool detailed = gridShown_ && zoomArea_.Zoom() >= GridZoom;
+  const bool detailed = gridShown_ && OverlayGridDrawn(zoomArea_.Zoom());
 
   if (detailed) {
     // The grid over the part to paint only: the whole image is the raster times the zoom.

@@ -20,6 +20,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/ArithmeticFault.h"
@@ -33,6 +35,7 @@
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
+#include "session/ViewRules.h"
 #include "text/AngleTurn.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
@@ -141,6 +144,27 @@ std::vector<std::string> StringsOf(const val& array) {
   const auto length = array["length"].as<unsigned>();
   for (unsigned i = 0; i < length; ++i) strings.push_back(array[i].as<std::string>());
   return strings;
+}
+
+// The names the page knows the overlay's shapes by.
+std::string_view MarkRoleName(TMarkRole role) {
+  switch (role) {
+    case TMarkRole::SegmentBox:
+      return "segmentBox";
+    case TMarkRole::IdealLine:
+      return "idealLine";
+    case TMarkRole::RoundedLine:
+      return "roundedLine";
+    case TMarkRole::PixelCentres:
+      return "pixelCentres";
+    case TMarkRole::CurrentPixel:
+      return "currentPixel";
+    case TMarkRole::HoveredIdealLine:
+      return "hoveredIdealLine";
+    case TMarkRole::HoveredPixelCentres:
+      return "hoveredPixelCentres";
+  }
+  return "";
 }
 
 class TSession {
@@ -327,10 +351,17 @@ class TSession {
   // The numbers of the readout and the step text: six digits, or all a double needs.
   void SetAllDigits(bool all) { style_ = all ? TNumberStyle::AllDigits : TNumberStyle::SixDigits; }
 
-  // The replay of the picture's trace, from its end; false while a run draws or before any has.
+  // The replay of the picture's trace, from its end; false while a run draws, before any has, or
+  // where memory runs out (ReplayWhy says which).
   bool OpenReplay() {
     if (!ended_ || !runs_.empty()) return false;
-    replay_ = std::make_unique<TRunReplay>(trace_, ViewSide, ViewSide);
+    try {
+      replay_ = std::make_unique<TRunReplay>(trace_, ViewSide, ViewSide);
+    } catch (const std::bad_alloc&) {
+      replayFailed_ = true;
+      return false;
+    }
+    replayFailed_ = false;
     replayDirty_ = true;
     return true;
   }
@@ -343,28 +374,30 @@ class TSession {
 
   bool ReplayOpen() const { return replay_ != nullptr; }
 
-  // "step", "back", "segmentForward", ..., "home", "end", or a position.
+  // Why the replay shows no steps, in the desktop's words: "" where it opens.
+  std::string ReplayWhy() const {
+    if (!runs_.empty()) return NoReplayLine(TNoReplay::RunDrawing);
+    if (!ended_) return NoReplayLine(TNoReplay::NoFinishedRun);
+    if (replayFailed_ && !replay_) return NoReplayLine(TNoReplay::OutOfMemory);
+    return {};
+  }
+
+  // "forward", "back", "segmentForward", "segmentBack", "curveForward", "curveBack", "home" or
+  // "end": the replay's moves (TReplayMove); anything else stays where it is.
   void ReplayMove(const std::string& where) {
     if (!replay_) return;
-    const TRunReplay& r = *replay_;
-    std::size_t to = r.Position();
-    if (where == "forward")
-      to = r.Position() + 1;
-    else if (where == "back")
-      to = r.Position() == 0 ? 0 : r.Position() - 1;
-    else if (where == "segmentForward")
-      to = r.SegmentForward();
-    else if (where == "segmentBack")
-      to = r.SegmentBack();
-    else if (where == "curveForward")
-      to = r.CurveForward();
-    else if (where == "curveBack")
-      to = r.CurveBack();
-    else if (where == "home")
-      to = 0;
-    else if (where == "end")
-      to = r.Steps();
-    ReplaySeek(static_cast<double>(to));
+    static constexpr std::pair<const char*, TReplayMove> Moves[] = {
+        {"back", TReplayMove::PixelBack},
+        {"forward", TReplayMove::PixelForward},
+        {"segmentBack", TReplayMove::SegmentBack},
+        {"segmentForward", TReplayMove::SegmentForward},
+        {"curveBack", TReplayMove::CurveBack},
+        {"curveForward", TReplayMove::CurveForward},
+        {"home", TReplayMove::Home},
+        {"end", TReplayMove::End},
+    };
+    for (const auto& [name, move] : Moves)
+      if (where == name) ReplaySeek(static_cast<double>(replay_->PositionAfter(move)));
   }
 
   void ReplaySeek(double position) {
@@ -382,35 +415,80 @@ class TSession {
     result.set("position", static_cast<double>(replay_->Position()));
     result.set("steps", static_cast<double>(replay_->Steps()));
     result.set("lines", Strings(ReplayStepLines(*replay_, style_)));
-    if (const TSegmentTrace* segment = replay_->CurrentSegment()) {
+    if (const std::optional<TSegmentMark> current = replay_->CurrentMark()) {
       val mark = val::object();
-      mark.set("px", segment->PPixel.x);
-      mark.set("py", segment->PPixel.y);
-      mark.set("qx", segment->QPixel.x);
-      mark.set("qy", segment->QPixel.y);
+      mark.set("px", current->P.x);
+      mark.set("py", current->P.y);
+      mark.set("qx", current->Q.x);
+      mark.set("qy", current->Q.y);
       // A walked segment's pixels follow the line between its end pixels' centres.
-      mark.set("walked", !segment->LeftOutBecause.has_value());
-      if (segment->InSpace) {
-        const TUnroundedPixel p = trace_.UnroundedP(*segment);
-        const TUnroundedPixel q = trace_.UnroundedQ(*segment);
-        mark.set("idealPx", p.Column + 0.5);
-        mark.set("idealPy", p.Row + 0.5);
-        mark.set("idealQx", q.Column + 0.5);
-        mark.set("idealQy", q.Row + 0.5);
+      mark.set("walked", current->Walked);
+      if (current->IdealP && current->IdealQ) {
+        mark.set("idealPx", current->IdealP->X);
+        mark.set("idealPy", current->IdealP->Y);
+        mark.set("idealQx", current->IdealQ->X);
+        mark.set("idealQy", current->IdealQ->Y);
       }
       val written = val::array();
-      const std::uint32_t index = replay_->Current()->Segment;
-      const std::size_t done = ReplayWrites();
-      const std::span<const TPixelWrite> writes = trace_.WritesOf(index);
-      for (const TPixelWrite& write : writes) {
-        if (static_cast<std::size_t>(&write - trace_.Lines.Pixels.data()) >= done) break;
-        written.call<void>("push", write.Column);
-        written.call<void>("push", write.Row);
+      for (const TScreenPoint pixel : current->Written) {
+        written.call<void>("push", pixel.x);
+        written.call<void>("push", pixel.y);
       }
       mark.set("written", written);
       result.set("mark", mark);
     }
     return result;
+  }
+
+  // What the overlay draws for the current step, with the mouse over raster pixel (x, y) (off the
+  // picture: any pixel outside it): [{role, points, withGrid}], points being raster points
+  // [x0, y0, x1, y1, ...] (pixel c covers c to c + 1) and withGrid whether the shape is drawn only
+  // with the grid, at GridZoom and more. Empty while no step is shown.
+  val ReplayMarks(int x, int y) const {
+    val shapes = val::array();
+    if (!replay_) return shapes;
+    const std::optional<TSegmentMark> current = replay_->CurrentMark();
+    if (!current) return shapes;
+    const std::optional<TSegmentMark> hovered = replay_->MarkOfPixel({x, y});
+    for (const TMarkShape& shape : MarkShapes(*current, hovered ? &*hovered : nullptr)) {
+      val row = val::object();
+      row.set("role", std::string(MarkRoleName(shape.Role)));
+      val points = val::array();
+      for (const TRasterPoint point : shape.Points) {
+        points.call<void>("push", point.X);
+        points.call<void>("push", point.Y);
+      }
+      row.set("points", points);
+      row.set("withGrid", DrawnWithGrid(shape.Role));
+      shapes.call<void>("push", row);
+    }
+    return shapes;
+  }
+
+  // The writes list of pixel (x, y): every write to it in the whole run, in order,
+  // [{event, text}], event being the replay position a jump to the write goes to, as the
+  // desktop's list has them. None while a run draws or before any has ended. Without the replay
+  // open, one is made for the answer and let go.
+  val WriteList(int x, int y) const {
+    val writes = val::array();
+    if (!ended_ || !runs_.empty()) return writes;
+    std::unique_ptr<TRunReplay> made;
+    const TRunReplay* replay = replay_.get();
+    try {
+      if (replay == nullptr) {
+        made = std::make_unique<TRunReplay>(trace_, ViewSide, ViewSide);
+        replay = made.get();
+      }
+    } catch (const std::bad_alloc&) {
+      return writes;
+    }
+    for (const TWordLine& line : WriteListLines(*replay, {x, y}, style_)) {
+      val row = val::object();
+      row.set("event", static_cast<double>(line.Event));
+      row.set("text", line.Text);
+      writes.call<void>("push", row);
+    }
+    return writes;
   }
 
   // The command that draws the picture again, or why there is none: {text} or {why}.
@@ -529,6 +607,8 @@ class TSession {
   bool ended_ = false;
   std::unique_ptr<TRunReplay> replay_;
   bool replayDirty_ = false;
+  // The last OpenReplay ran out of memory.
+  bool replayFailed_ = false;
   std::vector<std::uint8_t> rgba_;
   TNumberStyle style_ = TNumberStyle::SixDigits;
 };
@@ -585,6 +665,7 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
   function("headings", &kestrune::Headings);
   function("turnNames", &kestrune::TurnNames);
   function("lineLegends", &kestrune::LineLegends);
+  function("gridDrawnAt", &kestrune::OverlayGridDrawn);
   function("reading", &TSession::Reading);
   function("openSettings", &TSession::OpenSettings);
   function("tooLargeToOpen", &TSession::TooLargeToOpen);
@@ -608,6 +689,9 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
       .function("replayMove", &TSession::ReplayMove)
       .function("replaySeek", &TSession::ReplaySeek)
       .function("replayState", &TSession::ReplayState)
+      .function("replayMarks", &TSession::ReplayMarks)
+      .function("replayWhy", &TSession::ReplayWhy)
+      .function("writeList", &TSession::WriteList)
       .function("command", &TSession::Command)
       .function("settingsChunk", &TSession::SettingsChunk);
 }
