@@ -59,7 +59,8 @@ std::size_t TRunReplay::PositionAfterWrite(std::size_t write) const {
   return write + 1 + static_cast<std::size_t>(before - leftOut_.begin());
 }
 
-// One pass over the record, keeping the raster every checkpointWrites_ writes. A run started
+// One pass over the record, keeping the raster every checkpointWrites_ writes and chaining each
+// write to the one before it to its pixel. A run started
 // inside another cleared the raster between two writes: the raster after n writes shows the writes
 // from the last clear before the n-th on (TRunTrace::FirstShownWrite).
 void TRunReplay::Build(std::size_t checkpointWrites) {
@@ -73,9 +74,10 @@ void TRunReplay::Build(std::size_t checkpointWrites) {
     if (run.ClearedAfter) clears.push_back(*run.ClearedAfter);
   std::sort(clears.begin(), clears.end());
 
-  const std::size_t pixels =
-      static_cast<std::size_t>(raster_.Width()) * static_cast<std::size_t>(raster_.Height());
-  firstOfPixel_.assign(pixels + 1, 0);
+  lastOfPixel_.assign(
+      static_cast<std::size_t>(raster_.Width()) * static_cast<std::size_t>(raster_.Height()),
+      NoWrite);
+  previousOfPixel_.resize(writes);
   Clear();
   checkpoints_.reserve(writes / checkpointWrites_);
   auto clear = clears.begin();
@@ -84,29 +86,13 @@ void TRunReplay::Build(std::size_t checkpointWrites) {
     while (clear != clears.end() && *clear <= n) ++clear;
     const std::size_t next = std::min(writes, (n / checkpointWrites_ + 1) * checkpointWrites_);
     const std::size_t stop = clear != clears.end() ? std::min(next, *clear) : next;
-    Write(n, stop, firstOfPixel_.data());
+    Write(n, stop, true);
     n = stop;
     if (n == next && n < writes) checkpoints_.push_back(raster_.Bytes());
   }
   position_ = steps_;
   if (steps_ > 0) current_ = EventAt(steps_);
   if (trace_.FirstShownWrite(writes) == writes) Clear();
-
-  // The writes of each pixel, counted on the way, then placed.
-  const auto at = [&](const TPixelWrite& w) {
-    return static_cast<std::size_t>(w.Row) * static_cast<std::size_t>(raster_.Width()) +
-           static_cast<std::size_t>(w.Column);
-  };
-  const auto inside = [&](const TPixelWrite& w) {
-    return w.Column < raster_.Width() && w.Row < raster_.Height();
-  };
-  for (std::size_t i = 1; i <= pixels; ++i) firstOfPixel_[i] += firstOfPixel_[i - 1];
-  byPixel_.resize(firstOfPixel_[pixels]);
-  std::vector<std::uint32_t> next(firstOfPixel_.begin(), firstOfPixel_.end() - 1);
-  for (std::size_t i = 0; i < writes; ++i) {
-    const TPixelWrite& w = trace_.Lines.Pixels[i];
-    if (inside(w)) byPixel_[next[at(w)]++] = static_cast<std::uint32_t>(i);
-  }
 }
 
 // From wherever the raster stands, the cheapest of three starts: the present raster (forward
@@ -142,9 +128,9 @@ void TRunReplay::Clear() {
 }
 
 // Writes pixel writes [first, last) in their curves' pens through the run's own raster writer,
-// counting the writes of each pixel into counts[pixel + 1] where asked. A trace of a larger
+// and where asked chains each to the write before it to the same pixel. A trace of a larger
 // raster than this one writes nothing outside it.
-void TRunReplay::Write(std::size_t first, std::size_t last, std::uint32_t* counts) {
+void TRunReplay::Write(std::size_t first, std::size_t last, bool chain) {
   const std::vector<TPixelWrite>& pixels = trace_.Lines.Pixels;
   const std::vector<TSegmentTrace>& segments = trace_.Lines.Segments;
   // The pen is looked up once a segment, not once a write: with the segments left out found by
@@ -153,10 +139,17 @@ void TRunReplay::Write(std::size_t first, std::size_t last, std::uint32_t* count
   TRasterWriter writer(raster_, 0, 0, 0);
   for (std::size_t i = first; i < last; ++i) {
     const TPixelWrite& write = pixels[i];
-    if (write.Column >= raster_.Width() || write.Row >= raster_.Height()) continue;
-    if (counts != nullptr)
-      ++counts[static_cast<std::size_t>(write.Row) * static_cast<std::size_t>(raster_.Width()) +
-               static_cast<std::size_t>(write.Column) + 1];
+    if (write.Column >= raster_.Width() || write.Row >= raster_.Height()) {
+      if (chain) previousOfPixel_[i] = NoWrite;
+      continue;
+    }
+    if (chain) {
+      std::uint32_t& lastOfPixel = lastOfPixel_[static_cast<std::size_t>(write.Row) *
+                                                    static_cast<std::size_t>(raster_.Width()) +
+                                                static_cast<std::size_t>(write.Column)];
+      previousOfPixel_[i] = lastOfPixel;
+      lastOfPixel = static_cast<std::uint32_t>(i);
+    }
     if (write.Segment != segment) {
       segment = write.Segment;
       const TCurveTrace& curve = trace_.CurveOf(segments[segment]);
@@ -209,18 +202,20 @@ std::size_t TRunReplay::PositionAfter(TReplayMove move) const {
   return FirstEventOf(segment) - 1;
 }
 
-std::span<const std::uint32_t> TRunReplay::WritesTo(TScreenPoint pixel, std::size_t writes) const {
+// Back along the pixel's chain from its last write, past those after the first `writes`, to the
+// last clear before them.
+std::vector<std::uint32_t> TRunReplay::WritesTo(TScreenPoint pixel, std::size_t writes) const {
+  std::vector<std::uint32_t> found;
   if (pixel.x < 0 || pixel.y < 0 || pixel.x >= raster_.Width() || pixel.y >= raster_.Height())
-    return {};
-  const std::size_t at = static_cast<std::size_t>(pixel.y) * raster_.Width() + pixel.x;
-  const std::span<const std::uint32_t> all(byPixel_.data() + firstOfPixel_[at],
-                                           byPixel_.data() + firstOfPixel_[at + 1]);
+    return found;
   const std::size_t shown = std::min(writes, trace_.Lines.Pixels.size());
   const std::size_t first = trace_.FirstShownWrite(shown);
-  const auto from = std::lower_bound(all.begin(), all.end(), first);
-  const auto to = std::lower_bound(from, all.end(), shown);
-  return all.subspan(static_cast<std::size_t>(from - all.begin()),
-                     static_cast<std::size_t>(to - from));
+  for (std::uint32_t i =
+           lastOfPixel_[static_cast<std::size_t>(pixel.y) * raster_.Width() + pixel.x];
+       i != NoWrite && i >= first; i = previousOfPixel_[i])
+    if (i < shown) found.push_back(i);
+  std::reverse(found.begin(), found.end());
+  return found;
 }
 
 TSegmentMark TRunReplay::MarkOf(std::uint32_t index) const {
@@ -253,14 +248,21 @@ std::optional<TSegmentMark> TRunReplay::CurrentMark() const {
 
 std::optional<TSegmentMark> TRunReplay::MarkOfPixel(TScreenPoint pixel) const {
   if (position_ == 0) return std::nullopt;
-  const std::span<const std::uint32_t> writes = WritesTo(pixel, ShownWrites());
-  if (writes.empty()) return std::nullopt;
-  return MarkOf(trace_.Lines.Pixels[writes.back()].Segment);
+  // The last write by then, without listing the others.
+  const std::size_t shown = ShownWrites();
+  const std::size_t first = trace_.FirstShownWrite(shown);
+  if (pixel.x < 0 || pixel.y < 0 || pixel.x >= raster_.Width() || pixel.y >= raster_.Height())
+    return std::nullopt;
+  for (std::uint32_t i =
+           lastOfPixel_[static_cast<std::size_t>(pixel.y) * raster_.Width() + pixel.x];
+       i != NoWrite && i >= first; i = previousOfPixel_[i])
+    if (i < shown) return MarkOf(trace_.Lines.Pixels[i].Segment);
+  return std::nullopt;
 }
 
 std::size_t TRunReplay::HeldBytes() const {
   std::size_t bytes = raster_.Bytes().size() + leftOut_.size() * sizeof(TLeftOutEvent) +
-                      (firstOfPixel_.size() + byPixel_.size()) * sizeof(std::uint32_t);
+                      (lastOfPixel_.size() + previousOfPixel_.size()) * sizeof(std::uint32_t);
   for (const std::vector<std::uint8_t>& checkpoint : checkpoints_) bytes += checkpoint.size();
   return bytes;
 }

@@ -12,7 +12,7 @@
 // A record may hold LargestTracedPixelWrites writes (a family that never ends), so nothing here
 // scans the whole record once the replay is made: steps are found from the segments left out, a
 // jump starts from the nearest raster kept on the way (a checkpoint), and the writes of a pixel
-// come from a list made once. RunReplayBench measures each action on a record at that bound.
+// come from a chain made once. RunReplayBench measures each action on a record at that bound.
 
 #include <cstddef>
 #include <cstdint>
@@ -137,7 +137,7 @@ class TRunReplay {
   // The writes to `pixel` that the raster shows after the trace's first `writes` writes (all of
   // them by default), in order, as indices into the trace's writes. The front ends list them all,
   // each going to its event; the readout names the first ones and the last.
-  std::span<const std::uint32_t> WritesTo(TScreenPoint pixel, std::size_t writes = SIZE_MAX) const;
+  std::vector<std::uint32_t> WritesTo(TScreenPoint pixel, std::size_t writes = SIZE_MAX) const;
 
   // The current step's segment as the overlay marks it, and the segment that wrote `pixel` last
   // up to the current step (none at 0, or where no line had touched it by then).
@@ -161,7 +161,7 @@ class TRunReplay {
   bool HasEvents(std::uint32_t segment) const;
   void Build(std::size_t checkpointWrites);
   void Clear();
-  void Write(std::size_t first, std::size_t last, std::uint32_t* counts = nullptr);
+  void Write(std::size_t first, std::size_t last, bool chain = false);
 
   const TRunTrace& trace_;
   // The segments left out, in order: with the writes, they are the steps.
@@ -173,10 +173,11 @@ class TRunReplay {
   // checkpoints_[k] is the raster after (k + 1) * checkpointWrites_ writes.
   std::size_t checkpointWrites_ = 0;
   std::vector<std::vector<std::uint8_t>> checkpoints_;
-  // The writes to each pixel of the raster, in order: those of pixel i are
-  // byPixel_[firstOfPixel_[i]] up to byPixel_[firstOfPixel_[i + 1]].
-  std::vector<std::uint32_t> firstOfPixel_;
-  std::vector<std::uint32_t> byPixel_;
+  // The writes to each pixel as a chain, made on the opening's one pass: the last write to pixel
+  // p (row by row) is lastOfPixel_[p], the one before write i to its pixel previousOfPixel_[i].
+  static constexpr std::uint32_t NoWrite = UINT32_MAX;
+  std::vector<std::uint32_t> lastOfPixel_;
+  std::vector<std::uint32_t> previousOfPixel_;
 };
 
 }  // namespace kestrune

@@ -752,7 +752,7 @@ std::string WriteEventLine(const TRunTrace& trace, std::size_t index, std::size_
 std::vector<TWordLine> WriteListLines(const TRunReplay& replay, TScreenPoint pixel,
                                       TNumberStyle style) {
   std::vector<TWordLine> lines;
-  const std::span<const std::uint32_t> writes = replay.WritesTo(pixel);
+  const std::vector<std::uint32_t> writes = replay.WritesTo(pixel);
   lines.reserve(writes.size());
   // The curves of a family are counted, and a parameter written, once for the list, not once a
   // write: a pixel of a family that never ends has thousands of writes (RunReplayBench).

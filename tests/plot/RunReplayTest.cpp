@@ -267,7 +267,7 @@ TEST(RunReplay, WritesOfAPixelUpToAStep) {
     for (const std::size_t shown :
          {std::size_t(0), std::size_t(1), writes / 3, writes / 2, writes - 1, writes, SIZE_MAX}) {
       const std::vector<std::size_t> wanted = trace.WriteIndicesTo(pixel, shown);
-      const std::span<const std::uint32_t> found = replay.WritesTo(pixel, shown);
+      const std::vector<std::uint32_t> found = replay.WritesTo(pixel, shown);
       ASSERT_EQ(std::vector<std::size_t>(found.begin(), found.end()), wanted)
           << pixel.x << ", " << pixel.y << " after " << shown;
     }
