@@ -86,7 +86,7 @@ void TRunReplay::Build(std::size_t checkpointWrites) {
     while (clear != clears.end() && *clear <= n) ++clear;
     const std::size_t next = std::min(writes, (n / checkpointWrites_ + 1) * checkpointWrites_);
     const std::size_t stop = clear != clears.end() ? std::min(next, *clear) : next;
-    Write(n, stop, true);
+    Write(n, stop, TChaining::On);
     n = stop;
     if (n == next && n < writes) checkpoints_.push_back(raster_.Bytes());
   }
@@ -130,7 +130,8 @@ void TRunReplay::Clear() {
 // Writes pixel writes [first, last) in their curves' pens through the run's own raster writer,
 // and where asked chains each to the write before it to the same pixel. A trace of a larger
 // raster than this one writes nothing outside it.
-void TRunReplay::Write(std::size_t first, std::size_t last, bool chain) {
+void TRunReplay::Write(std::size_t first, std::size_t last, TChaining chaining) {
+  const bool chain = chaining == TChaining::On;
   const std::vector<TPixelWrite>& pixels = trace_.Lines.Pixels;
   const std::vector<TSegmentTrace>& segments = trace_.Lines.Segments;
   // The pen is looked up once a segment, not once a write: with the segments left out found by

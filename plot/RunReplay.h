@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "engine/PackedImage.h"
@@ -161,7 +160,9 @@ class TRunReplay {
   bool HasEvents(std::uint32_t segment) const;
   void Build(std::size_t checkpointWrites);
   void Clear();
-  void Write(std::size_t first, std::size_t last, bool chain = false);
+  // Whether Write chains each write to the one before it to its pixel: the opening's pass does.
+  enum class TChaining : bool { Off, On };
+  void Write(std::size_t first, std::size_t last, TChaining chaining = TChaining::Off);
 
   const TRunTrace& trace_;
   // The segments left out, in order: with the writes, they are the steps.
