@@ -88,6 +88,13 @@ void Recorded(TRunTrace& trace, Run run) {
 
 }  // namespace
 
+namespace {
+
+std::uint32_t CurveIndex(std::uint32_t curve) { return curve; }
+std::uint32_t CurveIndex(const TSegmentTrace& segment) { return segment.Curve; }
+
+}  // namespace
+
 void TRunTrace::Clear(std::size_t largestPixelWrites) {
   Runs.clear();
   Curves.clear();
@@ -115,7 +122,8 @@ void TRunTrace::ForEachEvent(const std::function<void(const TRunEvent&)>& visit)
 }
 
 // A clear after n writes comes between the n-th write and the next: the raster after n writes
-// still shows them, unless they are all the trace holds.
+// still shows them, unless they are all the trace holds. A clear at the end of a cut trace came
+// after recording stopped, with writes the trace does not hold: its last write still shows.
 std::size_t TRunTrace::FirstShownWrite(std::size_t writes) const {
   const std::size_t total = Lines.Pixels.size();
   writes = std::min(writes, total);
@@ -123,7 +131,8 @@ std::size_t TRunTrace::FirstShownWrite(std::size_t writes) const {
   for (const TRecordedRun& run : Runs) {
     if (!run.ClearedAfter) continue;
     const std::size_t clear = *run.ClearedAfter;
-    if (clear < writes || (clear == writes && writes == total)) first = std::max(first, clear);
+    if (clear < writes || (clear == writes && writes == total && !Cut()))
+      first = std::max(first, clear);
   }
   return first;
 }
@@ -200,10 +209,13 @@ std::optional<std::size_t> TRunTrace::FamilyTotal(std::uint32_t run, TFamily fam
   return std::nullopt;
 }
 
+// A curve's segments follow one another, and curves come in the order they were drawn: a list of
+// every write of a pixel names thousands of segments, each found without a pass over the trace.
 std::size_t TRunTrace::SegmentsOf(std::uint32_t curve) const {
-  return static_cast<std::size_t>(
-      std::count_if(Lines.Segments.begin(), Lines.Segments.end(),
-                    [&](const TSegmentTrace& segment) { return segment.Curve == curve; }));
+  const auto [first, last] =
+      std::equal_range(Lines.Segments.begin(), Lines.Segments.end(), curve,
+                       [](const auto& a, const auto& b) { return CurveIndex(a) < CurveIndex(b); });
+  return static_cast<std::size_t>(last - first);
 }
 
 TUnroundedPixel TRunTrace::UnroundedP(const TSegmentTrace& segment) const {

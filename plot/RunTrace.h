@@ -101,7 +101,8 @@ struct TUnroundedPixel {
 struct TRunTrace {
   std::vector<TRecordedRun> Runs;
   std::vector<TCurveTrace> Curves;
-  // Its segments' Curve is an index into Curves.
+  // Its segments' Curve is an index into Curves. The segments of a curve follow one another, in
+  // the order of the curves.
   TLineTrace Lines;
 
   // Empties the trace for a new picture, keeping its memory: a trace reused run after run spares

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -263,6 +264,22 @@ std::string CurveText(const TCurveTrace& curve) {
 
 constexpr std::string_view CutLine = "the trace was cut short: the run never ends";
 
+// What a cut trace holds. A run started after the cut (a second Start while the first drew on)
+// drew the picture on the screen past the trace's end, and the trace holds none of it.
+std::string CutWords(const TRunTrace& trace) {
+  const std::size_t writes = trace.Lines.Pixels.size();
+  std::vector<std::size_t> after;
+  for (std::size_t r = 1; r < trace.Runs.size(); ++r)
+    if (trace.Runs[r].ClearedAfter == writes) after.push_back(r + 1);
+  if (after.empty()) return std::string(CutLine);
+  std::string runs = after.size() == 1 ? "run " : "runs ";
+  for (std::size_t k = 0; k < after.size(); ++k)
+    runs += (k == 0 ? "" : k + 1 == after.size() ? " and " : ", ") + Int(after[k]);
+  return "the trace was cut short: it holds the first " + Int(writes) +
+         " pixel writes, and the picture on the screen was drawn on past them by " + runs +
+         ", started after the cut, which the trace does not hold";
+}
+
 // A fault's operand, written as the explanations write a double, whether or not it fits one.
 std::string OperandText(const TExtendedParts& value) {
   switch (value.Kind) {
@@ -368,12 +385,32 @@ std::string ExplanationNumber(double value, TNumberStyle style) {
   return value == 0 ? "0" : ShortestText(value);
 }
 
-std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment, TNumberStyle style) {
+namespace {
+
+// SegmentName with the count of its curve's family and its parameter written already.
+std::string SegmentNameIn(const TRunTrace& trace, const TSegmentTrace& segment,
+                          const std::string& curveCount, const std::string& parameter) {
   const TCurveTrace& curve = trace.CurveOf(segment);
   return std::string(FamilyWord(curve.Family)) + " curve " + Int(curve.Index + 1) + " of " +
-         CurveCount(trace, curve) + ", " + std::string(ParameterWord(curve.Family)) + " = " +
-         ExplanationNumber(curve.Parameter, style) + ", segment " + Int(segment.Index + 1) +
-         " of " + Int(trace.SegmentsOf(segment.Curve));
+         curveCount + ", " + std::string(ParameterWord(curve.Family)) + " = " + parameter +
+         ", segment " + Int(segment.Index + 1) + " of " + Int(trace.SegmentsOf(segment.Curve));
+}
+
+std::string WriteEventLineIn(const TRunTrace& trace, std::size_t index, std::size_t event,
+                             std::size_t events, const std::string& curveCount,
+                             const std::string& parameter) {
+  const TPixelWrite& write = trace.Lines.Pixels[index];
+  return "event " + Int(event) + " of " + Int(events) + ", " +
+         SegmentNameIn(trace, trace.Lines.Segments[write.Segment], curveCount, parameter) + ": " +
+         WriteName(trace, write);
+}
+
+}  // namespace
+
+std::string SegmentName(const TRunTrace& trace, const TSegmentTrace& segment, TNumberStyle style) {
+  const TCurveTrace& curve = trace.CurveOf(segment);
+  return SegmentNameIn(trace, segment, CurveCount(trace, curve),
+                       ExplanationNumber(curve.Parameter, style));
 }
 
 std::string PixelColourLine(TScreenPoint pixel, int red, int green, int blue) {
@@ -429,7 +466,7 @@ std::vector<TWordLine> PixelWordLines(const TRunTrace& trace, TScreenPoint pixel
       add(found.back());
     }
   }
-  if (trace.Cut()) lines.push_back({std::string(CutLine)});
+  if (trace.Cut()) lines.push_back({CutWords(trace)});
   return lines;
 }
 
@@ -567,10 +604,13 @@ std::vector<std::string> ReplayStepLines(const TRunReplay& replay, TNumberStyle 
   if (replay.Position() == replay.Steps()) {
     for (const TRecordedRun& run : trace.Runs) {
       if (!run.Fault) continue;
-      lines.push_back(StopLine(trace, *run.Fault));
+      std::string stop = StopLine(trace, *run.Fault);
+      // A run that stopped before its first event has nothing for "then" to follow.
+      if (lines.size() == 1 && stop.starts_with("then ")) stop.erase(0, 5);
+      lines.push_back(std::move(stop));
       if (std::string why = FaultWhyLine(*run.Fault); !why.empty()) lines.push_back(std::move(why));
     }
-    if (trace.Cut()) lines.emplace_back(CutLine);
+    if (trace.Cut()) lines.push_back(CutWords(trace));
   }
   return lines;
 }
@@ -620,10 +660,51 @@ std::string RoundedLineLegend() {
 
 std::string WriteEventLine(const TRunTrace& trace, std::size_t index, std::size_t event,
                            std::size_t events, TNumberStyle style) {
-  const TPixelWrite& write = trace.Lines.Pixels[index];
-  return "event " + Int(event) + " of " + Int(events) + ", " +
-         SegmentName(trace, trace.Lines.Segments[write.Segment], style) + ": " +
-         WriteName(trace, write);
+  const TCurveTrace& curve = trace.CurveOf(trace.Lines.Segments[trace.Lines.Pixels[index].Segment]);
+  return WriteEventLineIn(trace, index, event, events, CurveCount(trace, curve),
+                          ExplanationNumber(curve.Parameter, style));
+}
+
+std::vector<TWordLine> WriteListLines(const TRunReplay& replay, TScreenPoint pixel,
+                                      TNumberStyle style) {
+  std::vector<TWordLine> lines;
+  const std::vector<std::uint32_t> writes = replay.WritesTo(pixel);
+  lines.reserve(writes.size());
+  // The curves of a family are counted, and a parameter written, once for the list, not once a
+  // write: a pixel of a family that never ends has thousands of writes (RunReplayBench).
+  const TRunTrace& trace = replay.Trace();
+  std::map<std::pair<std::uint32_t, TFamily>, std::string> curveCounts;
+  std::map<std::uint64_t, std::string> parameters;
+  for (const std::uint32_t write : writes) {
+    const std::size_t event = replay.PositionAfterWrite(write);
+    const TCurveTrace& curve =
+        trace.CurveOf(trace.Lines.Segments[trace.Lines.Pixels[write].Segment]);
+    auto count = curveCounts.find({curve.Run, curve.Family});
+    if (count == curveCounts.end())
+      count =
+          curveCounts.emplace(std::pair(curve.Run, curve.Family), CurveCount(trace, curve)).first;
+    std::uint64_t bits;
+    std::memcpy(&bits, &curve.Parameter, sizeof bits);
+    auto parameter = parameters.find(bits);
+    if (parameter == parameters.end())
+      parameter = parameters.emplace(bits, ExplanationNumber(curve.Parameter, style)).first;
+    lines.push_back(
+        {WriteEventLineIn(trace, write, event, replay.Steps(), count->second, parameter->second),
+         event});
+  }
+  return lines;
+}
+
+std::string NoReplayLine(TNoReplay why) {
+  switch (why) {
+    case TNoReplay::NoFinishedRun:
+      return "No finished run to replay: once Start has drawn the picture, the replay shows it.";
+    case TNoReplay::RunDrawing:
+      return "A run is drawing: the replay follows it once it ends.";
+    case TNoReplay::OutOfMemory:
+      break;
+  }
+  return "This run cannot be replayed.";
 }
 
 }  // namespace kestrune

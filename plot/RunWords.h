@@ -145,4 +145,18 @@ std::string RoundedLineLegend();
 std::string WriteEventLine(const TRunTrace& trace, std::size_t index, std::size_t event,
                            std::size_t events, TNumberStyle style = TNumberStyle::SixDigits);
 
+// The writes list of a replay: every write to the pixel in the whole run, in order, one line each
+// (WriteEventLine) with its event, for a window to go to. The readout names up to
+// ListedPixelWrites of them; the list reaches them all.
+std::vector<TWordLine> WriteListLines(const TRunReplay& replay, TScreenPoint pixel,
+                                      TNumberStyle style = TNumberStyle::SixDigits);
+
+// Why a replay shows no steps, in one sentence with its full stop, the same in every front end.
+enum class TNoReplay : std::uint8_t {
+  NoFinishedRun,  // no run has ended since the picture was last cleared
+  RunDrawing,     // a run is drawing: the replay follows it once it ends
+  OutOfMemory,    // the replay's raster and lists would not fit
+};
+std::string NoReplayLine(TNoReplay why);
+
 }  // namespace kestrune

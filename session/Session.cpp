@@ -120,6 +120,17 @@ void TSession::Forget() {
   trace_->Clear();
 }
 
+TRunTrace& TSession::Adopt() {
+  Forget();
+  return *trace_;
+}
+
+void TSession::Adopted(const TRunEntries& entries) {
+  lastEntries_ = entries;
+  ended_ = true;
+  entries_ = Mixed() ? std::nullopt : std::optional<TRunEntries>(entries);
+}
+
 // A picture of several runs cannot be drawn again from one run's entries.
 void TSession::RunEnded() {
   runs_.pop_back();

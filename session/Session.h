@@ -148,6 +148,11 @@ class TSession {
 
   // What the runs record into, from the Start that came alone on.
   TRunTrace& Recording() { return *trace_; }
+  // A record made by runs of its own (a benchmark's, a test's long record) becomes the picture
+  // shown: Adopt forgets the picture there was and gives the trace to record into, Adopted says
+  // those runs have ended, `entries` being the last one's. Not while runs are in progress.
+  TRunTrace& Adopt();
+  void Adopted(const TRunEntries& entries);
   const TRunTrace& Recording() const { return *trace_; }
   // The trace of the picture shown; nullptr while a run draws, or before any has ended.
   const TRunTrace* Trace() const { return ended_ ? trace_.get() : nullptr; }

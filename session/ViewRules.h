@@ -33,6 +33,10 @@ int ActualPixelsBlock(double devicePixelRatio, TPixelSize picture, TPixelSize ro
 // back to 1.
 int ZoomedBy(int zoom, int actualPixelsBlock, int steps);
 
+// Whether the overlay draws the grid and the shapes drawn with it at `zoom`, the view's own zoom
+// (ZoomedBy's): on a scaled screen zoom 1 draws none, whatever the device pixels.
+constexpr bool OverlayGridDrawn(int zoom) { return zoom >= GridZoom; }
+
 struct TOverlayColour {
   std::uint8_t Red, Green, Blue;
   // 255 is opaque.

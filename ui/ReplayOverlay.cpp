@@ -52,14 +52,37 @@ QPixmap TReplayOverlay::LineSample(const QPen& pen, QSize size, qreal devicePixe
   return sample;
 }
 
-void TReplayOverlay::SetMark(std::optional<TMark> mark) {
-  mark_ = std::move(mark);
-  setVisible(mark_.has_value());
-  update();
+namespace {
+
+std::optional<TReplayOverlay::TMark> Shown(const std::optional<TSegmentMark>& segment) {
+  if (!segment) return std::nullopt;
+  const auto point = [](const std::optional<TRasterPoint>& p) -> std::optional<QPointF> {
+    if (!p) return std::nullopt;
+    return QPointF(p->X, p->Y);
+  };
+  return TReplayOverlay::TMark{
+      segment->P,       segment->Q,     point(segment->IdealP), point(segment->IdealQ),
+      segment->Written, segment->Walked};
 }
 
-void TReplayOverlay::SetHovered(std::optional<TMark> hovered) {
-  hovered_ = std::move(hovered);
+}  // namespace
+
+void TReplayOverlay::SetMark(std::optional<TSegmentMark> mark) {
+  current_ = std::move(mark);
+  mark_ = Shown(current_);
+  setVisible(current_.has_value());
+  Shape();
+}
+
+void TReplayOverlay::SetHovered(std::optional<TSegmentMark> hovered) {
+  hoveredSegment_ = std::move(hovered);
+  hovered_ = Shown(hoveredSegment_);
+  Shape();
+}
+
+void TReplayOverlay::Shape() {
+  shapes_.clear();
+  if (current_) shapes_ = MarkShapes(*current_, hoveredSegment_ ? &*hoveredSegment_ : nullptr);
   update();
 }
 
@@ -76,16 +99,11 @@ bool TReplayOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TReplayOverlay::paintEvent(QPaintEvent* event) {
-  if (!mark_) return;
+  if (!current_) return;
   QPainter painter(this);
   painter.setClipRegion(event->region());
-  const auto at = [this](double x, double y) { return zoomArea_.PointOf(QPointF(x, y)); };
-  // The area of raster pixels from `first` to `last`, ends included.
-  const auto box = [&](TScreenPoint first, TScreenPoint last) {
-    return QRectF(at(std::min(first.x, last.x), std::min(first.y, last.y)),
-                  at(std::max(first.x, last.x) + 1, std::max(first.y, last.y) + 1));
-  };
-  const bool detailed = gridShown_ && zoomArea_.Zoom() >= GridZoom;
+  const auto at = [this](TRasterPoint p) { return zoomArea_.PointOf(QPointF(p.X, p.Y)); };
+  const bool detailed = gridShown_ && OverlayGridDrawn(zoomArea_.Zoom());
 
   if (detailed) {
     // The grid over the part to paint only: the whole image is the raster times the zoom.
@@ -93,53 +111,64 @@ void TReplayOverlay::paintEvent(QPaintEvent* event) {
     const QPoint from = zoomArea_.PixelAt(part.topLeft());
     const QPoint to = zoomArea_.PixelAt(part.bottomRight()) + QPoint(1, 1);
     const QRect raster = image_.Painted().rect();
+    const auto grid = [&](int x, int y) { return at({double(x), double(y)}); };
     painter.setPen(QPen(Shown(GridColour), 0));
     for (int x = std::max(from.x(), 0); x <= std::min(to.x(), raster.width()); ++x)
-      painter.drawLine(at(x, std::max(from.y(), 0)), at(x, std::min(to.y(), raster.height())));
+      painter.drawLine(grid(x, std::max(from.y(), 0)), grid(x, std::min(to.y(), raster.height())));
     for (int y = std::max(from.y(), 0); y <= std::min(to.y(), raster.height()); ++y)
-      painter.drawLine(at(std::max(from.x(), 0), y), at(std::min(to.x(), raster.width()), y));
+      painter.drawLine(grid(std::max(from.x(), 0), y), grid(std::min(to.x(), raster.width()), y));
   }
 
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(Shown(SegmentColour), 1, Qt::DashLine));
-  painter.drawRect(box(mark_->P, mark_->Q).adjusted(-1, -1, 1, 1));
-
-  if (detailed) {
-    const double radius = std::max(1.5, zoomArea_.Zoom() / 10.0);
-    // The pixel centres and the ideal line of a segment, the current one drawn last, on top.
-    const auto staircase = [&](const TMark& mark, const QColor& centres, QPen line) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(centres);
-      for (const TScreenPoint pixel : mark.Written)
-        painter.drawEllipse(at(pixel.x + 0.5, pixel.y + 0.5), radius, radius);
-      if (mark.IdealP && mark.IdealQ) {
-        const QPointF p = at(mark.IdealP->x(), mark.IdealP->y());
-        const QPointF q = at(mark.IdealQ->x(), mark.IdealQ->y());
-        painter.setPen(line);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawLine(p, q);
-        line.setWidthF(1.5);
-        painter.setPen(line);
-        painter.drawEllipse(p, radius + 1, radius + 1);
-        painter.drawEllipse(q, radius + 1, radius + 1);
-      }
-    };
-    if (hovered_) staircase(*hovered_, Shown(HoveredColour), QPen(Shown(HoveredColour), 2));
-    staircase(*mark_, Shown(CentreColour), IdealLinePen());
-    // Dashed over the solid one, so that where the two lines meet both still show.
-    if (mark_->Walked) {
-      painter.setPen(RoundedLinePen());
-      painter.drawLine(at(mark_->P.x + 0.5, mark_->P.y + 0.5),
-                       at(mark_->Q.x + 0.5, mark_->Q.y + 0.5));
-    }
-  }
-
-  if (!mark_->Written.empty()) {
-    painter.setPen(QPen(Shown(PixelColour), 2));
+  const double radius = std::max(1.5, zoomArea_.Zoom() / 10.0);
+  const auto box = [&](const TMarkShape& shape, const QPen& pen) {
+    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const TScreenPoint current = mark_->Written.back();
-    painter.drawRect(box(current, current).adjusted(-1, -1, 1, 1));
+    painter.drawRect(QRectF(at(shape.Points[0]), at(shape.Points[1])).adjusted(-1, -1, 1, 1));
+  };
+  const auto centres = [&](const TMarkShape& shape, const QColor& colour) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    for (const TRasterPoint point : shape.Points) painter.drawEllipse(at(point), radius, radius);
+  };
+  // An ideal line with a ring at each end, where the unrounded ends are.
+  const auto ideal = [&](const TMarkShape& shape, QPen line) {
+    const QPointF p = at(shape.Points[0]);
+    const QPointF q = at(shape.Points[1]);
+    painter.setPen(line);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(p, q);
+    line.setWidthF(1.5);
+    painter.setPen(line);
+    painter.drawEllipse(p, radius + 1, radius + 1);
+    painter.drawEllipse(q, radius + 1, radius + 1);
+  };
+  for (const TMarkShape& shape : shapes_) {
+    if (DrawnWithGrid(shape.Role) && !detailed) continue;
+    switch (shape.Role) {
+      case TMarkRole::SegmentBox:
+        box(shape, QPen(Shown(SegmentColour), 1, Qt::DashLine));
+        break;
+      case TMarkRole::HoveredPixelCentres:
+        centres(shape, Shown(HoveredColour));
+        break;
+      case TMarkRole::HoveredIdealLine:
+        ideal(shape, QPen(Shown(HoveredColour), 2));
+        break;
+      case TMarkRole::PixelCentres:
+        centres(shape, Shown(CentreColour));
+        break;
+      case TMarkRole::IdealLine:
+        ideal(shape, IdealLinePen());
+        break;
+      case TMarkRole::RoundedLine:
+        painter.setPen(RoundedLinePen());
+        painter.drawLine(at(shape.Points[0]), at(shape.Points[1]));
+        break;
+      case TMarkRole::CurrentPixel:
+        box(shape, QPen(Shown(PixelColour), 2));
+        break;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "plot/RunReplay.h"
 #include "session/ViewRules.h"
 
 namespace kestrune {
@@ -16,23 +17,22 @@ namespace kestrune {
 class TImage;
 class TZoomArea;
 
-// What the replay draws over the view's image for the eye: the current segment marked by the
-// box of its two ends and its current pixel outlined; and, at a zoom of GridZoom or more, the
-// pixel grid, the ideal line between the segment's unrounded ends, the line between the centres of
-// its rounded end pixels (the one the decision value measures against, which the staircase
-// follows) and the centres of the pixels it has written so far, so that the staircase can be read
-// against both; and the same for the segment that wrote the pixel under the mouse, without the
-// second line.
+// What the replay draws over the view's image for the eye: the shapes plot/RunReplay.h describes
+// for a step (MarkShapes: the current segment's box and its current pixel outlined; and, at a zoom
+// of GridZoom or more, the ideal line between the segment's unrounded ends, the line between the
+// centres of its rounded end pixels, which the staircase follows, and the centres of the pixels it
+// has written so far; the same for the segment that wrote the pixel under the mouse, without the
+// second line), over the pixel grid at that zoom.
 //
-// It is a transparent child of the image, as large as it, that the mouse passes through. It only
-// paints over what the image paints, where the zoom area puts the raster's points, and never
-// touches the raster: saving and copying the
-// picture give the picture alone.
+// It is a transparent child of the image, as large as it, that the mouse passes through. It owns
+// only how each shape is stroked: it maps the shapes' raster points to the screen where the zoom
+// area puts them, and never touches the raster, so saving and copying the picture give the
+// picture alone.
 class TReplayOverlay final : public QWidget {
   Q_OBJECT
 
  public:
-
+  // A segment as marked, in the view's types, for whoever checks what is drawn.
   struct TMark {
     TScreenPoint P, Q;  // the segment's ends as mapped
     // The ends before rounding, in raster points: pixel c, r covers c to c + 1 and r to r + 1.
@@ -50,11 +50,11 @@ class TReplayOverlay final : public QWidget {
 
   TReplayOverlay(TImage& image, const TZoomArea& zoomArea);
 
-  void SetMark(std::optional<TMark> mark);
+  void SetMark(std::optional<TSegmentMark> mark);
   const std::optional<TMark>& Mark() const { return mark_; }
   // The segment that wrote the pixel under the mouse: at GridZoom and more, its ideal line and
   // the centres of its pixels are drawn in a colour of their own beside the current segment's.
-  void SetHovered(std::optional<TMark> hovered);
+  void SetHovered(std::optional<TSegmentMark> hovered);
   const std::optional<TMark>& Hovered() const { return hovered_; }
   // Whether the grid, the ideal line and the pixel centres are drawn at GridZoom and more.
   void SetGridShown(bool shown);
@@ -67,8 +67,13 @@ class TReplayOverlay final : public QWidget {
  private:
   TImage& image_;
   const TZoomArea& zoomArea_;
+  void Shape();
+
+  std::optional<TSegmentMark> current_, hoveredSegment_;
   std::optional<TMark> mark_;
   std::optional<TMark> hovered_;
+  // What is drawn, from the two marks.
+  std::vector<TMarkShape> shapes_;
   bool gridShown_ = true;
 };
 

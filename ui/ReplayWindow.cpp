@@ -16,6 +16,7 @@
 #include "ui/Image.h"
 #include "ui/ReplayOverlay.h"
 #include "ui/ReplayStepText.h"
+#include "ui/ReplayWritesList.h"
 #include "ui/RunExplanation.h"
 #include "ui/ZoomArea.h"
 #include "ui_ReplayWindow.h"
@@ -39,6 +40,7 @@ TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TZoomArea& zoomArea,
       explanation_(explanation),
       overlay_(new TReplayOverlay(image, zoomArea)) {
   ui_->setupUi(this);
+  writes_ = new TReplayWritesList(*ui_->WritesLabel, *ui_->WritesBox);
   player_.setInterval(TickMilliseconds);
   connect(&player_, &QTimer::timeout, this, &TReplayWindow::Tick);
   connect(&explanation_, &TRunExplanation::Changed, this, &TReplayWindow::Follow);
@@ -46,29 +48,30 @@ TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TZoomArea& zoomArea,
           [this](int value) { SeekTo(static_cast<std::size_t>(value)); });
 
   // Each move is a button and a key, which do the same.
-  const auto step = [this](QAbstractButton* button, QAction* action, auto where) {
-    const auto go = [this, where] {
-      if (replay_) SeekTo(where(*replay_));
-    };
-    connect(button, &QAbstractButton::clicked, this, go);
-    connect(action, &QAction::triggered, this, go);
-    action->setShortcutContext(Qt::WindowShortcut);
-    button->setToolTip(QStringLiteral("%1 (%2)").arg(
-        action->text(), action->shortcut().toString(QKeySequence::NativeText)));
+  const struct {
+    QAbstractButton* Button;
+    QAction* Action;
+    TReplayMove Move;
+  } moves[] = {
+      {ui_->PixelBack, ui_->PixelBackAction, TReplayMove::PixelBack},
+      {ui_->PixelForward, ui_->PixelForwardAction, TReplayMove::PixelForward},
+      {ui_->SegmentBack, ui_->SegmentBackAction, TReplayMove::SegmentBack},
+      {ui_->SegmentForward, ui_->SegmentForwardAction, TReplayMove::SegmentForward},
+      {ui_->CurveBack, ui_->CurveBackAction, TReplayMove::CurveBack},
+      {ui_->CurveForward, ui_->CurveForwardAction, TReplayMove::CurveForward},
+      {ui_->HomeButton, ui_->HomeAction, TReplayMove::Home},
+      {ui_->EndButton, ui_->EndAction, TReplayMove::End},
   };
-  step(ui_->PixelBack, ui_->PixelBackAction,
-       [](const TRunReplay& r) { return r.Position() == 0 ? 0 : r.Position() - 1; });
-  step(ui_->PixelForward, ui_->PixelForwardAction,
-       [](const TRunReplay& r) { return r.Position() + 1; });
-  step(ui_->SegmentBack, ui_->SegmentBackAction,
-       [](const TRunReplay& r) { return r.SegmentBack(); });
-  step(ui_->SegmentForward, ui_->SegmentForwardAction,
-       [](const TRunReplay& r) { return r.SegmentForward(); });
-  step(ui_->CurveBack, ui_->CurveBackAction, [](const TRunReplay& r) { return r.CurveBack(); });
-  step(ui_->CurveForward, ui_->CurveForwardAction,
-       [](const TRunReplay& r) { return r.CurveForward(); });
-  step(ui_->HomeButton, ui_->HomeAction, [](const TRunReplay&) { return std::size_t(0); });
-  step(ui_->EndButton, ui_->EndAction, [](const TRunReplay& r) { return r.Steps(); });
+  for (const auto& move : moves) {
+    const auto go = [this, where = move.Move] {
+      if (replay_) SeekTo(replay_->PositionAfter(where));
+    };
+    connect(move.Button, &QAbstractButton::clicked, this, go);
+    connect(move.Action, &QAction::triggered, this, go);
+    move.Action->setShortcutContext(Qt::WindowShortcut);
+    move.Button->setToolTip(QStringLiteral("%1 (%2)").arg(
+        move.Action->text(), move.Action->shortcut().toString(QKeySequence::NativeText)));
+  }
   connect(ui_->PlayButton, &QAbstractButton::clicked, this, &TReplayWindow::PlayOrPause);
   connect(ui_->PlayAction, &QAction::triggered, this, &TReplayWindow::PlayOrPause);
   ui_->PlayButton->setToolTip(
@@ -91,14 +94,9 @@ TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TZoomArea& zoomArea,
       ui_->DigitsCheck->setChecked(allDigits);
     }
     ShowStep();
-    if (replay_) ListWritesOf(chosen_);  // the list's words change too
-    ShowWrites();
+    writes_->Reword(replay_.get(), explanation_.NumberStyle());  // the list's words change too
   });
-
-  connect(ui_->WritesBox, &QComboBox::activated, this, [this](int index) {
-    const QVariant position = ui_->WritesBox->itemData(index);
-    if (position.isValid()) SeekTo(position.value<std::size_t>());
-  });
+  connect(writes_, &TReplayWritesList::GoTo, this, &TReplayWindow::SeekTo);
 }
 
 // The samples follow the screen's scale, so that their dashes look as the overlay's do.
@@ -151,14 +149,9 @@ void TReplayWindow::Load() {
     }
   }
   QString notice;
-  if (!replay_) {
-    if (trace != nullptr)
-      notice = tr("This run cannot be replayed.");
-    else
-      notice =
-          tr("No finished run to replay: once Start has drawn the picture, the replay "
-             "shows it.");
-  }
+  if (!replay_)
+    notice = QString::fromStdString(
+        NoReplayLine(trace != nullptr ? TNoReplay::OutOfMemory : TNoReplay::NoFinishedRun));
   SayWhy(notice);
   {
     const QSignalBlocker blocker(ui_->StepSlider);
@@ -191,7 +184,7 @@ void TReplayWindow::Unload() {
   }
   shown_ = QImage();
   replay_.reset();
-  ShowWrites();
+  writes_->Follow(nullptr, false, explanation_.NumberStyle());
 }
 
 // The run explained changed: the trace this replay reads is gone. A run that has ended is
@@ -200,7 +193,7 @@ void TReplayWindow::Follow() {
   Unload();
   if (!isVisible()) return;
   if (explanation_.Trace() == nullptr) {
-    SayWhy(tr("A run is drawing: the replay follows it once it ends."));
+    SayWhy(QString::fromStdString(NoReplayLine(TNoReplay::RunDrawing)));
     ui_->StepText->clear();
     return;
   }
@@ -224,106 +217,23 @@ void TReplayWindow::ShowStep() {
     const QSignalBlocker blocker(ui_->StepSlider);
     ui_->StepSlider->setValue(static_cast<int>(replay_->Position()));
   }
-  if (overlay_) {
-    const TRunEvent* current = replay_->Current();
-    overlay_->SetMark(current != nullptr ? std::optional(MarkOf(current->Segment)) : std::nullopt);
-    MarkHovered();
-  }
+  if (overlay_) overlay_->SetMark(replay_->CurrentMark());
+  hover_.Mark(replay_.get(), overlay_);
   const QString text = ReplayStepText(*replay_, explanation_.NumberStyle());
   ui_->StepText->setPlainText(text);
-  ShowWrites();
+  writes_->Follow(replay_.get(), Playing(), explanation_.NumberStyle());
   emit PictureShown();
-}
-
-// The writes of the pixel the current step wrote, or of one clicked, in the whole run, each going
-// to its event; a step that writes no pixel (a segment left out, the white raster) keeps the
-// pixel chosen before.
-void TReplayWindow::ShowWrites() {
-  const TPixelWrite* current = replay_ ? replay_->CurrentWrite() : nullptr;
-  // While playing, the pixel changes at every tick: the list waits for the pause, as a list of
-  // thousands of writes (a run that never ends) would slow the player down.
-  if (!replay_ || Playing())
-    ListWritesOf(std::nullopt);
-  else if (current != nullptr && chosen_ != QPoint(current->Column, current->Row))
-    ListWritesOf(QPoint(current->Column, current->Row));
-  QComboBox& box = *ui_->WritesBox;
-  const QSignalBlocker blocker(&box);
-  box.setCurrentIndex(replay_ ? box.findData(QVariant::fromValue(replay_->Position())) : -1);
-  box.setEnabled(box.count() > 0);
-}
-
-void TReplayWindow::ListWritesOf(std::optional<QPoint> pixel) {
-  chosen_ = pixel;
-  QComboBox& box = *ui_->WritesBox;
-  const QSignalBlocker blocker(&box);
-  box.clear();
-  if (!replay_ || !pixel) {
-    ui_->WritesLabel->setText(tr("&Writes"));
-    return;
-  }
-  const TRunTrace& trace = replay_->Trace();
-  const std::vector<TPixelWrite>& writes = trace.Lines.Pixels;
-  // The replay's positions are the trace's events: a write's is the one just after it.
-  const std::size_t events = replay_->Steps();
-  for (std::size_t i = 0; i < writes.size(); ++i) {
-    if (writes[i].Column != pixel->x() || writes[i].Row != pixel->y()) continue;
-    const std::size_t event = replay_->PositionAfterWrite(i);
-    box.addItem(
-        QString::fromStdString(WriteEventLine(trace, i, event, events, explanation_.NumberStyle())),
-        QVariant::fromValue(event));
-  }
-  ui_->WritesLabel->setText(tr("&Writes to (%1, %2)").arg(pixel->x()).arg(pixel->y()));
 }
 
 void TReplayWindow::ChoosePixel(QPointF imagePoint) {
   if (!replay_ || !isVisible() || !zoomArea_) return;
   const QPoint pixel = zoomArea_->PixelAt(imagePoint);
   if (!QRect(0, 0, replay_->Raster().Width(), replay_->Raster().Height()).contains(pixel)) return;
-  ListWritesOf(pixel);
-  ShowWrites();
-}
-
-// A segment as the overlay marks it, with its pixels written up to the step shown.
-TReplayOverlay::TMark TReplayWindow::MarkOf(std::uint32_t segmentIndex) const {
-  const TRunTrace& trace = replay_->Trace();
-  const TSegmentTrace& segment = trace.Lines.Segments[segmentIndex];
-  TReplayOverlay::TMark mark;
-  mark.P = segment.PPixel;
-  mark.Q = segment.QPixel;
-  mark.Walked = !segment.LeftOutBecause.has_value();
-  if (segment.InSpace) {
-    // An unrounded position c lands on pixel c's centre: its block spans c - 0.5 to c + 0.5.
-    const auto ideal = [](TUnroundedPixel pixel) {
-      return QPointF(pixel.Column + 0.5, pixel.Row + 0.5);
-    };
-    mark.IdealP = ideal(trace.UnroundedP(segment));
-    mark.IdealQ = ideal(trace.UnroundedQ(segment));
-  }
-  const std::size_t shown = replay_->Current() != nullptr ? replay_->Current()->WritesAfter : 0;
-  for (const TPixelWrite& write : trace.WritesOf(segmentIndex)) {
-    if (static_cast<std::size_t>(&write - trace.Lines.Pixels.data()) >= shown) break;
-    mark.Written.push_back({write.Column, write.Row});
-  }
-  return mark;
+  writes_->Choose(*replay_, pixel, explanation_.NumberStyle());
 }
 
 void TReplayWindow::Hover(std::optional<QPointF> imagePoint) {
-  hovered_.reset();
-  if (imagePoint && zoomArea_) hovered_ = zoomArea_->PixelAt(*imagePoint);
-  MarkHovered();
-}
-
-// The segment that wrote the pixel under the mouse last, up to the step shown; none where no
-// line had touched it by then.
-void TReplayWindow::MarkHovered() {
-  if (!overlay_) return;
-  std::optional<TReplayOverlay::TMark> mark;
-  if (replay_ && hovered_ && replay_->Current() != nullptr) {
-    const TPixelHistory history =
-        replay_->Trace().WritesTo({hovered_->x(), hovered_->y()}, replay_->Current()->WritesAfter);
-    if (history.Last != nullptr) mark = MarkOf(history.Last->Segment);
-  }
-  overlay_->SetHovered(std::move(mark));
+  hover_.Hover(imagePoint, zoomArea_, replay_.get(), overlay_);
 }
 
 TReplayOverlay& TReplayWindow::Overlay() { return *overlay_; }
@@ -355,7 +265,7 @@ void TReplayWindow::Pause() {
   const bool playing = player_.isActive();
   player_.stop();
   ui_->PlayButton->setText(tr("Play"));
-  if (playing) ShowWrites();
+  if (playing) writes_->Follow(replay_.get(), false, explanation_.NumberStyle());
 }
 
 void TReplayWindow::Tick() {

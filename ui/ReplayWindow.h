@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
+#include "ui/ReplayHoverMark.h"
 #include "ui/ReplayOverlay.h"
+#include "ui/ReplayWritesList.h"
 
 namespace Ui {
 class ReplayWindow;
@@ -29,12 +31,13 @@ class TRunReplay;
 // Home and End, play and pause at a chosen speed and a slider over the whole run take the view to
 // the raster as it stood after any step, with the step written out as a learner would write it.
 //
-// It owns the replay of the trace (plot/RunReplay.h) and the overlay on the view's image, and
-// asks the image to paint the replayed raster in its raster's place while it is open. It never
-// writes the view's raster or the drawing state: closing it shows the picture again, and saving
-// or copying always gives the picture. A picture of several runs is replayed as it was drawn.
-// A new run takes the replay off the view while it draws; once it ends, the replay
-// follows it, at its last step.
+// This is the player. It owns the replay of the trace (plot/RunReplay.h), the overlay on the
+// view's image with the current step's mark, the list of a pixel's writes (ReplayWritesList.h)
+// and the marking of the segment under the mouse (ReplayHoverMark.h), and asks the image to paint
+// the replayed raster in its raster's place while it is open. It may not write the view's raster
+// or the drawing state: closing it shows the picture again, and saving or copying always gives
+// the picture. A picture of several runs is replayed as it was drawn. A new run takes the replay
+// off the view while it draws; once it ends, the replay follows it, at its last step.
 class TReplayWindow final : public QWidget {
   Q_OBJECT
 
@@ -76,11 +79,7 @@ class TReplayWindow final : public QWidget {
   void SayWhy(const QString& notice);
   void Follow();
   void ShowStep();
-  void ShowWrites();
-  void ListWritesOf(std::optional<QPoint> pixel);
   void ShowLineSamples();
-  TReplayOverlay::TMark MarkOf(std::uint32_t segmentIndex) const;
-  void MarkHovered();
   void PlayOrPause();
   void Play();
   void Pause();
@@ -97,11 +96,8 @@ class TReplayWindow final : public QWidget {
   // The replay's raster as the image paints it, over the replay's own memory.
   QImage shown_;
   QTimer player_;
-  // The raster pixel under the mouse, while it is over the picture.
-  std::optional<QPoint> hovered_;
-  // The pixel whose writes the list offers: the one the last step that wrote a pixel wrote, or
-  // one clicked since.
-  std::optional<QPoint> chosen_;
+  TReplayWritesList* writes_;
+  TReplayHoverMark hover_;
   // Steps owed by the player that do not yet make a whole one.
   double owed_ = 0;
 };

@@ -16,6 +16,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/DrawState.h"
@@ -138,6 +140,27 @@ val WordLines(const std::vector<TWordLine>& lines) {
 
 bool InView(int x, int y) { return x >= 0 && y >= 0 && x < ViewSide && y < ViewSide; }
 
+// The names the page knows the overlay's shapes by.
+std::string_view MarkRoleName(TMarkRole role) {
+  switch (role) {
+    case TMarkRole::SegmentBox:
+      return "segmentBox";
+    case TMarkRole::IdealLine:
+      return "idealLine";
+    case TMarkRole::RoundedLine:
+      return "roundedLine";
+    case TMarkRole::PixelCentres:
+      return "pixelCentres";
+    case TMarkRole::CurrentPixel:
+      return "currentPixel";
+    case TMarkRole::HoveredIdealLine:
+      return "hoveredIdealLine";
+    case TMarkRole::HoveredPixelCentres:
+      return "hoveredPixelCentres";
+  }
+  return "";
+}
+
 // The session of the page's one view, with the raster the page shows and the replay it opens.
 class TPageSession {
  public:
@@ -254,10 +277,17 @@ class TPageSession {
 
   void SetAllDigits(bool all) { session_.SetAllDigits(all); }
 
-  // The replay of the picture's trace, from its end; false while a run draws or before any has.
+  // The replay of the picture's trace, from its end; false while a run draws, before any has, or
+  // where memory runs out (ReplayWhy says which).
   bool OpenReplay() {
     if (session_.Trace() == nullptr) return false;
-    replay_ = std::make_unique<TRunReplay>(*session_.Trace(), ViewSide, ViewSide);
+    try {
+      replay_ = std::make_unique<TRunReplay>(*session_.Trace(), ViewSide, ViewSide);
+    } catch (const std::bad_alloc&) {
+      replayFailed_ = true;
+      return false;
+    }
+    replayFailed_ = false;
     replayDirty_ = true;
     return true;
   }
@@ -270,28 +300,30 @@ class TPageSession {
 
   bool ReplayOpen() const { return replay_ != nullptr; }
 
-  // "step", "back", "segmentForward", ..., "home", "end", or a position.
+  // Why the replay shows no steps, in the desktop's words: "" where it opens.
+  std::string ReplayWhy() const {
+    if (session_.RunsInProgress() > 0) return NoReplayLine(TNoReplay::RunDrawing);
+    if (session_.Trace() == nullptr) return NoReplayLine(TNoReplay::NoFinishedRun);
+    if (replayFailed_ && !replay_) return NoReplayLine(TNoReplay::OutOfMemory);
+    return {};
+  }
+
+  // "forward", "back", "segmentForward", "segmentBack", "curveForward", "curveBack", "home" or
+  // "end": the replay's moves (TReplayMove); anything else stays where it is.
   void ReplayMove(const std::string& where) {
     if (!replay_) return;
-    const TRunReplay& r = *replay_;
-    std::size_t to = r.Position();
-    if (where == "forward")
-      to = r.Position() + 1;
-    else if (where == "back")
-      to = r.Position() == 0 ? 0 : r.Position() - 1;
-    else if (where == "segmentForward")
-      to = r.SegmentForward();
-    else if (where == "segmentBack")
-      to = r.SegmentBack();
-    else if (where == "curveForward")
-      to = r.CurveForward();
-    else if (where == "curveBack")
-      to = r.CurveBack();
-    else if (where == "home")
-      to = 0;
-    else if (where == "end")
-      to = r.Steps();
-    ReplaySeek(static_cast<double>(to));
+    static constexpr std::pair<const char*, TReplayMove> Moves[] = {
+        {"back", TReplayMove::PixelBack},
+        {"forward", TReplayMove::PixelForward},
+        {"segmentBack", TReplayMove::SegmentBack},
+        {"segmentForward", TReplayMove::SegmentForward},
+        {"curveBack", TReplayMove::CurveBack},
+        {"curveForward", TReplayMove::CurveForward},
+        {"home", TReplayMove::Home},
+        {"end", TReplayMove::End},
+    };
+    for (const auto& [name, move] : Moves)
+      if (where == name) ReplaySeek(static_cast<double>(replay_->PositionAfter(move)));
   }
 
   void ReplaySeek(double position) {
@@ -306,34 +338,27 @@ class TPageSession {
   val ReplayState() const {
     val result = val::object();
     if (!replay_) return result;
-    const TRunTrace& trace = *session_.Trace();
     result.set("position", static_cast<double>(replay_->Position()));
     result.set("steps", static_cast<double>(replay_->Steps()));
     result.set("lines", Strings(ReplayStepLines(*replay_, session_.NumberStyle())));
-    if (const TSegmentTrace* segment = replay_->CurrentSegment()) {
+    if (const std::optional<TSegmentMark> current = replay_->CurrentMark()) {
       val mark = val::object();
-      mark.set("px", segment->PPixel.x);
-      mark.set("py", segment->PPixel.y);
-      mark.set("qx", segment->QPixel.x);
-      mark.set("qy", segment->QPixel.y);
+      mark.set("px", current->P.x);
+      mark.set("py", current->P.y);
+      mark.set("qx", current->Q.x);
+      mark.set("qy", current->Q.y);
       // A walked segment's pixels follow the line between its end pixels' centres.
-      mark.set("walked", !segment->LeftOutBecause.has_value());
-      if (segment->InSpace) {
-        const TUnroundedPixel p = trace.UnroundedP(*segment);
-        const TUnroundedPixel q = trace.UnroundedQ(*segment);
-        mark.set("idealPx", p.Column + 0.5);
-        mark.set("idealPy", p.Row + 0.5);
-        mark.set("idealQx", q.Column + 0.5);
-        mark.set("idealQy", q.Row + 0.5);
+      mark.set("walked", current->Walked);
+      if (current->IdealP && current->IdealQ) {
+        mark.set("idealPx", current->IdealP->X);
+        mark.set("idealPy", current->IdealP->Y);
+        mark.set("idealQx", current->IdealQ->X);
+        mark.set("idealQy", current->IdealQ->Y);
       }
       val written = val::array();
-      const std::uint32_t index = replay_->Current()->Segment;
-      const std::size_t done = ReplayWrites();
-      const std::span<const TPixelWrite> writes = trace.WritesOf(index);
-      for (const TPixelWrite& write : writes) {
-        if (static_cast<std::size_t>(&write - trace.Lines.Pixels.data()) >= done) break;
-        written.call<void>("push", write.Column);
-        written.call<void>("push", write.Row);
+      for (const TScreenPoint pixel : current->Written) {
+        written.call<void>("push", pixel.x);
+        written.call<void>("push", pixel.y);
       }
       mark.set("written", written);
       result.set("mark", mark);
@@ -341,7 +366,58 @@ class TPageSession {
     return result;
   }
 
-  // The command that draws the picture again: {text} or {why}.
+  // What the overlay draws for the current step, with the mouse over raster pixel (x, y) (off the
+  // picture: any pixel outside it): [{role, points, withGrid}], points being raster points
+  // [x0, y0, x1, y1, ...] (pixel c covers c to c + 1) and withGrid whether the shape is drawn only
+  // with the grid, at GridZoom and more. Empty while no step is shown.
+  val ReplayMarks(int x, int y) const {
+    val shapes = val::array();
+    if (!replay_) return shapes;
+    const std::optional<TSegmentMark> current = replay_->CurrentMark();
+    if (!current) return shapes;
+    const std::optional<TSegmentMark> hovered = replay_->MarkOfPixel({x, y});
+    for (const TMarkShape& shape : MarkShapes(*current, hovered ? &*hovered : nullptr)) {
+      val row = val::object();
+      row.set("role", std::string(MarkRoleName(shape.Role)));
+      val points = val::array();
+      for (const TRasterPoint point : shape.Points) {
+        points.call<void>("push", point.X);
+        points.call<void>("push", point.Y);
+      }
+      row.set("points", points);
+      row.set("withGrid", DrawnWithGrid(shape.Role));
+      shapes.call<void>("push", row);
+    }
+    return shapes;
+  }
+
+  // The writes list of pixel (x, y): every write to it in the whole run, in order,
+  // [{event, text}], event being the replay position a jump to the write goes to, as the
+  // desktop's list has them. None while a run draws or before any has ended. Without the replay
+  // open, one is made for the answer and let go.
+  val WriteList(int x, int y) const {
+    val writes = val::array();
+    if (session_.Trace() == nullptr) return writes;
+    std::unique_ptr<TRunReplay> made;
+    const TRunReplay* replay = replay_.get();
+    try {
+      if (replay == nullptr) {
+        made = std::make_unique<TRunReplay>(*session_.Trace(), ViewSide, ViewSide);
+        replay = made.get();
+      }
+    } catch (const std::bad_alloc&) {
+      return writes;
+    }
+    for (const TWordLine& line : WriteListLines(*replay, {x, y}, session_.NumberStyle())) {
+      val row = val::object();
+      row.set("event", static_cast<double>(line.Event));
+      row.set("text", line.Text);
+      writes.call<void>("push", row);
+    }
+    return writes;
+  }
+
+  // The command that draws the picture again, or why there is none: {text} or {why}.
   val Command() const {
     return TextOrWhy(session_.Command(ViewSide, ViewSide, "kestrune.png"), "text");
   }
@@ -417,6 +493,8 @@ class TPageSession {
   TSession session_{state_, host_};
   std::unique_ptr<TRunReplay> replay_;
   bool replayDirty_ = false;
+  // The last OpenReplay ran out of memory.
+  bool replayFailed_ = false;
   std::vector<std::uint8_t> rgba_;
 };
 
@@ -473,6 +551,7 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
   function("headings", &kestrune::Headings);
   function("turnNames", &kestrune::TurnNames);
   function("lineLegends", &kestrune::LineLegends);
+  function("gridDrawnAt", &kestrune::OverlayGridDrawn);
   function("reading", &TPageSession::Reading);
   function("openSettings", &TPageSession::OpenSettings);
   function("tooLargeToOpen", &TPageSession::TooLargeToOpen);
@@ -497,6 +576,9 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
       .function("replayMove", &TPageSession::ReplayMove)
       .function("replaySeek", &TPageSession::ReplaySeek)
       .function("replayState", &TPageSession::ReplayState)
+      .function("replayMarks", &TPageSession::ReplayMarks)
+      .function("replayWhy", &TPageSession::ReplayWhy)
+      .function("writeList", &TPageSession::WriteList)
       .function("command", &TPageSession::Command)
       .function("settingsChunk", &TPageSession::SettingsChunk);
 }

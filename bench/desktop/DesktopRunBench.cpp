@@ -33,12 +33,14 @@
 #include "engine/PackedImage.h"
 #include "plot/RunEntries.h"
 #include "plot/RunReplay.h"
+#include "plot/RunTrace.h"
 #include "tests/support/XvfbServer.h"
 #include "ui/ControlPanel.h"
 #include "ui/Draw3D.h"
 #include "ui/FontSubstitute.h"
 #include "ui/Image.h"
 #include "ui/ReplayWindow.h"
+#include "ui/RunExplanation.h"
 
 namespace {
 
@@ -105,6 +107,62 @@ void ReplayJump(benchmark::State& state) {
     view.Image().repaint();
     WaitUntilShown(view);
   }
+  replay.close();
+}
+
+// Keeps drawing a family that does not advance until the trace is cut, as the desktop does.
+class TUntilCutHost final : public kestrune::TPlotHost {
+ public:
+  explicit TUntilCutHost(const kestrune::TRunTrace& trace) : trace_(trace) {}
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {}
+  kestrune::TStalledFamilyAction FamilyStalled(kestrune::TFamily) override {
+    return trace_.Cut() ? kestrune::TStalledFamilyAction::EndFamily
+                        : kestrune::TStalledFamilyAction::KeepDrawing;
+  }
+
+ private:
+  const kestrune::TRunTrace& trace_;
+};
+
+// The replay window on a record at its bound (fi from 1 to 1, cut at 5,000,000 writes), given
+// to the view's explanation as its run's: range(0) 0 opens the window (the replay made, the step
+// text, the list of the last pixel's 10,439 writes, the image painted), 1 takes one step back from
+// the end (another pixel: its writes listed), 2 jumps to the middle. Registered last: the view
+// explains this record from then on.
+void ReplayLongRecord(benchmark::State& state) {
+  TDraw3D& view = panel->Draw3D();
+  kestrune::TRunExplanation& explanation = view.Explanation();
+  if (explanation.Trace() == nullptr || explanation.Trace()->Lines.Pixels.size() < 1000000) {
+    kestrune::TRunTrace& trace = explanation.Session().Adopt();
+    kestrune::TMemoryImage image;
+    kestrune::TDrawState drawState(image);
+    drawState.SetImageSize(500, 500);
+    kestrune::TRunEntries entries;
+    entries.Fi1 = entries.Fi2 = 1;
+    TUntilCutHost host(trace);
+    kestrune::RecordRun(drawState, entries, host, trace);
+    explanation.Session().Adopted(entries);
+    emit explanation.Changed();
+  }
+  kestrune::TReplayWindow& replay = view.Replay();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (state.range(0) == 0) replay.close();
+    if (state.range(0) != 0) replay.Open();
+    if (replay.Replay() != nullptr) replay.SeekTo(replay.Replay()->Steps());
+    view.Image().repaint();
+    WaitUntilShown(view);
+    state.ResumeTiming();
+    if (state.range(0) == 0) replay.Open();
+    if (state.range(0) == 1) replay.SeekTo(replay.Replay()->Steps() - 1);
+    if (state.range(0) == 2) replay.SeekTo(replay.Replay()->Steps() / 2);
+    view.Image().repaint();
+    WaitUntilShown(view);
+  }
+  if (replay.Replay() != nullptr)
+    state.counters["steps"] = static_cast<double>(replay.Replay()->Steps());
   replay.close();
 }
 
@@ -247,6 +305,11 @@ int main(int argc, char* argv[]) {
   withStatistics(benchmark::RegisterBenchmark("FullRepaints", FullRepaints));
   withStatistics(benchmark::RegisterBenchmark("PlotRunWithoutView", PlotRunWithoutView));
   withStatistics(benchmark::RegisterBenchmark("ReplayJump", ReplayJump));
+  withStatistics(benchmark::RegisterBenchmark("ReplayLongRecord", ReplayLongRecord)
+                     ->Arg(0)
+                     ->Arg(1)
+                     ->Arg(2)
+                     ->Iterations(5));
 
   int benchmarkArgc = static_cast<int>(arguments.size());
   benchmark::Initialize(&benchmarkArgc, arguments.data());

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/PackedImage.h"
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
+#include "plot/RunWords.h"
 #include "tests/engine/TestRaster.h"
 #include "tests/plot/RunCases.h"
 #include "tests/plot/TracedRun.h"
@@ -151,6 +155,219 @@ TEST(RunReplay, StepsBySegmentAndCurve) {
   EXPECT_EQ(replay.CurveBack(), 6u);
   EXPECT_EQ(replay.CurrentWrite()->Column, 2);
   EXPECT_EQ(replay.CurrentWrite()->Row, 0);
+}
+
+// Three runs one after another into one trace, each clearing the raster first: the second is
+// offset (segments left out), the third starts from a green curve.
+TRunTrace ThreeRunsInOneTrace() {
+  TWhiteCanvas canvas(500, 500);
+  THeadlessHost host;
+  TRunTrace trace = TraceRun(canvas.state, TRunEntries{}, host);
+  TRunEntries offset;
+  offset.X1 = -1, offset.X2 = 5, offset.Y1 = -2, offset.Y2 = 4;
+  RecordRun(canvas.state, offset, host, trace);
+  TRunEntries green;
+  green.Fi1 = 7;
+  RecordRun(canvas.state, green, host, trace);
+  return trace;
+}
+
+// The rasters kept on the way give the raster every other route gives, across the clears of
+// later runs too: a replay keeping one every 997 writes against one that keeps none.
+TEST(RunReplay, CheckpointsGiveTheRasterOfEveryRoute) {
+  const TRunTrace trace = ThreeRunsInOneTrace();
+  ASSERT_EQ(trace.Runs.size(), 3u);
+  TRunReplay kept(trace, 500, 500, 997);
+  TRunReplay plain(trace, 500, 500);
+  ASSERT_EQ(kept.Raster().Bytes(), plain.Raster().Bytes());
+  // As many rasters as CheckpointBytes holds, where one every 997 writes would take more.
+  EXPECT_GT(kept.HeldBytes(), plain.HeldBytes() + 20 * 750'000);
+  EXPECT_LE(kept.HeldBytes(), plain.HeldBytes() + TRunReplay::CheckpointBytes);
+  std::vector<std::size_t> positions{0, kept.Steps(), 1, kept.Steps() - 1};
+  for (const TRecordedRun& run : trace.Runs) {
+    const std::size_t clear = kept.PositionAfterWrite(*run.ClearedAfter);
+    for (const std::size_t near : {clear - 2, clear - 1, clear, clear + 1})
+      if (near <= kept.Steps()) positions.push_back(near);
+  }
+  for (std::size_t k = 1; k <= 40; ++k) positions.push_back(k * 104729 % (kept.Steps() + 1));
+  for (const std::size_t position : positions) {
+    kept.Seek(position);
+    TRunReplay fromWhite(trace, 500, 500);
+    fromWhite.Seek(0);
+    fromWhite.Seek(position);
+    ASSERT_EQ(kept.Raster().Bytes(), fromWhite.Raster().Bytes()) << "at step " << position;
+    ASSERT_EQ(kept.Position(), position);
+    if (position > 0) EXPECT_EQ(kept.Current()->WritesAfter, fromWhite.Current()->WritesAfter);
+  }
+}
+
+// Each event found from the segments left out is the one the trace visits, and each move of the
+// enum goes where its named step goes.
+TEST(RunReplay, EventsAndMovesFromTheSegmentsLeftOut) {
+  const TRunTrace trace = ThreeRunsInOneTrace();
+  TRunReplay replay(trace, 500, 500);
+  std::vector<TRunEvent> events;
+  trace.ForEachEvent([&](const TRunEvent& event) { events.push_back(event); });
+  ASSERT_EQ(events.size(), replay.Steps());
+  for (std::size_t p = 1; p <= events.size(); ++p) {
+    const TRunEvent at = replay.EventAt(p);
+    ASSERT_EQ(at.Segment, events[p - 1].Segment) << p;
+    ASSERT_EQ(at.WritesAfter, events[p - 1].WritesAfter) << p;
+    ASSERT_EQ(at.LeftOut, events[p - 1].LeftOut) << p;
+    if (!at.LeftOut) ASSERT_EQ(replay.PositionAfterWrite(at.WritesAfter - 1), p);
+  }
+  // Group moves as a walk over the events finds them.
+  const auto walk = [&](std::size_t position, bool forward, bool curve) -> std::size_t {
+    const auto same = [&](const TRunEvent& a, const TRunEvent& b) {
+      return curve ? trace.Lines.Segments[a.Segment].Curve == trace.Lines.Segments[b.Segment].Curve
+                   : a.Segment == b.Segment;
+    };
+    if (forward) {
+      if (position >= events.size()) return events.size();
+      std::size_t to = position + 1;
+      while (to < events.size() && same(events[to - 1], events[to])) ++to;
+      return to;
+    }
+    if (position == 0) return 0;
+    std::size_t to = position - 1;
+    while (to > 0 && same(events[to - 1], events[to])) --to;
+    return to;
+  };
+  for (std::size_t k = 0; k <= 60; ++k) {
+    const std::size_t position = k == 60 ? events.size() : k * 7919 % events.size();
+    replay.Seek(position);
+    SCOPED_TRACE(::testing::Message() << "at " << position);
+    EXPECT_EQ(replay.PositionAfter(TReplayMove::SegmentForward), walk(position, true, false));
+    EXPECT_EQ(replay.PositionAfter(TReplayMove::SegmentBack), walk(position, false, false));
+    EXPECT_EQ(replay.PositionAfter(TReplayMove::CurveForward), walk(position, true, true));
+    EXPECT_EQ(replay.PositionAfter(TReplayMove::CurveBack), walk(position, false, true));
+    EXPECT_EQ(replay.PositionAfter(TReplayMove::PixelForward),
+              std::min(position + 1, events.size()));
+    EXPECT_EQ(replay.PositionAfter(TReplayMove::PixelBack), position == 0 ? 0 : position - 1);
+    EXPECT_EQ(replay.PositionAfter(TReplayMove::Home), 0u);
+    EXPECT_EQ(replay.PositionAfter(TReplayMove::End), events.size());
+  }
+  replay.Seek(10);
+  replay.Move(TReplayMove::CurveForward);
+  EXPECT_EQ(replay.Position(), walk(10, true, true));
+}
+
+// A pixel's writes up to any step are those the trace finds by looking through its writes,
+// from the last clear on.
+TEST(RunReplay, WritesOfAPixelUpToAStep) {
+  const TRunTrace trace = ThreeRunsInOneTrace();
+  TRunReplay replay(trace, 500, 500);
+  std::vector<TScreenPoint> pixels;
+  for (std::size_t k = 0; k < trace.Lines.Pixels.size(); k += 4099)
+    pixels.push_back({trace.Lines.Pixels[k].Column, trace.Lines.Pixels[k].Row});
+  pixels.push_back({0, 0});
+  pixels.push_back({499, 499});
+  const std::size_t writes = trace.Lines.Pixels.size();
+  for (const TScreenPoint pixel : pixels) {
+    for (const std::size_t shown :
+         {std::size_t(0), std::size_t(1), writes / 3, writes / 2, writes - 1, writes, SIZE_MAX}) {
+      const std::vector<std::size_t> wanted = trace.WriteIndicesTo(pixel, shown);
+      const std::vector<std::uint32_t> found = replay.WritesTo(pixel, shown);
+      ASSERT_EQ(std::vector<std::size_t>(found.begin(), found.end()), wanted)
+          << pixel.x << ", " << pixel.y << " after " << shown;
+    }
+  }
+  EXPECT_TRUE(replay.WritesTo({-1, 3}).empty());
+  EXPECT_TRUE(replay.WritesTo({500, 3}).empty());
+}
+
+// What the overlay draws of a step, as raster points: the box of the ends, the centres so far,
+// the line between the rounded ends' centres and the current pixel; a line of DrawLine alone has
+// no ends in space and so no ideal line. Over a pixel, the segment that wrote it last by then.
+TEST(RunReplay, MarksOfAStepAsRasterPoints) {
+  TWhiteCanvas canvas(10, 10);
+  TRunTrace trace;
+  trace.Curves.push_back({TFamily::ConstantFi, 0, 0.0, 200, 0, 0, 0, {}});
+  trace.Lines.Curve = 0;
+  canvas.state.DrawLine({0, 0}, {4, 2}, 200, 0, 0, trace.Lines);
+  canvas.state.DrawLine({4, 2}, {4, 5}, 200, 0, 0, trace.Lines);
+  TRunReplay replay(trace, 10, 10);
+  replay.Seek(3);
+  const std::optional<TSegmentMark> mark = replay.CurrentMark();
+  ASSERT_TRUE(mark.has_value());
+  ASSERT_EQ(mark->Written.size(), 3u);
+  const TScreenPoint last = mark->Written.back();
+  EXPECT_EQ(last, (TScreenPoint{replay.CurrentWrite()->Column, replay.CurrentWrite()->Row}));
+  const std::vector<TMarkShape> shapes = MarkShapes(*mark, nullptr);
+  const std::vector<TMarkShape> wanted{
+      {TMarkRole::SegmentBox, {{0, 0}, {5, 3}}},
+      {TMarkRole::PixelCentres,
+       {{0.5, 0.5},
+        {mark->Written[1].x + 0.5, mark->Written[1].y + 0.5},
+        {last.x + 0.5, last.y + 0.5}}},
+      {TMarkRole::RoundedLine, {{0.5, 0.5}, {4.5, 2.5}}},
+      {TMarkRole::CurrentPixel, {{double(last.x), double(last.y)}, {last.x + 1.0, last.y + 1.0}}},
+  };
+  EXPECT_EQ(shapes, wanted);
+  EXPECT_FALSE(DrawnWithGrid(TMarkRole::SegmentBox));
+  EXPECT_TRUE(DrawnWithGrid(TMarkRole::PixelCentres));
+
+  // (4, 2) is the first segment's last pixel and the second's first: at the end the second's.
+  EXPECT_EQ(replay.MarkOfPixel({4, 2}), std::nullopt);
+  replay.Seek(replay.Steps());
+  ASSERT_TRUE(replay.MarkOfPixel({4, 2}).has_value());
+  EXPECT_EQ(replay.MarkOfPixel({4, 2})->Segment, 1u);
+  EXPECT_EQ(replay.MarkOfPixel({9, 9}), std::nullopt);
+  replay.Seek(5);
+  EXPECT_EQ(replay.MarkOfPixel({4, 2})->Segment, 0u);
+}
+
+// Keeps drawing a family that does not advance until the trace is cut.
+class TUntilCutHost final : public TPlotHost {
+ public:
+  explicit TUntilCutHost(const TRunTrace& trace) : trace_(trace) {}
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {}
+  TStalledFamilyAction FamilyStalled(TFamily) override {
+    return trace_.Cut() ? TStalledFamilyAction::EndFamily : TStalledFamilyAction::KeepDrawing;
+  }
+
+ private:
+  const TRunTrace& trace_;
+};
+
+// A cut record with a run started after the cut (a second Start that finished the picture): the
+// last event shows the picture as it stood after it, not the white of that run's clear.
+TEST(RunReplay, TheLastEventOfACutRecordShowsItsPicture) {
+  TWhiteCanvas canvas(500, 500);
+  TRunTrace trace;
+  TUntilCutHost endless(trace);
+  TRunEntries stalled;
+  stalled.Fi1 = stalled.Fi2 = 1;
+  TraceRun(canvas.state, stalled, endless, trace, 20000);
+  ASSERT_TRUE(trace.Cut());
+  TRunTrace alone = trace;
+  THeadlessHost host;
+  RecordRun(canvas.state, TRunEntries{}, host, trace);
+  ASSERT_EQ(trace.Runs.size(), 2u);
+  ASSERT_EQ(trace.Runs[1].ClearedAfter, trace.Lines.Pixels.size());
+
+  TRunReplay replay(trace, 500, 500);
+  const TRunReplay first(alone, 500, 500);
+  EXPECT_EQ(replay.Steps(), first.Steps());
+  EXPECT_FALSE(testing::InkedPixels(replay.Raster()).empty());
+  EXPECT_EQ(replay.Raster().Bytes(), first.Raster().Bytes());
+  replay.Seek(0);
+  replay.Seek(replay.Steps());
+  EXPECT_EQ(replay.Raster().Bytes(), first.Raster().Bytes());
+  const TPixelWrite& last = trace.Lines.Pixels.back();
+  EXPECT_FALSE(replay.WritesTo({last.Column, last.Row}).empty());
+
+  // The words say what the record holds and what it does not.
+  EXPECT_EQ(ReplayStepLines(replay).back(),
+            "the trace was cut short: it holds the first " +
+                std::to_string(trace.Lines.Pixels.size()) +
+                " pixel writes, and the picture on the screen was drawn on past them by run 2, "
+                "started after the cut, which the trace does not hold");
+  EXPECT_EQ(ReplayStepLines(first).back(), "the trace was cut short: the run never ends");
+  EXPECT_EQ(PixelLines(trace, {last.Column, last.Row}, SIZE_MAX).back(),
+            ReplayStepLines(replay).back());
 }
 
 }  // namespace

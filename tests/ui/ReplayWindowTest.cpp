@@ -23,6 +23,9 @@
 #include <string>
 
 #include "ViewTestSupport.h"
+#include "engine/DrawState.h"
+#include "engine/PackedImage.h"
+#include "plot/PlotRun.h"
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
@@ -736,6 +739,65 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(Replay().Replay()->Position(), Replay().Replay()->Steps());
     QCOMPARE(Difference(View().Image().Painted(), RenderedPicture(TEntries{.Alfa = "60"})),
              QString());
+  }
+
+  // Before any run the replay says why it has nothing, in the words the page takes too.
+  void noFinishedRunToReplay() {
+    Replay().Open();
+    QVERIFY(QTest::qWaitForWindowExposed(&Replay()));
+    QVERIFY(Replay().Replay() == nullptr);
+    QCOMPARE(Replay().Notice(),
+             QStringLiteral("No finished run to replay: once Start has drawn the picture, the "
+                            "replay shows it."));
+    QCOMPARE(Replay().Notice(), QString::fromStdString(NoReplayLine(TNoReplay::NoFinishedRun)));
+    QVERIFY(!Control<QPushButton>("PixelForward").isEnabled());
+  }
+
+  // A record of a family that never ends, cut at its limit, then a run started after the cut:
+  // End shows the picture the record ends on, not the white of that run's clear, and says what
+  // the record holds.
+  void cutRecordEndsOnItsPicture() {
+    class TUntilCut final : public TPlotHost {
+     public:
+      explicit TUntilCut(const TRunTrace& trace) : trace_(trace) {}
+      void ShowView() override {}
+      void RepaintView() override {}
+      void ProcessEvents() override {}
+      TStalledFamilyAction FamilyStalled(TFamily) override {
+        return trace_.Cut() ? TStalledFamilyAction::EndFamily : TStalledFamilyAction::KeepDrawing;
+      }
+
+     private:
+      const TRunTrace& trace_;
+    };
+    TRunExplanation& explanation = View().Explanation();
+    TRunTrace& trace = explanation.Session().Adopt();
+    trace.Clear(20000);
+    TMemoryImage image;
+    TDrawState state(image);
+    state.SetImageSize(500, 500);
+    TRunEntries endless;
+    endless.Fi1 = endless.Fi2 = 1;
+    TUntilCut host(trace);
+    RecordRun(state, endless, host, trace);
+    RecordRun(state, TRunEntries{}, host, trace);
+    explanation.Session().Adopted(TRunEntries{});
+    emit explanation.Changed();
+    Replay().Open();
+    QVERIFY(QTest::qWaitForWindowExposed(&Replay()));
+    QVERIFY(Replay().Replay() != nullptr);
+    QTest::keyClick(&Replay(), Qt::Key_End);
+    const QImage shown = View().Image().Painted().convertToFormat(QImage::Format_RGB32);
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) inked += shown.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY2(inked > 100,
+             qPrintable(QString::number(inked)));  // the red curve at fi = 1, drawn over and over
+    QVERIFY2(Replay().StepText().endsWith(
+                 "the trace was cut short: it holds the first 20000 pixel writes, and the picture "
+                 "on the screen was drawn on past them by run 2, started after the cut, which the "
+                 "trace does not hold"),
+             qPrintable(Replay().StepText()));
   }
 
   // The view's menu offers the replay.
