@@ -129,6 +129,61 @@ TEST(KestruneRender, TraceAlone) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"trace.csv"});
 }
 
+// "-", a FIFO and a device are written as streams, with the bytes a trace file gets; no
+// temporary file is made for them, and standard output reaching the picture is refused.
+TEST(KestruneRender, TraceToAStream) {
+  const TScratchFolder folder;
+  const std::vector<std::string> run{"--size", "60x40", "--fi1", "1.6e38", "--fi2", "1.75e38"};
+  const auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), run.begin(), run.end());
+    return more;
+  };
+  ASSERT_EQ(RunRenderer(with({"--trace", folder / "file.csv"})).ExitStatus, 1);
+  const std::string expected = ReadBytes(folder / "file.csv");
+  ASSERT_TRUE(expected.starts_with("kind,") && expected.find("\nfault,") != std::string::npos);
+
+  {
+    SCOPED_TRACE("standard output");
+    const TRendererRun toOutput = RunRenderer(with({"-o", folder / "out.png", "--trace", "-"}));
+    EXPECT_EQ(toOutput.ExitStatus, 1);
+    EXPECT_EQ(toOutput.Output, expected);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"file.csv", "out.png"}));
+  }
+  {
+    SCOPED_TRACE("FIFO");
+    const std::string fifo = folder / "trace.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TRendererProcess renderer(with({"--trace", fifo}));
+    std::string read;
+    const int descriptor = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    char block[4096];
+    for (ssize_t got; (got = ::read(descriptor, block, sizeof block)) != 0;)
+      if (got > 0) read.append(block, static_cast<std::size_t>(got));
+    close(descriptor);
+    const TRendererRun toFifo = renderer.Wait();
+    EXPECT_EQ(toFifo.ExitStatus, 1) << toFifo.Errors;
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"file.csv", "out.png", "trace.fifo"}));
+  }
+  EXPECT_EQ(RunRenderer(with({"--trace", "/dev/null"})).ExitStatus, 1);
+
+  TRunSetup intoPicture;
+  intoPicture.OutputFile = folder / "out.png";
+  const TRendererRun same =
+      RunRenderer(with({"-o", folder / "out.png", "--trace", "-"}), intoPicture);
+  EXPECT_EQ(same.ExitStatus, 2);
+  EXPECT_EQ(same.Errors, "kestrune-render: -o and --trace name the same file '" +
+                             (folder / "out.png") + "' (as standard output)\n");
+
+  TRunSetup full;
+  full.OutputFile = "/dev/full";
+  const TRendererRun onFull = RunRenderer(with({"--trace", "-"}), full);
+  EXPECT_EQ(onFull.ExitStatus, 2);
+  EXPECT_EQ(onFull.ErrorLines().back(),
+            "kestrune-render: cannot write to standard output: No space left on device");
+}
+
 TEST(KestruneRender, EveryOptionReachesTheRun) {
   // Each number differs from its initial text, and the window is off centre and not square.
   const TScratchFolder folder;

@@ -9,6 +9,7 @@
 
 #include "picture/FileIdentity.h"
 #include "picture/GifAnimation.h"
+#include "picture/StreamFile.h"
 #include "plot/RunTrace.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
@@ -49,7 +50,8 @@ shown for --frame-delay hundredths of a second (0 to )" +
 picture's pixels exactly, and a comment before it holds its settings as a PNG's text chunk does.
 
 --trace FILE writes what the run did as CSV: a header line, then one row per pixel written and
-one per segment left out, in the order they happened (see kestrune-render(1) for the columns).
+one per segment left out, in the order they happened (see kestrune-render(1) for the columns);
+--trace - writes it to standard output, and a pipe, FIFO or device is written as a stream too.
 -o, --trace or both must be given; a sweep takes no trace. A trace is recorded up to )" +
     std::to_string(LargestTracedPixelWrites) + R"(
 pixel writes; a run that would write more is stopped there, the trace ends in a row of kind cut,
@@ -164,11 +166,13 @@ bool HasNumberConversion(std::string_view name) {
 // picture, or two frames of a sweep (through a symbolic link among the frames' names).
 void CheckOutputsDiffer(const TRenderOptions& options) {
   if (options.Sweeps.empty()) {
-    if (!options.File.empty() && !options.TraceFile.empty() &&
-        IdentityOfFile(options.File) == IdentityOfFile(options.TraceFile))
-      throw TUsageError(
-          "-o and --trace name the same file " + Quoted(options.File) +
-          (options.File == options.TraceFile ? "" : " (as " + Quoted(options.TraceFile) + ")"));
+    if (options.File.empty() || options.TraceFile.empty()) return;
+    if (IdentityOfFile(options.File) != TStreamFile::Identity(options.TraceFile)) return;
+    const std::string as = options.TraceFile == TStreamFile::StandardOutput
+                               ? " (as standard output)"
+                               : " (as " + Quoted(options.TraceFile) + ")";
+    throw TUsageError("-o and --trace name the same file " + Quoted(options.File) +
+                      (options.File == options.TraceFile ? "" : as));
     return;
   }
   if (options.SweepOutput != TSweepOutput::NumberedFrames) return;
