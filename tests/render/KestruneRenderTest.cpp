@@ -129,6 +129,18 @@ TEST(KestruneRender, TraceAlone) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"trace.csv"});
 }
 
+// A trace that reaches its limit has a status of its own, 4, not a sweep's 3: the run is cut at
+// 5000000 writes (the trace, of about 1.4 GB, goes to /dev/null; its cut row is RunTraceCsvTest's).
+TEST(KestruneRender, ATraceCutAtItsLimitExitsWithStatus4) {
+  const TScratchFolder folder;
+  const TRendererRun run = RunRenderer(
+      {"--size", "4000x4000", "--fi2", "157", "-o", folder / "cut.png", "--trace", "/dev/null"});
+  EXPECT_EQ(run.ExitStatus, 4);
+  EXPECT_EQ(run.Errors,
+            "kestrune-render: the run was stopped when its trace reached 5000000 pixel writes\n");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"cut.png"});
+}
+
 // "-", a FIFO and a device are written as streams, with the bytes a trace file gets; no
 // temporary file is made for them, and standard output reaching the picture is refused.
 TEST(KestruneRender, TraceToAStream) {

@@ -55,13 +55,14 @@ one per segment left out, in the order they happened (see kestrune-render(1) for
 -o, --trace or both must be given; a sweep takes no trace. A trace is recorded up to )" +
     std::to_string(LargestTracedPixelWrites) + R"(
 pixel writes; a run that would write more is stopped there, the trace ends in a row of kind cut,
-and the exit status is 3.
+and the exit status is 4.
 
 Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture and the trace as
 they stood are written and the fault is the last line on standard error); 2 bad usage or a file
 that cannot be written (nothing is written, except a picture written before its trace failed);
 3 some frames of a sweep stopped at a fault (each is written, or put in the GIF, as it stood
-and named on standard error), or the trace reached its limit (the picture and the trace as they stood are written).
+and named on standard error); 4 the trace reached its limit (the picture and the trace as they
+stood are written).
 )";
 
 // One line of the option list: "--x1 T, --x2 T", what they set, and their defaults if they have
