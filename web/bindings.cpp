@@ -36,7 +36,7 @@
 #include "text/AngleTurn.h"
 #include "text/FixedPointText.h"
 #include "text/NumberReader.h"
-#include "tools/kestrune-render/RenderOptions.h"
+#include "command/RenderOptions.h"
 
 namespace kestrune {
 namespace {

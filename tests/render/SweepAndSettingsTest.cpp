@@ -24,7 +24,7 @@
 #include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"
 #include "text/NumberReader.h"
-#include "tools/kestrune-render/RenderOptions.h"
+#include "command/RenderOptions.h"
 
 namespace kestrune {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/kestrune-render/OptionTable.h"
+#include "command/OptionTable.h"
 
 #include "picture/PictureSettings.h"
 

@@ -1,4 +1,4 @@
-#include "tools/kestrune-render/RenderOptions.h"
+#include "command/RenderOptions.h"
 
 #include <algorithm>
 #include <charconv>

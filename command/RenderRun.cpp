@@ -1,4 +1,4 @@
-#include "tools/kestrune-render/RenderRun.h"
+#include "command/RenderRun.h"
 
 #include <iostream>
 #include <optional>

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "command/RenderOptions.h"
 #include "engine/ArithmeticFault.h"
 #include "engine/HugePageBytes.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
-#include "tools/kestrune-render/RenderOptions.h"
 
 namespace kestrune {
 
