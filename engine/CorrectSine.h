@@ -12,7 +12,7 @@
 // The first pass works at 128 bits; it is undecided only where the result falls within about
 // 2^-57 of its ulp of a midpoint, and then passes at 256, 512 and 1024 bits follow. The table of
 // 2/π covers every finite extended argument: x · 2/π never comes closer to an integer than 2^-77
-// (tools/make-sine-constants.cpp --closest-quarter-turn, from the continued fractions of
+// (engine/MakeSineConstants.cpp --closest-quarter-turn, from the continued fractions of
 // 2^E · 2/π), so the remainder keeps at least 114 good bits in the first pass. Should even the
 // 1024-bit pass be undecided (a result within 2^-950 of a midpoint, which no one has found for
 // any 64-bit argument and which chance would not place among the 2^79 of them), its nearest

@@ -1,7 +1,7 @@
 #pragma once
 
 // The bits of 2/π and π/2 behind the correctly rounded sine and cosine, written by
-// tools/make-sine-constants.cpp into CorrectSineConstants.cpp.
+// engine/MakeSineConstants.cpp into CorrectSineConstants.cpp.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "engine/DrawState.h"
@@ -139,11 +140,16 @@ void TDrawState::DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uin
 
 void TDrawState::DrawLine(const TScreenPoint& P, const TScreenPoint& Q, std::uint8_t R,
                           std::uint8_t G, std::uint8_t B, TLineTrace& trace) {
+  // As the tracing writer records a segment: memory that runs out ends the record, not the line.
   if (!trace.Full) {
-    TSegmentTrace& segment = trace.Segments.emplace_back();
-    segment.Curve = trace.Curve;
-    segment.PPixel = P;
-    segment.QPixel = Q;
+    try {
+      TSegmentTrace& segment = trace.Segments.emplace_back();
+      segment.Curve = trace.Curve;
+      segment.PPixel = P;
+      segment.QPixel = Q;
+    } catch (const std::bad_alloc&) {
+      trace.Full = true;
+    }
   }
   DrawLineTo(P, Q, TTracingWriter(image_, R, G, B, trace));
 }

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -20,13 +21,23 @@ namespace kestrune {
 
 namespace {
 
-// The temporary file the signal handler removes. Written only outside the handler, with signals
-// that the handler catches blocked, so the handler never sees it half-written.
-char pendingTemporary[PATH_MAX + 1] = "";
+// The temporary files the signal handler removes: a run writes a picture and a trace at once,
+// and a sweep's writer has a frame's file open while the workers draw. Each slot is claimed,
+// filled and then published by its state, so that the handler, which may run on any thread,
+// reads only names written whole; it never waits for anything.
+constexpr int PendingSlots = 16;
+enum SlotState : int { SlotFree, SlotFilling, SlotPublished };
+struct TPendingSlot {
+  std::atomic<int> State{SlotFree};
+  char Path[PATH_MAX + 1] = "";
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+TPendingSlot pendingTemporaries[PendingSlots];
 constexpr int CleanUpSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void RemovePendingAndDie(int signal) {
-  if (pendingTemporary[0] != '\0') unlink(pendingTemporary);
+  for (TPendingSlot& slot : pendingTemporaries)
+    if (slot.State.load() == SlotPublished) unlink(slot.Path);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -44,13 +55,25 @@ void InstallSignalHandlers() {
   }
 }
 
-void SetPending(const std::string& path) {
-  sigset_t block, previous;
-  sigemptyset(&block);
-  for (const int signal : CleanUpSignals) sigaddset(&block, signal);
-  sigprocmask(SIG_BLOCK, &block, &previous);
-  std::snprintf(pendingTemporary, sizeof pendingTemporary, "%s", path.c_str());
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+// Publishes the temporary file for the handler; returns its slot, or -1 when every slot is
+// taken (more files than a run writes at once: that one is then left to the destructor alone).
+int AddPending(const std::string& path) {
+  if (path.size() > PATH_MAX) return -1;
+  for (int index = 0; index < PendingSlots; ++index) {
+    TPendingSlot& slot = pendingTemporaries[index];
+    int expected = SlotFree;
+    if (!slot.State.compare_exchange_strong(expected, SlotFilling)) continue;
+    std::memcpy(slot.Path, path.c_str(), path.size() + 1);
+    slot.State.store(SlotPublished);
+    return index;
+  }
+  return -1;
+}
+
+void RemovePending(int& index) {
+  if (index < 0) return;
+  pendingTemporaries[index].State.store(SlotFree);
+  index = -1;
 }
 
 // The file mode creation mask. umask() reads it only by setting it, which in a program with several
@@ -133,7 +156,7 @@ TPictureFile::TPictureFile(std::string path) : path_(std::move(path)), target_(p
   descriptor_ = mkstemp(name.data());
   if (descriptor_ < 0) Fail(std::strerror(errno));
   temporary_ = name;
-  SetPending(temporary_);
+  pendingSlot_ = AddPending(temporary_);
 }
 
 TPictureFile::~TPictureFile() { RemoveTemporary(); }
@@ -187,7 +210,7 @@ void TPictureFile::Finish(std::string reason) {
     Fail(reason);
   }
   temporary_.clear();
-  SetPending("");
+  RemovePending(pendingSlot_);
 }
 
 void TPictureFile::Fail(std::string_view reason) const {
@@ -198,9 +221,11 @@ void TPictureFile::RemoveTemporary() {
   if (descriptor_ >= 0) close(descriptor_);
   descriptor_ = -1;
   if (temporary_.empty()) return;
+  // Off the handler's list before the name goes, so that it never removes a later file of
+  // the same name.
+  RemovePending(pendingSlot_);
   unlink(temporary_.c_str());
   temporary_.clear();
-  SetPending("");
 }
 
 }  // namespace kestrune

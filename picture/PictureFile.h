@@ -22,7 +22,8 @@ class TFileError : public std::runtime_error {
 // target's folder, which shows before any drawing whether the target can be written; Commit
 // writes the picture there and renames it over the target. Until Commit succeeds the target is
 // untouched. The temporary file is removed if the picture file is destroyed uncommitted, and, in
-// a program that asked for it, if the process is ended by SIGINT, SIGTERM or SIGHUP. A replaced
+// a program that asked for it, if the process is ended by SIGINT, SIGTERM or SIGHUP: every
+// temporary file of every picture file open at that moment, whichever thread opened it. A replaced
 // file keeps its owner, where the user may give it, and its mode; a new one gets the mode the
 // umask gives. Opening and committing one change neither the umask nor any signal's disposition.
 //
@@ -67,6 +68,7 @@ class TPictureFile {
   std::string target_;     // the file that is replaced: path_, or where a symbolic link points
   std::string temporary_;  // empty once renamed or removed
   int descriptor_ = -1;
+  int pendingSlot_ = -1;  // where the signal handler finds temporary_, -1 when it does not
   mode_t mode_ = 0;
   std::optional<TOwner> owner_;  // of the file replaced, if there is one
 };

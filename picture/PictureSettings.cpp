@@ -104,21 +104,31 @@ constexpr int MostPngChunks = 100000;
 // PNG: chunk after chunk (length, type, data, CRC) up to IEND. Each chunk is seen by its header;
 // only a tEXt chunk is read further, and only as far as needed to see its keyword. A chunk that
 // cannot be one, of a type that is not four letters or longer than the file, ends the walk there.
+// The walk goes on past the settings, so that a second settings chunk is refused as a key given
+// twice is; what ends the walk after them, IEND or damage, leaves the settings as read.
 TPictureSettings ReadPngSettings(const TPictureBytes& bytes) {
   constexpr std::size_t KeywordSize = SettingsKeyword.size() + 1;
   // The keyword, its zero byte, and the longest text we take.
   constexpr std::size_t LargestChunk = KeywordSize + LargestSettingsText;
+  std::optional<TPictureSettings> found;
+  std::uint64_t foundAt = 0;
   std::uint64_t at = sizeof PngSignature;
   for (int chunks = 0;; ++chunks) {
-    if (chunks == MostPngChunks)
+    if (chunks == MostPngChunks) {
+      if (found) return *found;
       throw TSettingsError("the picture holds no Kestrune settings in its first " +
                            std::to_string(MostPngChunks) + " chunks");
+    }
     std::uint8_t header[8];
-    if (bytes.ReadAt(at, header, sizeof header) != sizeof header) CutShort();
+    if (bytes.ReadAt(at, header, sizeof header) != sizeof header) {
+      if (found) return *found;
+      CutShort();
+    }
     const std::uint32_t length = BigEndian(header);
     const std::string_view type(reinterpret_cast<const char*>(header + 4), 4);
-    if (!std::all_of(type.begin(), type.end(), IsAsciiLetter))
-      PngDamaged(at, "the chunk type " + Quoted(type) + " is not four letters");
+    const bool wellFormed = std::all_of(type.begin(), type.end(), IsAsciiLetter);
+    if (found && (!wellFormed || length > LongestPngChunk || type == "IEND")) return *found;
+    if (!wellFormed) PngDamaged(at, "the chunk type " + Quoted(type) + " is not four letters");
     if (length > LongestPngChunk)
       throw TSettingsError("the PNG is damaged: a chunk is longer than a PNG chunk may be");
     if (type == "IEND") throw TSettingsError("the picture holds no Kestrune settings");
@@ -127,6 +137,9 @@ TPictureSettings ReadPngSettings(const TPictureBytes& bytes) {
       std::string chunk(KeywordSize, '\0');
       const bool ours = bytes.ReadAt(data, chunk.data(), KeywordSize) == KeywordSize &&
                         chunk.back() == '\0' && chunk.starts_with(SettingsKeyword);
+      if (ours && found)
+        throw TSettingsError("the picture holds two Kestrune settings chunks, at bytes " +
+                             std::to_string(foundAt) + " and " + std::to_string(at));
       if (ours) {
         if (length > LargestChunk) TooLong();
         chunk.resize(length + 4);
@@ -137,13 +150,16 @@ TPictureSettings ReadPngSettings(const TPictureBytes& bytes) {
         const std::uint32_t crc = Crc32(Crc32(0, header + 4, 4), checked, length);
         if (crc != BigEndian(checked + length))
           throw TSettingsError("the Kestrune settings chunk is damaged: its CRC does not match");
-        return ReadSettingsText(std::string_view(chunk).substr(KeywordSize, length - KeywordSize));
+        found = ReadSettingsText(std::string_view(chunk).substr(KeywordSize, length - KeywordSize));
+        foundAt = at;
       }
     }
     const std::uint64_t next = data + length + 4;
-    if (next > bytes.Size())
+    if (next > bytes.Size()) {
+      if (found) return *found;
       PngDamaged(at, "the chunk " + Quoted(type) + " of " + std::to_string(length) +
                          " bytes runs past the end of the file");
+    }
     at = next;
   }
 }

@@ -153,6 +153,32 @@ void FaultRow(TRowWriter& row, const TRunTrace& trace, const TRunFault& fault) {
   row.End();
 }
 
+// Where recording stopped, as the fault row says where a fault struck: the curve and segment of
+// the last segment the trace holds, the one whose writes reached the limit.
+void CutRow(TRowWriter& row, const TRunTrace& trace) {
+  row.Text("cut");
+  const std::vector<TSegmentTrace>& segments = trace.Lines.Segments;
+  const TSegmentTrace* last = segments.empty() ? nullptr : &segments.back();
+  const bool hasCurve = last != nullptr && last->Curve < trace.Curves.size();
+  if (hasCurve) {
+    row.Text(FamilyWord(trace.Curves[last->Curve].Family));
+    row.Number(trace.Curves[last->Curve].Index + 1);
+  } else {
+    row.Empty(2);
+  }
+  if (last != nullptr)
+    row.Number(last->Index + 1);
+  else
+    row.Empty();
+  row.Empty(11);
+  if (hasCurve)
+    row.Number(trace.Curves[last->Curve].Parameter);
+  else
+    row.Empty();
+  row.Empty(12);
+  row.End();
+}
+
 }  // namespace
 
 std::string_view TraceCsvHeader() { return Header; }
@@ -181,11 +207,7 @@ void WriteTraceCsv(const TRunTrace& trace, const std::function<void(std::string_
   });
   for (const TRecordedRun& run : trace.Runs)
     if (run.Fault) FaultRow(row, trace, *run.Fault);
-  if (trace.Cut()) {
-    row.Text("cut");
-    row.Empty(27);
-    row.End();
-  }
+  if (trace.Cut()) CutRow(row, trace);
   handOn(true);
 }
 

@@ -12,7 +12,7 @@
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 #include "text/Sentence.h"
-#include "tools/kestrune-render/RenderOptions.h"
+#include "command/RenderOptions.h"
 
 namespace kestrune {
 

@@ -22,7 +22,7 @@
 #include "picture/PictureSettings.h"
 #include "picture/RasterView.h"
 #include "plot/PanelWords.h"
-#include "tools/kestrune-render/RenderOptions.h"
+#include "command/RenderOptions.h"
 #include "ui/ErrorReport.h"
 #include "ui/Image.h"
 #include "ui/RunExplanation.h"

@@ -229,7 +229,7 @@ TEST(CorrectSine, Edges) {
            PartsOfDouble(2e38),
            PartsOfDouble(-1.7e38),
            // Of all extended values the closest to a multiple of π/2, 2^-76 quarter turns off
-           // (tools/make-sine-constants --closest-quarter-turn).
+           // (engine/MakeSineConstants.cpp, run with --closest-quarter-turn).
            TExtendedParts{TKind::Finite, false, 10531 + 63, 0xf28ab66522546ee1},
        }) {
     EXPECT_TRUE(SameAsMpfr(x, reference));

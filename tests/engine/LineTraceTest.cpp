@@ -2,12 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <vector>
 
 #include "engine/DrawState.h"
 #include "engine/LineTrace.h"
 #include "tests/engine/TestRaster.h"
+
+// While set, every allocation of this program fails, as when memory runs out.
+std::atomic<bool> allocationsFail = false;
+
+void* operator new(std::size_t size) {
+  if (allocationsFail.load()) throw std::bad_alloc();
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace kestrune {
 namespace {
@@ -269,6 +283,28 @@ TEST(DrawLine, RecordsTheEndsInTheOrderDrawn) {
   EXPECT_EQ(trace.Segments[0].DrawnQ, (TScreenPoint{6, 4}));
   EXPECT_EQ(trace.Pixels.front().Column, 1);
   EXPECT_EQ(trace.Pixels.front().Row, 2);
+}
+
+// Memory that runs out for the segment's record ends the record, as it does for a pixel's, and the
+// line is drawn all the same.
+TEST(DrawLine, MemoryRunningOutEndsTheRecordNotTheLine) {
+  TWhiteCanvas canvas(20, 20);
+  TLineTrace trace;
+  bool threw = false;
+  allocationsFail = true;
+  try {
+    canvas.state.DrawLine({1, 2}, {6, 4}, 200, 0, 0, trace);
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  allocationsFail = false;
+  EXPECT_FALSE(threw);
+  EXPECT_TRUE(trace.Full);
+  EXPECT_TRUE(trace.Segments.empty());
+  EXPECT_TRUE(trace.Pixels.empty());
+  TWhiteCanvas expected(20, 20);
+  expected.state.DrawLine({1, 2}, {6, 4}, 200, 0, 0);
+  EXPECT_EQ(canvas.image.Bytes(), expected.image.Bytes());
 }
 
 }  // namespace

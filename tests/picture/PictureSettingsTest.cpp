@@ -320,6 +320,34 @@ TEST_P(BadSettings, AreRefusedWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(Files, BadSettings, ::testing::ValuesIn(BadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A second settings chunk is refused wherever it stands, as a key given twice in one chunk is:
+// which of the two would be meant cannot be known. The first starts at byte 61.
+TEST(PictureSettings, TwoSettingsChunksAreRefused) {
+  const std::string settings = Chunk("tEXt", "Kestrune settings" + std::string(1, '\0') + Good);
+  const std::string other = Chunk(
+      "tEXt", "Kestrune settings" + std::string(1, '\0') + Replaced(Good, "alfa=30", "alfa=45"));
+  const std::string adjacent = PngWithChunk(settings + other);
+  std::string beforeTheEnd = PngWithChunk(settings);
+  const std::size_t end = beforeTheEnd.rfind("IEND") - 4;
+  beforeTheEnd.insert(end, other);
+  const std::pair<std::string, std::size_t> cases[] = {{adjacent, 61 + settings.size()},
+                                                       {beforeTheEnd, end}};
+  for (const auto& [bytes, second] : cases) {
+    std::istringstream picture(bytes);
+    try {
+      ReadPictureSettings(picture);
+      ADD_FAILURE() << "read";
+    } catch (const TSettingsError& error) {
+      EXPECT_EQ(error.what(), "the picture holds two Kestrune settings chunks, at bytes 61 and " +
+                                  std::to_string(second));
+    }
+  }
+  // Another text chunk beside the settings is no second settings chunk.
+  std::istringstream withComment(
+      PngWithChunk(settings + Chunk("tEXt", "Comment" + std::string(1, '\0') + "x")));
+  EXPECT_EQ(ReadPictureSettings(withComment).Width, 7);
+}
+
 // The settings line as a text editor on another system may leave it, ending in CR LF.
 TEST(PictureSettings, APpmSettingsLineMayEndInCrLf) {
   std::istringstream picture("P6\r\n# Kestrune settings: " + Good + "\r\n7 5\r\n255\n" +

@@ -93,7 +93,7 @@ TEST(TraceCsv, EndsWithTheFaultOrTheCut) {
        TRunFault{FaultKind::Overflow, TFaultPlace::BeforeCurves, 0, 0, odd}, false,
        "fault,,,,,,,,,,,,,,,,,,,,,,,,,,,\"Floating point overflow: in the projection: f(a, b) = "
        "\"\"g\"\" = 2e+616 beyond the range of a double\""},
-      {"cut", std::nullopt, true, "cut,,,,,,,,,,,,,,,,,,,,,,,,,,,"},
+      {"cut", std::nullopt, true, "cut,green,5,9,,,,,,,,,,,,-0.3768,,,,,,,,,,,,"},
   };
   for (const TEndCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +104,10 @@ TEST(TraceCsv, EndsWithTheFaultOrTheCut) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines.back(), c.lastLine);
   }
+  // A trace cut before it held any segment names none.
+  TRunTrace empty;
+  empty.Lines.Full = true;
+  EXPECT_EQ(Lines(TraceCsv(empty)).back(), "cut,,,,,,,,,,,,,,,,,,,,,,,,,,,");
 }
 
 std::string TraceOfASmallRun() {

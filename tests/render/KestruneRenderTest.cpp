@@ -129,6 +129,73 @@ TEST(KestruneRender, TraceAlone) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"trace.csv"});
 }
 
+// A trace that reaches its limit has a status of its own, 4, not a sweep's 3: the run is cut at
+// 5000000 writes (the trace, of about 1.4 GB, goes to /dev/null; its cut row is RunTraceCsvTest's).
+TEST(KestruneRender, ATraceCutAtItsLimitExitsWithStatus4) {
+  const TScratchFolder folder;
+  const TRendererRun run = RunRenderer(
+      {"--size", "4000x4000", "--fi2", "157", "-o", folder / "cut.png", "--trace", "/dev/null"});
+  EXPECT_EQ(run.ExitStatus, 4);
+  EXPECT_EQ(run.Errors,
+            "kestrune-render: the run was stopped when its trace reached 5000000 pixel writes\n");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"cut.png"});
+}
+
+// "-", a FIFO and a device are written as streams, with the bytes a trace file gets; no
+// temporary file is made for them, and standard output reaching the picture is refused.
+TEST(KestruneRender, TraceToAStream) {
+  const TScratchFolder folder;
+  const std::vector<std::string> run{"--size", "60x40", "--fi1", "1.6e38", "--fi2", "1.75e38"};
+  const auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), run.begin(), run.end());
+    return more;
+  };
+  ASSERT_EQ(RunRenderer(with({"--trace", folder / "file.csv"})).ExitStatus, 1);
+  const std::string expected = ReadBytes(folder / "file.csv");
+  ASSERT_TRUE(expected.starts_with("kind,") && expected.find("\nfault,") != std::string::npos);
+
+  {
+    SCOPED_TRACE("standard output");
+    const TRendererRun toOutput = RunRenderer(with({"-o", folder / "out.png", "--trace", "-"}));
+    EXPECT_EQ(toOutput.ExitStatus, 1);
+    EXPECT_EQ(toOutput.Output, expected);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"file.csv", "out.png"}));
+  }
+  {
+    SCOPED_TRACE("FIFO");
+    const std::string fifo = folder / "trace.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TRendererProcess renderer(with({"--trace", fifo}));
+    std::string read;
+    const int descriptor = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    char block[4096];
+    for (ssize_t got; (got = ::read(descriptor, block, sizeof block)) != 0;)
+      if (got > 0) read.append(block, static_cast<std::size_t>(got));
+    close(descriptor);
+    const TRendererRun toFifo = renderer.Wait();
+    EXPECT_EQ(toFifo.ExitStatus, 1) << toFifo.Errors;
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"file.csv", "out.png", "trace.fifo"}));
+  }
+  EXPECT_EQ(RunRenderer(with({"--trace", "/dev/null"})).ExitStatus, 1);
+
+  TRunSetup intoPicture;
+  intoPicture.OutputFile = folder / "out.png";
+  const TRendererRun same =
+      RunRenderer(with({"-o", folder / "out.png", "--trace", "-"}), intoPicture);
+  EXPECT_EQ(same.ExitStatus, 2);
+  EXPECT_EQ(same.Errors, "kestrune-render: -o and --trace name the same file '" +
+                             (folder / "out.png") + "' (as standard output)\n");
+
+  TRunSetup full;
+  full.OutputFile = "/dev/full";
+  const TRendererRun onFull = RunRenderer(with({"--trace", "-"}), full);
+  EXPECT_EQ(onFull.ExitStatus, 2);
+  EXPECT_EQ(onFull.ErrorLines().back(),
+            "kestrune-render: cannot write to standard output: No space left on device");
+}
+
 TEST(KestruneRender, EveryOptionReachesTheRun) {
   // Each number differs from its initial text, and the window is off centre and not square.
   const TScratchFolder folder;
@@ -421,43 +488,68 @@ struct TSignalCase {
 
 void PrintTo(const TSignalCase& row, std::ostream* out) { *out << row.name; }
 
+// A renderer held in the middle of its run: its standard error is a full pipe, so the note about a
+// stalled family (--fi1 1 --fi2 1) blocks until Said() reads it. Its files are open by then.
+class THeldRenderer {
+ public:
+  THeldRenderer(const std::vector<std::string>& arguments, TRunSetup setup) {
+    int errors[2];
+    EXPECT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    EXPECT_EQ(fcntl(errors[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string filler(4096, '.');
+    while (write(errors[1], filler.data(), filler.size()) > 0) {
+    }
+    EXPECT_EQ(fcntl(errors[1], F_SETFL, 0), 0);
+    errors_ = errors[0];
+    setup.ErrorsDescriptor = errors[1];
+    renderer_.emplace(arguments, setup);
+    close(errors[1]);
+  }
+  ~THeldRenderer() {
+    if (errors_ >= 0) close(errors_);
+  }
+
+  pid_t Id() const { return renderer_->Id(); }
+  // Whether it blocked on its standard error within 20 seconds.
+  bool WaitUntilBlocked() const {
+    const std::string waitChannel = "/proc/" + std::to_string(Id()) + "/wchan";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadBytes(waitChannel).find("pipe_write") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  // Reads all it says, the filler first, until it ends, and waits for it.
+  TRendererRun Wait(std::string& said) {
+    char block[4096];
+    for (ssize_t got; (got = read(errors_, block, sizeof block)) != 0;)
+      if (got > 0) said.append(block, static_cast<std::size_t>(got));
+    close(errors_);
+    errors_ = -1;
+    return renderer_->Wait();
+  }
+
+ private:
+  std::optional<TRendererProcess> renderer_;
+  int errors_ = -1;
+};
+
 class SignalsDuringARun : public ::testing::TestWithParam<TSignalCase> {};
 
-// The signal arrives while the renderer is held in the middle of its run: its standard error is a
-// full pipe, so the note about a stalled family blocks until the test reads it.
 TEST_P(SignalsDuringARun, EndTheRunWithoutATraceUnlessIgnoredAtStart) {
   const TSignalCase& signal = GetParam();
   const TScratchFolder folder;
-  int errors[2];
-  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
-  ASSERT_EQ(fcntl(errors[1], F_SETFL, O_NONBLOCK), 0);
-  const std::string filler(4096, '.');
-  while (write(errors[1], filler.data(), filler.size()) > 0) {
-  }
-  ASSERT_EQ(fcntl(errors[1], F_SETFL, 0), 0);
-
   TRunSetup setup;
-  setup.ErrorsDescriptor = errors[1];
   if (signal.ignoredAtStart) setup.IgnoredSignals = {signal.signal};
-  TRendererProcess renderer(
-      {"--fi1", "1", "--fi2", "1", "--size", "50x50", "-o", folder / "held.png"}, setup);
-  close(errors[1]);
-
-  const std::string waitChannel = "/proc/" + std::to_string(renderer.Id()) + "/wchan";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ReadBytes(waitChannel).find("pipe_write") == std::string::npos) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the renderer never blocked";
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  THeldRenderer renderer({"--fi1", "1", "--fi2", "1", "--size", "50x50", "-o", folder / "held.png"},
+                         setup);
+  ASSERT_TRUE(renderer.WaitUntilBlocked()) << "the renderer never blocked";
   ASSERT_EQ(folder.Names().size(), 1u);  // its temporary file
   kill(renderer.Id(), signal.signal);
 
   std::string said;
-  char block[4096];
-  for (ssize_t got; (got = read(errors[0], block, sizeof block)) != 0;)
-    if (got > 0) said.append(block, static_cast<std::size_t>(got));
-  close(errors[0]);
-  const TRendererRun run = renderer.Wait();
+  const TRendererRun run = renderer.Wait(said);
   if (signal.ignoredAtStart) {
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_NE(said.find("stopped because their parameter fi does not advance"), std::string::npos);
@@ -476,6 +568,76 @@ INSTANTIATE_TEST_SUITE_P(KestruneRender, SignalsDuringARun,
                                            TSignalCase{"TerminateIgnored", SIGTERM, true},
                                            TSignalCase{"InterruptIgnoredInABackgroundJob", SIGINT,
                                                        true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TOpenFilesCase {
+  const char* name;
+  std::vector<std::string> arguments;  // the files' names in the scratch folder, after "@"
+  std::size_t temporaries;             // open when the renderer is held
+};
+
+void PrintTo(const TOpenFilesCase& row, std::ostream* out) { *out << row.name; }
+
+class SignalsWithFilesOpen : public ::testing::TestWithParam<TOpenFilesCase> {};
+
+// Every temporary file open when the signal comes goes with the process: a picture's and its
+// trace's together, a numbered frame's, an animation's.
+TEST_P(SignalsWithFilesOpen, RemoveEveryTemporaryFile) {
+  const TOpenFilesCase& files = GetParam();
+  const TScratchFolder folder;
+  std::vector<std::string> arguments{"--fi1", "1", "--fi2", "1", "--size", "50x50"};
+  for (const std::string& argument : files.arguments)
+    arguments.push_back(argument.starts_with('@') ? folder / argument.substr(1) : argument);
+  THeldRenderer renderer(arguments, {});
+  ASSERT_TRUE(renderer.WaitUntilBlocked()) << "the renderer never blocked";
+  ASSERT_EQ(folder.Names().size(), files.temporaries);
+  kill(renderer.Id(), SIGTERM);
+  std::string said;
+  EXPECT_EQ(renderer.Wait(said).EndingSignal, SIGTERM);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KestruneRender, SignalsWithFilesOpen,
+    ::testing::Values(
+        TOpenFilesCase{"PictureAndTrace", {"-o", "@held.png", "--trace", "@held.csv"}, 2},
+        TOpenFilesCase{"NumberedFrames", {"--sweep", "alfa=10:50:5", "-o", "@f%d.png"}, 1},
+        TOpenFilesCase{"Animation", {"--sweep", "alfa=10:50:5", "-o", "@held.gif"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SignalsWhileTheTraceIsWritten : public ::testing::TestWithParam<TSignalCase> {};
+
+// A run of about 180 MB of trace, caught once its picture is in place and while its trace is
+// still being written: the trace's temporary file is the only other name in the folder then. The
+// renderer is stopped before the test looks again, so that it cannot finish in between.
+TEST_P(SignalsWhileTheTraceIsWritten, RemoveItsTemporaryFile) {
+  const int signal = GetParam().signal;
+  const TScratchFolder folder;
+  TRendererProcess renderer({"--size", "500x500", "--fi2", "157", "-o", folder / "big.png",
+                             "--trace", folder / "big.csv"});
+  const auto writingTrace = [&] {
+    const std::vector<std::string> names = folder.Names();
+    return names.size() == 2 && names[0].starts_with(".kestrune-render-") && names[1] == "big.png";
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!writingTrace()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the trace was never being written";
+    ASSERT_NE(folder.Names(), (std::vector<std::string>{"big.csv", "big.png"}))
+        << "the trace was written before the test saw it being written";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(renderer.Id(), SIGSTOP);
+  ASSERT_TRUE(writingTrace()) << "the trace was written before the renderer was stopped";
+  kill(renderer.Id(), signal);
+  kill(renderer.Id(), SIGCONT);
+  EXPECT_EQ(renderer.Wait().EndingSignal, signal);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"big.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(KestruneRender, SignalsWhileTheTraceIsWritten,
+                         ::testing::Values(TSignalCase{"Hangup", SIGHUP, false},
+                                           TSignalCase{"Terminate", SIGTERM, false},
+                                           TSignalCase{"Interrupt", SIGINT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct TFaultCase {

@@ -24,7 +24,7 @@
 #include "tests/render/Picture.h"
 #include "tests/render/RendererProcess.h"
 #include "text/NumberReader.h"
-#include "tools/kestrune-render/RenderOptions.h"
+#include "command/RenderOptions.h"
 
 namespace kestrune {
 namespace {
@@ -123,9 +123,18 @@ TEST(SettingsFrom, ABadFileIsAUsageErrorAndChangesNothing) {
   std::ofstream(folder / "existing.png") << "keep me";
   const std::string note = folder / "note.txt";
   const std::string missing = folder / "missing.png";
+  // A picture given a second settings chunk before its end.
+  const std::string twice = folder / "twice.png";
+  ASSERT_EQ(RunRenderer({"--size", "8x8", "-o", twice}).ExitStatus, 0);
+  std::string bytes = ReadBytes(twice);
+  const std::size_t first = bytes.find("tEXt") - 4, second = bytes.rfind("IEND") - 4;
+  bytes.insert(second, PngSettingsChunk({{}, 9, 9}));
+  WriteBytes(twice, bytes);
   const std::pair<std::string, std::string> cases[] = {
       {note, "'" + note + "': the file is neither a PNG nor a PPM picture"},
       {missing, "'" + missing + "': No such file or directory"},
+      {twice, "'" + twice + "': the picture holds two Kestrune settings chunks, at bytes " +
+                  std::to_string(first) + " and " + std::to_string(second)},
   };
   for (const auto& [source, message] : cases) {
     for (const char* target : {"new.png", "existing.png"}) {
@@ -135,7 +144,7 @@ TEST(SettingsFrom, ABadFileIsAUsageErrorAndChangesNothing) {
       EXPECT_EQ(run.Errors, "kestrune-render: --settings-from: " + message + "\n");
     }
   }
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"existing.png", "note.txt"}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"existing.png", "note.txt", "twice.png"}));
   EXPECT_EQ(ReadBytes(folder / "existing.png"), "keep me");
 }
 

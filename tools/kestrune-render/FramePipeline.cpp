@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "command/UsageError.h"
 #include "text/Quoted.h"
-#include "tools/kestrune-render/UsageError.h"
 
 namespace kestrune {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "tools/kestrune-render/CompletionScript.h"
+#include "command/CompletionScript.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,5 +1,5 @@
 // kestrune-render: performs the plot run that Start performs, without windows, and writes the
-// picture to a file. See UsageText in RenderOptions.cpp for the command line.
+// picture to a file. See UsageText in command/RenderOptions.cpp for the command line.
 
 #include <unistd.h>
 #include <algorithm>
@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "command/RenderOptions.h"
+#include "command/RenderRun.h"
+#include "command/Sweep.h"
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
 #include "engine/HugePageBytes.h"
@@ -34,9 +37,6 @@
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 #include "tools/kestrune-render/FramePipeline.h"
-#include "tools/kestrune-render/RenderOptions.h"
-#include "tools/kestrune-render/RenderRun.h"
-#include "tools/kestrune-render/Sweep.h"
 
 namespace kestrune {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "picture/PictureFile.h"
 #include "text/Quoted.h"
-#include "tools/kestrune-render/RenderOptions.h"
-#include "tools/kestrune-render/RenderRun.h"
+#include "command/RenderOptions.h"
+#include "command/RenderRun.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/kestrune-render/OptionTable.h"
+#include "command/OptionTable.h"
 
 #include "picture/PictureSettings.h"
 
@@ -53,7 +53,7 @@ std::vector<TRenderOption> MakeTable() {
   table.push_back({.Kind = TOptionKind::Trace,
                    .Name = "--trace",
                    .Value = "FILE",
-                   .Help = "the run's trace to write, as CSV",
+                   .Help = "the run's trace to write, as CSV; - for standard output",
                    .FileEndings = {"csv"}});
   table.push_back(
       {.Kind = TOptionKind::Help, .Name = "--help", .Help = "show this text", .InSynopsis = false});

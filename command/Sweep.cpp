@@ -1,14 +1,14 @@
-#include "tools/kestrune-render/Sweep.h"
+#include "command/Sweep.h"
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <optional>
 
+#include "command/OptionTable.h"
+#include "command/UsageError.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
-#include "tools/kestrune-render/OptionTable.h"
-#include "tools/kestrune-render/UsageError.h"
 
 namespace kestrune {
 

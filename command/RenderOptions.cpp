@@ -1,4 +1,4 @@
-#include "tools/kestrune-render/RenderOptions.h"
+#include "command/RenderOptions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,6 +9,7 @@
 
 #include "picture/FileIdentity.h"
 #include "picture/GifAnimation.h"
+#include "picture/StreamFile.h"
 #include "plot/RunTrace.h"
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
@@ -49,17 +50,19 @@ shown for --frame-delay hundredths of a second (0 to )" +
 picture's pixels exactly, and a comment before it holds its settings as a PNG's text chunk does.
 
 --trace FILE writes what the run did as CSV: a header line, then one row per pixel written and
-one per segment left out, in the order they happened (see kestrune-render(1) for the columns).
+one per segment left out, in the order they happened (see kestrune-render(1) for the columns);
+--trace - writes it to standard output, and a pipe, FIFO or device is written as a stream too.
 -o, --trace or both must be given; a sweep takes no trace. A trace is recorded up to )" +
     std::to_string(LargestTracedPixelWrites) + R"(
 pixel writes; a run that would write more is stopped there, the trace ends in a row of kind cut,
-and the exit status is 3.
+and the exit status is 4.
 
 Exit status: 0 the run completed; 1 an arithmetic fault stopped it (the picture and the trace as
 they stood are written and the fault is the last line on standard error); 2 bad usage or a file
 that cannot be written (nothing is written, except a picture written before its trace failed);
 3 some frames of a sweep stopped at a fault (each is written, or put in the GIF, as it stood
-and named on standard error), or the trace reached its limit (the picture and the trace as they stood are written).
+and named on standard error); 4 the trace reached its limit (the picture and the trace as they
+stood are written).
 )";
 
 // One line of the option list: "--x1 T, --x2 T", what they set, and their defaults if they have
@@ -164,11 +167,13 @@ bool HasNumberConversion(std::string_view name) {
 // picture, or two frames of a sweep (through a symbolic link among the frames' names).
 void CheckOutputsDiffer(const TRenderOptions& options) {
   if (options.Sweeps.empty()) {
-    if (!options.File.empty() && !options.TraceFile.empty() &&
-        IdentityOfFile(options.File) == IdentityOfFile(options.TraceFile))
-      throw TUsageError(
-          "-o and --trace name the same file " + Quoted(options.File) +
-          (options.File == options.TraceFile ? "" : " (as " + Quoted(options.TraceFile) + ")"));
+    if (options.File.empty() || options.TraceFile.empty()) return;
+    if (IdentityOfFile(options.File) != TStreamFile::Identity(options.TraceFile)) return;
+    const std::string as = options.TraceFile == TStreamFile::StandardOutput
+                               ? " (as standard output)"
+                               : " (as " + Quoted(options.TraceFile) + ")";
+    throw TUsageError("-o and --trace name the same file " + Quoted(options.File) +
+                      (options.File == options.TraceFile ? "" : as));
     return;
   }
   if (options.SweepOutput != TSweepOutput::NumberedFrames) return;

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "command/OptionTable.h"
+#include "command/Sweep.h"
+#include "command/UsageError.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureSettings.h"
-#include "tools/kestrune-render/OptionTable.h"
-#include "tools/kestrune-render/Sweep.h"
-#include "tools/kestrune-render/UsageError.h"
 
 namespace kestrune {
 

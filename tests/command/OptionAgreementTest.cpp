@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "command/OptionTable.h"
+#include "command/RenderOptions.h"
 #include "tests/render/RendererProcess.h"
 #include "text/ShellWord.h"
-#include "tools/kestrune-render/OptionTable.h"
-#include "tools/kestrune-render/RenderOptions.h"
 
 namespace kestrune {
 namespace {

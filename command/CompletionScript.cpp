@@ -1,9 +1,9 @@
-#include "tools/kestrune-render/CompletionScript.h"
+#include "command/CompletionScript.h"
 
 #include <string_view>
 #include <vector>
 
-#include "tools/kestrune-render/OptionTable.h"
+#include "command/OptionTable.h"
 
 namespace kestrune {
 

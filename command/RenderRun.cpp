@@ -1,4 +1,4 @@
-#include "tools/kestrune-render/RenderRun.h"
+#include "command/RenderRun.h"
 
 #include <iostream>
 #include <optional>
@@ -7,6 +7,7 @@
 #include "engine/ArithmeticFault.h"
 #include "engine/DrawState.h"
 #include "picture/PictureFile.h"
+#include "picture/StreamFile.h"
 #include "plot/PlotRun.h"
 #include "plot/RunTrace.h"
 #include "plot/RunTraceCsv.h"
@@ -30,9 +31,15 @@ std::optional<FaultKind> Draw(TBlockImage& image, const TRenderOptions& options,
                               const TRunEntries& entries, const std::string& fileName,
                               TFrameLabel& label, bool& cut) {
   // Both files are opened before the run, so that one that cannot be written is found at once.
+  // A trace to standard output, a pipe or a device is written as it comes.
   std::optional<TPictureFile> file, traceFile;
+  std::optional<TStreamFile> traceStream;
   if (!fileName.empty()) file.emplace(fileName);
-  if (!options.TraceFile.empty()) traceFile.emplace(options.TraceFile);
+  const bool traced = !options.TraceFile.empty();
+  if (traced && TStreamFile::IsStream(options.TraceFile))
+    traceStream.emplace(options.TraceFile);
+  else if (traced)
+    traceFile.emplace(options.TraceFile);
 
   // The view as start-up leaves it: a white raster of the picture's size.
   TDrawState state(image);
@@ -43,7 +50,7 @@ std::optional<FaultKind> Draw(TBlockImage& image, const TRenderOptions& options,
   THeadlessHost host;
   std::optional<FaultKind> fault;
   std::optional<TRunTrace> trace;
-  if (traceFile) {
+  if (traced) {
     trace = TraceRun(state, entries, host);
     if (const std::optional<TRunFault>& ended = trace->Runs.front().Fault) fault = ended->Kind;
     cut = trace->Cut();
@@ -56,11 +63,11 @@ std::optional<FaultKind> Draw(TBlockImage& image, const TRenderOptions& options,
   }
   ReportStalledFamilies(host.StalledFamilies, label);
   if (file) file->Commit(image, options.Format, entries);
-  if (traceFile) {
-    traceFile->Commit([&](TFileSink& sink) {
-      WriteTraceCsv(*trace, [&](std::string_view text) { sink.Write(text.data(), text.size()); });
-    });
-  }
+  const auto writeTrace = [&](TFileSink& sink) {
+    WriteTraceCsv(*trace, [&](std::string_view text) { sink.Write(text.data(), text.size()); });
+  };
+  if (traceFile) traceFile->Commit(writeTrace);
+  if (traceStream) traceStream->Commit(writeTrace);
   return fault;
 }
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "command/RenderOptions.h"
 #include "engine/ArithmeticFault.h"
 #include "engine/HugePageBytes.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
-#include "tools/kestrune-render/RenderOptions.h"
 
 namespace kestrune {
 
@@ -22,7 +22,7 @@ inline constexpr int ExitCompleted = 0;
 inline constexpr int ExitFault = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitFramesFaulted = 3;
-inline constexpr int ExitTraceCut = 3;
+inline constexpr int ExitTraceCut = 4;
 
 // Standard error names the program and, for a sweep, the frame a message is about:
 // "kestrune-render: frame 3 (alfa=15): ".
