@@ -177,6 +177,7 @@ describe('exercise sets', () => {
 
   test('a set made in the form, its link and its worksheet', async () => {
     const page = await openPage(context);
+    await pressOn(page, 'ExerciseSummary');
     // Only d, from event 1, three questions.
     for (const box of await page.$$('#ExerciseKinds input')) {
       if ((await box.evaluate((input) => input.value)) === 'd') continue;
@@ -245,6 +246,7 @@ describe('exercise sets', () => {
 
   test('a damaged set says what is wrong', async () => {
     const page = await openPage(context);
+    await pressOn(page, 'ExerciseSummary');
     await page.$$eval('#ExerciseKinds input', (boxes) => boxes.forEach((box) => (box.checked = false)));
     await pressOn(page, 'ExerciseMake');
     assert.equal(await page.$eval('#ExerciseError', (line) => line.textContent), 'choose at least one kind of question');
