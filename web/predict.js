@@ -227,10 +227,13 @@ export function openExercise(text) {
   return true;
 }
 
+// Opens the set's form to say what was wrong, a link's set too.
 function showExerciseError(text) {
   const line = byId('ExerciseError');
   line.textContent = text;
-  if (text) line.focus();
+  if (!text) return;
+  byId('ExerciseDetails').open = true;
+  line.focus();
 }
 
 function exerciseChoices() {

@@ -9,7 +9,7 @@ import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { linesOf, openPage, usePage } from './harness.js';
+import { clickPixel, linesOf, openPage, usePage } from './harness.js';
 
 const TableFile = join(dirname(fileURLToPath(import.meta.url)), '../../tests/data/explanations.txt');
 
@@ -241,6 +241,35 @@ describe('exercise sets', () => {
     assert.equal(second.kind, 'tie');
     assert.equal(await page.$eval('#PredictSet', (line) => line.textContent), 'Exercise set: question 2 of 4');
     assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a link with a damaged set says what is wrong', async () => {
+    const page = await context.browser.newPage();
+    await page.goto(`${context.url}#exercise=${encodeURIComponent('kinds=d,nope&count=4')}`);
+    await page.waitForFunction(() => window.kestrune?.ready !== undefined);
+    await page.evaluate(() => window.kestrune.ready);
+    await page.waitForFunction(() => document.querySelector('#ExerciseError').textContent !== '');
+    assert.match(await page.$eval('#ExerciseError', (line) => line.textContent), /nope/);
+    assert.equal(await focused(page), 'ExerciseError');
+    assert.ok(await page.$eval('#Predict', (form) => form.hidden));
+    await page.close();
+  });
+
+  test('a pixel clicked on the view picks the choice that names it', async () => {
+    const page = await context.browser.newPage();
+    await page.setViewport({ width: 1400, height: 1200 });
+    await page.goto(`${context.url}#exercise=${encodeURIComponent('kinds=next&from=event:2&count=1')}`);
+    await page.waitForFunction(() => window.kestrune?.ready !== undefined);
+    await page.evaluate(() => window.kestrune.ready);
+    const worked = await askedQuestion(page, '2');
+    assert.equal(worked.kind, 'next');
+    const [column, row] = worked.choices[1].slice(1, -1).split(', ').map(Number);
+    // The question took the focus, and the page scrolled to it: the learner scrolls back to the view.
+    await page.$eval('#ViewWindow', (window) => window.scrollIntoView());
+    await clickPixel(page, column, row);
+    assert.deepEqual(await page.$$eval('#PredictChoices input', (radios) => radios.map((radio) => radio.checked)),
+      [false, true]);
     await page.close();
   });
 
