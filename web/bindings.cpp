@@ -776,57 +776,29 @@ val ExerciseQuestionsOf(TPageSession& page, const std::string& text) {
   }
 }
 
-// The text of an exercise set: {kinds: ["next", ...], from: "event" | "curve" | "segment", event,
-// family: "red" | "green", curve, segment, count} -> {text} or {error}, the text read back as a
-// link's reader reads it.
-val ExerciseTextOf(const val& choices) {
-  TExerciseChoices made;
-  made.Kinds.clear();
-  const val kinds = choices["kinds"];
+// The text of an exercise set from the form's fields as typed: {kinds: ["next", ...], from:
+// "event" | "curve" | "segment", event, family: "red" | "green", curve, segment, count} ->
+// {text} or {error}. The fields are put in an exercise text and read back as a link's would be,
+// so that a bad field gets the reader's own words, and every key is written once: a field that
+// holds a key of its own makes that key twice, and is refused.
+val ExerciseTextOf(const val& fields) {
+  const auto field = [&fields](const char* name) { return fields[name].as<std::string>(); };
+  std::string text = "kinds=";
+  const val kinds = fields["kinds"];
   const unsigned count = kinds["length"].as<unsigned>();
-  for (unsigned i = 0; i < count; ++i) {
-    const std::optional<TQuestionKind> kind = QuestionKindOfKey(kinds[i].as<std::string>());
-    if (!kind) return WithError("no such kind of question: " + kinds[i].as<std::string>());
-    made.Kinds.push_back(*kind);
-  }
-  if (made.Kinds.empty()) return WithError("choose at least one kind of question");
-  const auto whole = [&choices](const char* name, double largest) -> std::optional<double> {
-    const double value = choices[name].as<double>();
-    if (!(value >= 1 && value <= largest) ||
-        value != static_cast<double>(static_cast<std::int64_t>(value)))
-      return std::nullopt;
-    return value;
-  };
-  const std::string from = choices["from"].as<std::string>();
-  if (from == "event") {
-    const std::optional<double> event = whole("event", 4e9);
-    if (!event) return WithError("the first event is a whole number from 1");
-    made.Start.From = TExerciseFrom::Event;
-    made.Start.Event = static_cast<std::size_t>(*event);
-  } else {
-    const std::optional<double> curve = whole("curve", 4e9);
-    if (!curve) return WithError("the curve is a whole number from 1");
-    made.Start.From = from == "segment" ? TExerciseFrom::Segment : TExerciseFrom::Curve;
-    made.Start.Family = choices["family"].as<std::string>() == FamilyWord(TFamily::ConstantPsi)
-                            ? TFamily::ConstantPsi
-                            : TFamily::ConstantFi;
-    made.Start.Curve = static_cast<std::uint32_t>(*curve);
-    if (from == "segment") {
-      const std::optional<double> segment = whole("segment", 4e9);
-      if (!segment) return WithError("the segment is a whole number from 1");
-      made.Start.Segment = static_cast<std::uint32_t>(*segment);
-    }
-  }
-  const std::optional<double> questions = whole("count", LargestExerciseCount);
-  if (!questions)
-    return WithError("the number of questions is a whole number from 1 to " +
-                     std::to_string(LargestExerciseCount));
-  made.Count = static_cast<std::size_t>(*questions);
-  const std::string text = ExerciseText(made);
+  for (unsigned i = 0; i < count; ++i) text += (i > 0 ? "," : "") + kinds[i].as<std::string>();
+  const std::string from = field("from");
+  text += "&from=" + from + ":";
+  if (from == "event")
+    text += field("event");
+  else
+    text += field("family") + ":" + field("curve");
+  if (from == "segment") text += ":" + field("segment");
+  text += "&count=" + field("count");
   const TExerciseReading reading = ReadExerciseText(text);
   if (!reading.Choices) return WithError(reading.Error);
   val result = val::object();
-  result.set("text", text);
+  result.set("text", ExerciseText(*reading.Choices));
   return result;
 }
 

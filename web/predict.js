@@ -236,22 +236,23 @@ function showExerciseError(text) {
   line.focus();
 }
 
-function exerciseChoices() {
+// The form's fields as typed, for the module to read as a set's text.
+function exerciseFields() {
   const form = byId('ExerciseForm');
   return {
     kinds: [...form.querySelectorAll('input[name=kind]:checked')].map((box) => box.value),
     from: form.querySelector('input[name=from]:checked').value,
-    event: Number(byId('ExerciseEvent').value.trim() || NaN),
+    event: byId('ExerciseEvent').value.trim(),
     family: byId('ExerciseFamily').value,
-    curve: Number(byId('ExerciseCurve').value.trim() || NaN),
-    segment: Number(byId('ExerciseSegment').value.trim() || NaN),
-    count: Number(byId('ExerciseCount').value.trim() || NaN),
+    curve: byId('ExerciseCurve').value.trim(),
+    segment: byId('ExerciseSegment').value.trim(),
+    count: byId('ExerciseCount').value.trim(),
   };
 }
 
 function makeSet(event) {
   event.preventDefault();
-  const made = bridge.exerciseText(exerciseChoices());
+  const made = bridge.exerciseText(exerciseFields());
   byId('ExerciseMade').hidden = made.error !== undefined;
   if (made.error !== undefined) {
     showExerciseError(made.error);
@@ -388,6 +389,8 @@ export function wire() {
     keepTally();
   });
   byId('View').addEventListener('click', onViewClick);
+  // A question about a step of a closed replay is no question.
+  byId('ReplayClose').addEventListener('click', closeQuestion);
   byId('ExerciseForm').addEventListener('submit', makeSet);
   byId('ExerciseAnswer').addEventListener('click', () => openExercise(byId('ExerciseText').value));
   byId('ExercisePrint').addEventListener('click', printWorksheet);

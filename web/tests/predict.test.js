@@ -5,6 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -107,6 +108,16 @@ async function answer(page, worked, right) {
   assert.ok(await page.$eval('#Predict', (form) => form.hidden), await verdict(page));
 }
 
+// The serious and critical findings of an axe-core audit of the page.
+async function serious(page) {
+  const require = createRequire(import.meta.url);
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  return page.evaluate(async () =>
+    (await window.axe.run(document, { resultTypes: ['violations'] })).violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.impact} ${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`));
+}
+
 const verdict = (page) => page.$eval('#PredictVerdict', (line) => line.textContent);
 const tallyText = (page) => page.$eval('#PredictTally', (line) => line.textContent);
 
@@ -131,6 +142,7 @@ describe('Predict mode', () => {
     await pressOn(page, 'StepForward', '.');
     assert.equal(await page.$eval('#ReplayPosition', (slider) => slider.value), '0');
     assert.equal(await focused(page), first.choices.length > 0 ? 'PredictChoice' : 'PredictAnswer');
+    assert.deepEqual(await serious(page), [], 'with a question asked');
     await answer(page, first, true);
     assert.equal(await verdict(page), `right: ${first.answer}`);
     assert.equal(await page.$eval('#ReplayPosition', (slider) => slider.value), '1');
@@ -208,6 +220,15 @@ describe('exercise sets', () => {
     }));
     assert.equal(sheet.questions, 3);
     assert.equal(sheet.grids, 3);
+    // Each grid as the picture stood before its step: before event 1 all white; before event 2
+    // the walk's first pixel, (250, 451), written at the centre, and the next, to its right, not yet.
+    const cell = (canvas, column, row) => page.$$eval('#WorksheetQuestions canvas', (grids, i, x, y) =>
+      [...grids[i].getContext('2d').getImageData(x * 12 + 6, y * 12 + 6, 1, 1).data.slice(0, 3)],
+    canvas, column, row);
+    const White = [255, 255, 255];
+    assert.deepEqual(await cell(0, 7, 7), White);
+    assert.notDeepEqual(await cell(1, 7, 7), White);
+    assert.deepEqual(await cell(1, 8, 7), White);
     assert.equal(sheet.first, `Before event 1: ${dQuestions.find((q) => q.event === '1').prompt}`);
     assert.deepEqual(sheet.answers.slice(0, 2),
       ['1', '2'].map((event) => dQuestions.find((q) => q.event === event).answer));
@@ -273,14 +294,28 @@ describe('exercise sets', () => {
     await page.close();
   });
 
-  test('a damaged set says what is wrong', async () => {
+  test('a set the form cannot make says what is wrong, in the reader\'s words', async () => {
     const page = await openPage(context);
     await pressOn(page, 'ExerciseSummary');
-    await page.$$eval('#ExerciseKinds input', (boxes) => boxes.forEach((box) => (box.checked = false)));
-    await pressOn(page, 'ExerciseMake');
-    assert.equal(await page.$eval('#ExerciseError', (line) => line.textContent), 'choose at least one kind of question');
-    assert.equal(await focused(page), 'ExerciseError');
-    assert.ok(await page.$eval('#ExerciseMade', (made) => made.hidden));
+    const cases = [
+      { kinds: [], fields: {}, error: /^kinds: no kind ''/ },
+      { kinds: ['d'], fields: { ExerciseCount: '101' }, error: /^count: '101' is not a whole number from 1 to 100$/ },
+      // A field that carries a key of its own is refused, not read.
+      { kinds: ['d'], fields: { ExerciseEvent: '1&count=5' }, error: /^the key 'count' is given twice$/ },
+      { kinds: ['d'], fields: { ExerciseEvent: '0' }, error: /^from: 'event:0' is not event:N/ },
+    ];
+    for (const { kinds, fields, error } of cases) {
+      await page.evaluate((wanted, values) => {
+        for (const box of document.querySelectorAll('#ExerciseKinds input')) box.checked = wanted.includes(box.value);
+        for (const [id, value] of Object.entries({ ExerciseEvent: '1', ExerciseCount: '10', ...values }))
+          document.getElementById(id).value = value;
+      }, kinds, fields);
+      await pressOn(page, 'ExerciseMake');
+      assert.match(await page.$eval('#ExerciseError', (line) => line.textContent), error);
+      assert.equal(await focused(page), 'ExerciseError');
+      assert.ok(await page.$eval('#ExerciseMade', (made) => made.hidden));
+    }
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
