@@ -22,12 +22,13 @@
 
 #include "engine/DrawState.h"
 #include "engine/RasterImage.h"
+#include "picture/PictureSettings.h"
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
+#include "plot/RunQuestions.h"
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
-#include "picture/PictureSettings.h"
 #include "session/Session.h"
 #include "session/ViewRules.h"
 #include "text/Sentence.h"
@@ -496,6 +497,14 @@ class TPageSession {
   // The last OpenReplay ran out of memory.
   bool replayFailed_ = false;
   std::vector<std::uint8_t> rgba_;
+
+ public:
+  // For the exercises' bindings: the trace of the picture's run once it has ended, and the open
+  // replay (nullptr where there is none).
+  const TRunTrace* EndedTrace() const {
+    return session_.RunsInProgress() == 0 ? session_.Trace() : nullptr;
+  }
+  TRunReplay* Replay() { return replay_.get(); }
 };
 
 // The panel's boxes in RunEntryTable's order, with everything the page shows of them.
@@ -643,4 +652,233 @@ EMSCRIPTEN_BINDINGS(kestrune_web_view) {
   emscripten::function("actualPixelsBlock", &kestrune::ViewActualPixelsBlock);
   emscripten::function("viewRules", &kestrune::ViewRules);
   emscripten::function("pngWithSettings", &kestrune::PngWithSettings);
+}
+
+// ---- The exercises: questions asked before a step, checked against the record
+// ---------------
+
+namespace kestrune {
+namespace {
+
+std::string_view FormName(TAnswerForm form) {
+  switch (form) {
+    case TAnswerForm::Choice:
+      return "choice";
+    case TAnswerForm::Integer:
+      return "integer";
+    case TAnswerForm::Pixel:
+      return "pixel";
+  }
+  return "";
+}
+
+// {kind, position, prompt, form, choices: [{text, x, y}], answer, why, explanation}: kind as an
+// exercise text names it, form "choice" | "integer" | "pixel", x and y where a choice names a
+// pixel, answer the right answer's words.
+val QuestionObject(const TQuestion& question) {
+  val result = val::object();
+  result.set("kind", std::string(QuestionKindKey(question.Kind)));
+  result.set("position", static_cast<double>(question.Position));
+  result.set("prompt", question.Prompt);
+  result.set("form", std::string(FormName(question.Form)));
+  val choices = val::array();
+  for (const TQuestionChoice& choice : question.Choices) {
+    val row = val::object();
+    row.set("text", choice.Text);
+    if (choice.Pixel) {
+      row.set("x", choice.Pixel->x);
+      row.set("y", choice.Pixel->y);
+    }
+    choices.call<void>("push", row);
+  }
+  result.set("choices", choices);
+  result.set("answer", question.RightText);
+  result.set("why", Strings(question.Why));
+  result.set("explanation", Strings(question.Explanation));
+  return result;
+}
+
+val QuestionObjects(const std::vector<TQuestion>& questions) {
+  val rows = val::array();
+  for (const TQuestion& question : questions) rows.call<void>("push", QuestionObject(question));
+  return rows;
+}
+
+val WithError(const std::string& error) {
+  val result = val::object();
+  result.set("error", error);
+  return result;
+}
+
+const std::string NoRecord = "no run has ended to ask about";
+const std::string OutOfMemory = "the questions could not be worked out: memory ran out";
+
+// The questions at the open replay's position, none while it is closed.
+val QuestionsAtReplay(TPageSession& page) {
+  const TRunReplay* replay = page.Replay();
+  if (replay == nullptr || page.EndedTrace() == nullptr) return val::array();
+  try {
+    return QuestionObjects(QuestionsAt(*replay));
+  } catch (const std::bad_alloc&) {
+    return val::array();
+  }
+}
+
+// An answer to the question of kind `kind` at replay position `position`: {choice: index},
+// {text: typed} or {x, y}, a pixel chosen on the grid. {right, text} or {error}.
+val CheckAnswerAt(TPageSession& page, double position, const std::string& kind, const val& answer) {
+  const TRunTrace* trace = page.EndedTrace();
+  if (trace == nullptr) return WithError(NoRecord);
+  const std::optional<TQuestionKind> which = QuestionKindOfKey(kind);
+  if (!which || !(position >= 0)) return WithError("no such question");
+  std::optional<TQuestion> question;
+  try {
+    question = QuestionAt(*trace, ViewSide, ViewSide, static_cast<std::size_t>(position), *which);
+  } catch (const std::bad_alloc&) {
+    return WithError(OutOfMemory);
+  }
+  if (!question) return WithError("no such question");
+  TLearnerAnswer learner;
+  if (answer.hasOwnProperty("choice")) {
+    learner.Form = TAnswerForm::Choice;
+    const double choice = answer["choice"].as<double>();
+    if (!(choice >= 0)) return WithError("no such choice");
+    learner.Choice = static_cast<std::size_t>(choice);
+  } else if (answer.hasOwnProperty("text")) {
+    const TTypedAnswer typed = ReadTypedAnswer(*question, answer["text"].as<std::string>());
+    if (!typed.Answer) return WithError(typed.Error);
+    learner = *typed.Answer;
+  } else {
+    learner.Form = TAnswerForm::Pixel;
+    learner.Pixel = {answer["x"].as<int>(), answer["y"].as<int>()};
+  }
+  const TAnswerVerdict verdict = CheckAnswer(*question, learner);
+  val result = val::object();
+  result.set("right", verdict.Right);
+  result.set("text", verdict.Text);
+  return result;
+}
+
+// An exercise set's questions for the picture's run: {questions} or {error}.
+val ExerciseQuestionsOf(TPageSession& page, const std::string& text) {
+  const TExerciseReading reading = ReadExerciseText(text);
+  if (!reading.Choices) return WithError(reading.Error);
+  const TRunTrace* trace = page.EndedTrace();
+  if (trace == nullptr) return WithError(NoRecord);
+  try {
+    const TExerciseQuestions set = ExerciseQuestions(*trace, ViewSide, ViewSide, *reading.Choices);
+    if (!set.Error.empty()) return WithError(set.Error);
+    val result = val::object();
+    result.set("questions", QuestionObjects(set.Questions));
+    return result;
+  } catch (const std::bad_alloc&) {
+    return WithError(OutOfMemory);
+  }
+}
+
+// The text of an exercise set from the form's fields as typed: {kinds: ["next", ...], from:
+// "event" | "curve" | "segment", event, family: "red" | "green", curve, segment, count} ->
+// {text} or {error}. The fields are put in an exercise text and read back as a link's would be,
+// so that a bad field gets the reader's own words, and every key is written once: a field that
+// holds a key of its own makes that key twice, and is refused.
+val ExerciseTextOf(const val& fields) {
+  const auto field = [&fields](const char* name) { return fields[name].as<std::string>(); };
+  std::string text = "kinds=";
+  const val kinds = fields["kinds"];
+  const unsigned count = kinds["length"].as<unsigned>();
+  for (unsigned i = 0; i < count; ++i) text += (i > 0 ? "," : "") + kinds[i].as<std::string>();
+  const std::string from = field("from");
+  text += "&from=" + from + ":";
+  if (from == "event")
+    text += field("event");
+  else
+    text += field("family") + ":" + field("curve");
+  if (from == "segment") text += ":" + field("segment");
+  text += "&count=" + field("count");
+  const TExerciseReading reading = ReadExerciseText(text);
+  if (!reading.Choices) return WithError(reading.Error);
+  val result = val::object();
+  result.set("text", ExerciseText(*reading.Choices));
+  return result;
+}
+
+// The pixel a question's grid is centred on: where the walk stands before the step it asks about,
+// or the segment's end P where the step starts a walk or is a segment left out.
+std::optional<TScreenPoint> GridCentre(const TRunTrace& trace, const TRunReplay& replay,
+                                       std::size_t position) {
+  if (position >= replay.Steps()) return std::nullopt;
+  const TRunEvent event = replay.EventAt(position + 1);
+  const TSegmentTrace& segment = trace.Lines.Segments[event.Segment];
+  if (!event.LeftOut && event.WritesAfter >= 2) {
+    const TPixelWrite& write = trace.Lines.Pixels[event.WritesAfter - 1];
+    const TPixelWrite& previous = trace.Lines.Pixels[event.WritesAfter - 2];
+    if (write.Step > 0 && previous.Segment == write.Segment)
+      return TScreenPoint{previous.Column, previous.Row};
+  }
+  return segment.PPixel;
+}
+
+// The pictures of questions' grids, as the raster stood before each question's step: for each
+// replay position, {x, y, rgb}, the (2 radius + 1) square of pixels about (x, y) as red, green,
+// blue bytes, top row first, white off the raster; null where the question has no step to centre
+// on. The open replay is taken there and back; without one, one is made and let go.
+val QuestionGrids(TPageSession& page, const val& positions, int radius) {
+  val grids = val::array();
+  const TRunTrace* trace = page.EndedTrace();
+  if (trace == nullptr || radius < 0 || radius > 50) return grids;
+  std::unique_ptr<TRunReplay> made;
+  TRunReplay* replay = page.Replay();
+  try {
+    if (replay == nullptr) {
+      made = std::make_unique<TRunReplay>(*trace, ViewSide, ViewSide);
+      replay = made.get();
+    }
+  } catch (const std::bad_alloc&) {
+    return grids;
+  }
+  const std::size_t was = replay->Position();
+  const int side = 2 * radius + 1;
+  const unsigned count = positions["length"].as<unsigned>();
+  for (unsigned i = 0; i < count; ++i) {
+    const double position = positions[i].as<double>();
+    const std::optional<TScreenPoint> centre =
+        position >= 0 ? GridCentre(*trace, *replay, static_cast<std::size_t>(position))
+                      : std::nullopt;
+    if (!centre) {
+      grids.call<void>("push", val::null());
+      continue;
+    }
+    replay->Seek(static_cast<std::size_t>(position));
+    std::string rgb(static_cast<std::size_t>(side) * side * 3, static_cast<char>(255));
+    for (int dy = 0; dy < side; ++dy) {
+      const int y = centre->y - radius + dy;
+      for (int dx = 0; dx < side; ++dx) {
+        const int x = centre->x - radius + dx;
+        if (!InView(x, y)) continue;
+        const std::uint8_t* from = replay->Raster().ScanLine(y) + 3 * x;
+        char* to = rgb.data() + (static_cast<std::size_t>(dy) * side + dx) * 3;
+        to[0] = static_cast<char>(from[2]);
+        to[1] = static_cast<char>(from[1]);
+        to[2] = static_cast<char>(from[0]);
+      }
+    }
+    val grid = val::object();
+    grid.set("x", centre->x);
+    grid.set("y", centre->y);
+    grid.set("rgb", Bytes(rgb));
+    grids.call<void>("push", grid);
+  }
+  replay->Seek(was);
+  return grids;
+}
+
+}  // namespace
+}  // namespace kestrune
+
+EMSCRIPTEN_BINDINGS(kestrune_web_questions) {
+  emscripten::function("questionsAt", &kestrune::QuestionsAtReplay);
+  emscripten::function("checkAnswer", &kestrune::CheckAnswerAt);
+  emscripten::function("exerciseQuestions", &kestrune::ExerciseQuestionsOf);
+  emscripten::function("exerciseText", &kestrune::ExerciseTextOf);
+  emscripten::function("questionGrids", &kestrune::QuestionGrids);
 }

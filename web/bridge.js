@@ -66,3 +66,16 @@ export const replayOpen = () => session !== null && session.replayOpen();
 export const replayMove = (where) => session.replayMove(where);
 export const replaySeek = (event) => session.replaySeek(event);
 export const replayState = () => session.replayState();
+
+// ---- The exercises: questions before a step, checked against the record ------------------------
+
+// The questions at the open replay's position: [{kind, position, prompt, form, choices, answer,
+// why, explanation}].
+export const questionsAt = () => wasm.questionsAt(session);
+// answer: {choice}, {text} or {x, y}; gives {right, text} or {error}.
+export const checkAnswer = (position, kind, answer) => wasm.checkAnswer(session, position, kind, answer);
+export const exerciseQuestions = (text) => wasm.exerciseQuestions(session, text);
+export const exerciseText = (choices) => wasm.exerciseText(choices);
+// For each replay position, the square of pixels about its question's pixel before the step:
+// {x, y, rgb} or null.
+export const questionGrids = (positions, radius) => wasm.questionGrids(session, positions, radius);

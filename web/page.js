@@ -9,6 +9,7 @@ import * as files from './files.js';
 import * as keys from './keys.js';
 import * as overlay from './overlay.js';
 import * as panel from './panel.js';
+import * as predict from './predict.js';
 import * as readout from './readout.js';
 import * as replay from './replay.js';
 import * as run from './run.js';
@@ -24,7 +25,7 @@ async function load() {
   const legends = bridge.lineLegends();
   byId('IdealLineLegend').textContent = legends.ideal;
   byId('RoundedLineLegend').textContent = legends.rounded;
-  for (const module of [dialogs, run, view, overlay, replay, files, keys]) module.wire();
+  for (const module of [dialogs, run, view, overlay, replay, files, keys, predict]) module.wire();
   view.onViewChange(overlay.draw);
   byId('View').addEventListener('click', (event) => {
     byId('View').focus();
@@ -35,6 +36,8 @@ async function load() {
   // The page opens with the picture of the initial texts, as if Start had been pressed.
   run.start();
   await run.runsDriven();
+  // An exercise set the address carries opens on the picture it is asked of.
+  predict.openFromAddress();
   performance.mark('kestrune-initial-picture');
 }
 

@@ -61,10 +61,19 @@ function showStep() {
   readout.show();
 }
 
+// A hook asked before each step forward (predict.js): given the function that takes the step, it
+// returns true where it holds the step back to take it later.
+let beforeForward = null;
+export const onBeforeForward = (hook) => (beforeForward = hook);
+
 export function move(where) {
   if (!bridge.replayOpen()) return;
-  bridge.replayMove(where);
-  showStep();
+  const take = () => {
+    bridge.replayMove(where);
+    showStep();
+  };
+  if (where === 'forward' && beforeForward?.(take)) return;
+  take();
 }
 
 // Goes to `event` of the run, opening the replay if it is closed.
