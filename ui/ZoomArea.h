@@ -21,9 +21,11 @@ class TImage;
 // the wheel and the menu all use; the scale; both mappings between points of the image and
 // raster pixels, which the image's painting, the readout and the replay all go through; the sizes
 // of the panel and the image for the zoom, from the sizes the drawing code gave them; and the
-// client area as the program reads it, the same at every zoom. It may scroll and resize the
-// panel and the image and ask the image to repaint, but never touches the raster or the drawing
-// state.
+// client area as the program reads it, the same at every zoom; and what a drag with the left
+// button does: zoomed in it pans, at actual pixels or with Shift it is told as a turn to whoever
+// turns the sphere, and a press and release within the platform's drag distance stay a click. It
+// may scroll and resize the panel and the image and ask the image to repaint, but never touches
+// the raster or the drawing state.
 class TZoomArea final : public QObject {
   Q_OBJECT
 
