@@ -39,9 +39,9 @@ struct TBoxReading;
 // The panel owns its boxes and buttons, its handlers (Start, Plocha, SetY2, Exit), the reports they
 // raise and the view window it makes. Its boxes' initial texts and their labels' words come from
 // RunEntryTable. It draws the frames of a drag that turns the sphere, which the view's zoom area
-// tells it of, and works the drag's angles by DragTurn. It leaves the turn keys to TTurnKeys, the reading of a picture's settings to
-// TSettingsOpener, and the record of which run drew the picture to the view; it never draws into
-// the raster itself, only through the plot run.
+// tells it of, and works the drag's angles by DragTurn. It leaves the turn keys to TTurnKeys, the
+// reading of a picture's settings to TSettingsOpener, and the record of which run drew the picture
+// to the view; it never draws into the raster itself, only through the plot run.
 class TControl_Panel final : public QWidget {
   Q_OBJECT
 
