@@ -246,8 +246,8 @@ bool TZoomArea::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
       const auto* move = static_cast<QMouseEvent*>(event);
       mouse_ = move->globalPosition();
-      emit MouseOverPicture(move->position());
       Drag(*move);
+      if (drag_ != TDrag::Turning) emit MouseOverPicture(move->position());
     } else if (event->type() == QEvent::Leave) {
       mouse_.reset();
       emit MouseLeftPicture();
@@ -288,6 +288,10 @@ void TZoomArea::DragTo(QPointF globalPosition) {
   if (drag_ == TDrag::Pressed) {
     if (offset.manhattanLength() < QApplication::startDragDistance()) return;
     drag_ = zoom_ == 1 || pressedWithShift_ ? TDrag::Turning : TDrag::Panning;
+    // While the sphere turns, the readout of the pixel under the pointer is put away, as a
+    // viewer's hover does: said again after every curve of every frame, it cost three quarters of a
+    // frame's time (DesktopRunBench's DragFrames, offscreen: 16 ms a frame with it, 3.9 without).
+    if (drag_ == TDrag::Turning) emit MouseLeftPicture();
   }
   if (offset == dragOffset_) return;
   dragOffset_ = offset;
@@ -302,9 +306,12 @@ void TZoomArea::DragTo(QPointF globalPosition) {
 void TZoomArea::Release(const QMouseEvent& release) {
   if (release.button() != Qt::LeftButton) return;
   const bool click = drag_ == TDrag::Pressed;
+  const bool turned = drag_ == TDrag::Turning;
   if (drag_ == TDrag::Turning || drag_ == TDrag::Panning) DragTo(release.globalPosition());
   EndDrag();
   if (click) emit PictureClicked(release.position());
+  if (turned && image_.rect().contains(release.position().toPoint()))
+    emit MouseOverPicture(release.position());
 }
 
 void TZoomArea::EndDrag() {

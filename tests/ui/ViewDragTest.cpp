@@ -127,6 +127,8 @@ class ViewDragTest : public TViewTest {
     QCOMPARE(Beta(), beta);
     QCOMPARE(clicks.count(), 0);
     QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join('\n')));
+    // The readout, put away while the sphere turned, speaks of the pixel under the pointer again.
+    QVERIFY(View().Readout().IsShown());
     VerifyPictureOfTheBoxes(QTest::currentDataTag());
   }
 
@@ -234,7 +236,10 @@ class ViewDragTest : public TViewTest {
     for (std::size_t i = 1; i < path.size(); ++i) QTest::mouseMove(&View().Image(), path[i]);
     QTRY_VERIFY(Session().RunsInProgress() == 0);
     // While the button is held, only an angle that cannot be turned is reported.
-    if (alfaShown != alfa) QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join('\n')));
+    if (alfaShown != alfa) {
+      QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join('\n')));
+      QVERIFY(!View().Readout().IsShown());
+    }
     QTest::mouseRelease(&View().Image(), Qt::LeftButton, {}, path.back());
     QTRY_VERIFY(Session().RunsInProgress() == 0);
     QCOMPARE(reports_, reports);
