@@ -127,8 +127,9 @@ class ViewDragTest : public TViewTest {
     QCOMPARE(Beta(), beta);
     QCOMPARE(clicks.count(), 0);
     QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join('\n')));
-    // The readout, put away while the sphere turned, speaks of the pixel under the pointer again.
-    QVERIFY(View().Readout().IsShown());
+    // The readout, put away while the sphere turned, speaks of the pixel under the pointer again
+    // where that is over the picture.
+    QCOMPARE(View().Readout().IsShown(), View().Image().rect().contains(Middle + offset));
     VerifyPictureOfTheBoxes(QTest::currentDataTag());
   }
 
