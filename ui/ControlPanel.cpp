@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
 #include "plot/RunTrace.h"
+#include "session/DragTurn.h"
 #include "session/Session.h"
 #include "ui/Draw3D.h"
 #include "ui/Edit.h"
@@ -21,6 +23,7 @@
 #include "ui/PictureActions.h"
 #include "ui/RunExplanation.h"
 #include "ui/TurnKeys.h"
+#include "ui/ZoomArea.h"
 #include "ui_ControlPanel.h"
 
 namespace kestrune {
@@ -98,6 +101,8 @@ TControl_Panel::TControl_Panel(QWidget* parent)
                  .start = *ui_->Start_Button,
                  .takesInput = [this] { return !reportShown_; },
                  .report = [this](const QString& why) { Report(warningReport_, why); }});
+  connect(&draw3D_->ZoomArea(), &TZoomArea::TurnDragged, this, &TControl_Panel::DragTurnTo);
+  connect(&draw3D_->ZoomArea(), &TZoomArea::TurnDragEnded, this, &TControl_Panel::EndDragTurn);
 }
 
 // The boxes outlive this body, and the view is gone before they are: no exit of theirs may reach
@@ -171,7 +176,10 @@ void TControl_Panel::SetDraw3D() {
 void TControl_Panel::Start() {
   if (reportShown_ || !draw3D_->Explanation().Session().CanStart()) return;
   TakeFocusToStart();
-  Guarded([this] { Plocha(); });
+  Guarded([this] {
+    const std::string fault = Plocha();
+    if (!fault.empty()) Report(QString::fromStdString(fault));
+  });
 }
 
 // A mouse click gives Start the focus before it presses it, and leaving the box runs SetY2. Other
@@ -189,17 +197,88 @@ void TControl_Panel::TakeFocusToStart() {
 // The session records the run that draws: the recorder rides on its walks. Events run after
 // every curve, and a Start among them draws its run on top of this one, to its end, before this
 // one goes on.
-void TControl_Panel::Plocha() {
+std::string TControl_Panel::Plocha() {
   TRunEntries entries;
   for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
     entries.*RunEntryTable[i].Field = ReadBox(*boxes_[i]);
   TRunExplanation& explanation = draw3D_->Explanation();
-  if (!explanation.Start(entries)) return;
+  if (!explanation.Start(entries)) return {};
   TStepAnswer step;
   while ((step = explanation.Step()).State == TRunState::Drawing) draw3D_->ProcessEvents();
   // However the run ends, the view shows the raster as it stands before a fault is reported.
   draw3D_->RepaintView();
-  if (step.State == TRunState::Faulted) Report(QString::fromStdString(step.Fault));
+  // A drag that moved on, or ended, while runs drew has its frame drawn, or its fault reported,
+  // once the event loop is back where no run holds it: a Start from here would nest inside the
+  // run that called this one.
+  if ((dragFramePending_ || !dragFault_.empty()) && !drawingDragFrames_ &&
+      explanation.Session().RunsInProgress() == 0)
+    QTimer::singleShot(0, this, &TControl_Panel::DrawDragFrames);
+  return step.State == TRunState::Faulted ? step.Fault : std::string();
+}
+
+// The angles are worked from the texts the boxes held when the drag began, so that a drag back to
+// where it began shows them again as they were. The boxes follow the pointer at once; the picture
+// follows as fast as runs draw, the latest angles winning.
+void TControl_Panel::DragTurnTo(QPoint offset) {
+  if (reportShown_) return;
+  if (!dragTurn_)
+    dragTurn_ =
+        TDragTurnStart{ui_->EditAlfa->text().toStdString(), ui_->EditBeta->text().toStdString()};
+  if (dragTurn_->Stopped) return;
+  const TDragTurn turned = DragTurn(dragTurn_->Alfa, dragTurn_->Beta, offset.x(), offset.y());
+  if (!turned.Why.empty()) {
+    dragTurn_->Stopped = true;
+    Report(warningReport_, QString::fromStdString(turned.Why));
+    return;
+  }
+  const QString alfa = QString::fromStdString(turned.AlfaText);
+  const QString beta = QString::fromStdString(turned.BetaText);
+  if (alfa == ui_->EditAlfa->text() && beta == ui_->EditBeta->text()) return;
+  ui_->EditAlfa->setText(alfa);
+  ui_->EditBeta->setText(beta);
+  dragFramePending_ = true;
+  DrawDragFrames();
+}
+
+void TControl_Panel::EndDragTurn() {
+  dragTurn_.reset();
+  DrawDragFrames();
+}
+
+// Frames follow one another as fast as they draw, each one a Start with the angles the boxes
+// show when it begins. A frame that faults leaves the picture drawn up to the fault until the next
+// one; only the last frame's fault is reported, once, when the drag has ended: it is the picture
+// left shown.
+void TControl_Panel::DrawDragFrames() {
+  if (drawingDragFrames_ || draw3D_->Explanation().Session().RunsInProgress() > 0) return;
+  {
+    drawingDragFrames_ = true;
+    const auto framesDrawn = qScopeGuard([this] { drawingDragFrames_ = false; });
+    while (dragFramePending_ && !reportShown_) {
+      dragFramePending_ = false;
+      dragFault_ = DragFrame();
+    }
+  }
+  ReportDragFault();
+}
+
+std::string TControl_Panel::DragFrame() {
+  if (reportShown_ || !draw3D_->Explanation().Session().CanStart()) return {};
+  TakeFocusToStart();
+  try {
+    return Plocha();
+  } catch (const std::exception& fault) {
+    return std::string(fault.what()) + '.';
+  }
+}
+
+void TControl_Panel::ReportDragFault() {
+  if (dragTurn_ || dragFramePending_ || drawingDragFrames_ || dragFault_.empty() ||
+      draw3D_->Explanation().Session().RunsInProgress() > 0)
+    return;
+  const QString fault = QString::fromStdString(dragFault_);
+  dragFault_.clear();
+  Report(fault);
 }
 
 // The y limit that keeps the shape of the view's client area as it is now.

@@ -7,14 +7,17 @@
 // SetDraw3D creates and prepares the view window TDraw3D, which holds the drawing state. Start
 // reads the ten boxes and performs the plot run; leaving EditX1, EditX2 or EditY1 keeps EditY2 in
 // step with the x range; Exit ends the program. Alt + arrows, in either window, turn the sphere
-// (TTurnKeys): they step Alfa or Beta and press Start. Open settings…, in either window, fills the
-// boxes from the settings a picture carries (read by TSettingsOpener), and says where the view
-// would not draw that picture.
+// (TTurnKeys): they step Alfa or Beta and press Start. Dragging the view turns the sphere too
+// (DragTurn): each frame of the drag is a Start with the angles the pointer has reached. Open
+// settings…, in either window, fills the boxes from the settings a picture carries (read by
+// TSettingsOpener), and says where the view would not draw that picture.
 
+#include <QPoint>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +38,10 @@ struct TBoxReading;
 
 // The panel owns its boxes and buttons, its handlers (Start, Plocha, SetY2, Exit), the reports they
 // raise and the view window it makes. Its boxes' initial texts and their labels' words come from
-// RunEntryTable. It leaves the turn keys to TTurnKeys, the reading of a picture's settings to
-// TSettingsOpener, and the record of which run drew the picture to the view; it never draws into
-// the raster itself, only through the plot run.
+// RunEntryTable. It draws the frames of a drag that turns the sphere, which the view's zoom area
+// tells it of, and works the drag's angles by DragTurn. It leaves the turn keys to TTurnKeys, the
+// reading of a picture's settings to TSettingsOpener, and the record of which run drew the picture
+// to the view; it never draws into the raster itself, only through the plot run.
 class TControl_Panel final : public QWidget {
   Q_OBJECT
 
@@ -68,7 +72,19 @@ class TControl_Panel final : public QWidget {
  private:
   void SetDraw3D();
   void Start();
-  void Plocha();
+  // The plot run of the boxes' entries: the report of the fault that ended it, or empty.
+  std::string Plocha();
+  // A drag over the view that turns the sphere has gone `offset` logical pixels from where it
+  // began; and it has ended.
+  void DragTurnTo(QPoint offset);
+  void EndDragTurn();
+  // Draws the drag's frames, one after another, while the pointer has moved on since the last one
+  // began; nothing while a run is in progress, whose end asks again.
+  void DrawDragFrames();
+  // A frame of a drag: a Start that keeps the report of its fault for the drag's end.
+  std::string DragFrame();
+  // Once the drag has ended and no frame is left to draw, reports the fault of its last frame.
+  void ReportDragFault();
   void SetY2();
   void Exit();
   void ShowSettings(const std::array<std::string, RunEntryTable.size()>& texts);
@@ -95,6 +111,20 @@ class TControl_Panel final : public QWidget {
   // While a report is up the windows take no input; routes that bypass its modality, such as an
   // assistive technology's press action, must not start a run either.
   bool reportShown_ = false;
+  // The angles' texts when the drag that turns the sphere began, and whether an angle that cannot
+  // be turned has stopped it; empty while no drag turns.
+  struct TDragTurnStart {
+    std::string Alfa, Beta;
+    bool Stopped = false;
+  };
+  std::optional<TDragTurnStart> dragTurn_;
+  // Whether the boxes hold angles of a drag that no frame has drawn yet, and whether frames are
+  // being drawn.
+  bool dragFramePending_ = false;
+  bool drawingDragFrames_ = false;
+  // The report of the fault of the drag's last frame, kept until the drag ends: frames that fault
+  // one after another raise no report each.
+  std::string dragFault_;
   // How often SetY2 has run, to tell whether a focus change ran it.
   int setY2Runs_ = 0;
 

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <optional>
 
+class QMouseEvent;
 class QScrollArea;
 class QWidget;
 
@@ -20,9 +21,11 @@ class TImage;
 // the wheel and the menu all use; the scale; both mappings between points of the image and
 // raster pixels, which the image's painting, the readout and the replay all go through; the sizes
 // of the panel and the image for the zoom, from the sizes the drawing code gave them; and the
-// client area as the program reads it, the same at every zoom. It may scroll and resize the
-// panel and the image and ask the image to repaint, but never touches the raster or the drawing
-// state.
+// client area as the program reads it, the same at every zoom; and what a drag with the left
+// button does: zoomed in it pans, at actual pixels or with Shift it is told as a turn to whoever
+// turns the sphere, and a press and release within the platform's drag distance stay a click. It
+// may scroll and resize the panel and the image and ask the image to repaint, but never touches
+// the raster or the drawing state.
 class TZoomArea final : public QObject {
   Q_OBJECT
 
@@ -99,13 +102,27 @@ class TZoomArea final : public QObject {
   // image's coordinates.
   void MouseOverPicture(QPointF imagePoint);
   void MouseLeftPicture();
-  // The left button was clicked on the picture, at `imagePoint` in the image's coordinates.
+  // The left button was clicked on the picture, at `imagePoint` in the image's coordinates: pressed
+  // and let go with the pointer moved less than the platform's drag distance.
   void PictureClicked(QPointF imagePoint);
+  // A drag over the picture that turns the sphere has gone `offset` logical pixels from where the
+  // button went down (right and down count positive); and it has ended.
+  void TurnDragged(QPoint offset);
+  void TurnDragEnded();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What a drag with the left button does: at actual pixels, or with Shift, it turns the sphere;
+  // zoomed in, it pans the picture as the scroll bars do.
+  enum class TDrag { None, Pressed, Turning, Panning };
+  void Press(const QMouseEvent& press);
+  void Drag(const QMouseEvent& move);
+  void DragTo(QPointF globalPosition);
+  void Release(const QMouseEvent& release);
+  void EndDrag();
+
   QPointF Anchor() const;
   void PlaceZoomed();
   // Where the image's corner falls among the window's screen pixels.
@@ -119,6 +136,13 @@ class TZoomArea final : public QObject {
   std::optional<QSize> imageSize_;
   // The mouse on the screen while it is over the picture.
   std::optional<QPointF> mouse_;
+  // The drag under way, where it began on the screen, whether Shift was held then, the scroll bars'
+  // values then and the offset last reported.
+  TDrag drag_ = TDrag::None;
+  QPointF pressedAt_;
+  bool pressedWithShift_ = false;
+  QPoint scrolledAtPress_;
+  QPoint dragOffset_;
   // Wheel turns below one notch, kept until they add up to one.
   int wheelAngle_ = 0;
 };

@@ -3,7 +3,8 @@
 // drawn into the view unrecorded, and against the time of 101 full repaints of the view's
 // 500 x 500 image (one for each curve of the default picture) in the same process. And the
 // replay's dearest jump of the slider, from the end to the step before it, until the view shows
-// that step.
+// that step. And the frames a drag over the view draws per second, each a Start of the angles
+// reached.
 //
 //   DesktopRunBench [--platform=offscreen|xcb] [Google Benchmark options]
 //
@@ -84,6 +85,30 @@ void FullRepaints(benchmark::State& state) {
     for (int curve = 0; curve < DefaultCurves; ++curve) view.Image().repaint();
     WaitUntilShown(view);
   }
+}
+
+// A drag over the view of range(0) moves, each to another offset, and back to where it began as
+// the button is let go: each move draws a frame, a Start of the angles reached (the default
+// picture turned by 6 to 17.5 degrees), and frames_per_second counts the frames drawn and on the
+// screen per second of the drag. The boxes end as they began.
+void DragFrames(benchmark::State& state) {
+  TDraw3D& view = panel->Draw3D();
+  QWidget& image = view.Image();
+  const QPoint from(250, 250);
+  // A frame's Start and its end each change the picture shown.
+  int changes = 0;
+  const QMetaObject::Connection counting = QObject::connect(
+      &view.Explanation(), &kestrune::TRunExplanation::Changed, [&changes] { ++changes; });
+  for (auto _ : state) {
+    QTest::mousePress(&image, Qt::LeftButton, {}, from);
+    for (int move = 0; move < state.range(0); ++move)
+      QTest::mouseMove(&image, from + QPoint(12 + move % 24, 0));
+    QTest::mouseRelease(&image, Qt::LeftButton, {}, from);
+    WaitUntilShown(view);
+  }
+  QObject::disconnect(counting);
+  state.counters["frames_per_second"] =
+      benchmark::Counter(changes / 2, benchmark::Counter::kIsRate);
 }
 
 // A jump back from the end to the step before it: the raster rebuilt from white through nearly
@@ -304,6 +329,7 @@ int main(int argc, char* argv[]) {
   withStatistics(benchmark::RegisterBenchmark("PlainRunInView", PlainRunInView));
   withStatistics(benchmark::RegisterBenchmark("FullRepaints", FullRepaints));
   withStatistics(benchmark::RegisterBenchmark("PlotRunWithoutView", PlotRunWithoutView));
+  withStatistics(benchmark::RegisterBenchmark("DragFrames", DragFrames)->Arg(60));
   withStatistics(benchmark::RegisterBenchmark("ReplayJump", ReplayJump));
   withStatistics(benchmark::RegisterBenchmark("ReplayLongRecord", ReplayLongRecord)
                      ->Arg(0)
