@@ -7,11 +7,13 @@ import * as bridge from './bridge.js';
 import * as dialogs from './dialogs.js';
 import * as files from './files.js';
 import * as keys from './keys.js';
+import * as link from './link.js';
 import * as overlay from './overlay.js';
 import * as panel from './panel.js';
 import * as readout from './readout.js';
 import * as replay from './replay.js';
 import * as run from './run.js';
+import * as trace from './trace.js';
 import * as view from './view.js';
 
 const byId = (id) => document.getElementById(id);
@@ -24,7 +26,7 @@ async function load() {
   const legends = bridge.lineLegends();
   byId('IdealLineLegend').textContent = legends.ideal;
   byId('RoundedLineLegend').textContent = legends.rounded;
-  for (const module of [dialogs, run, view, overlay, replay, files, keys]) module.wire();
+  for (const module of [dialogs, run, view, overlay, replay, files, keys, link, trace]) module.wire();
   view.onViewChange(overlay.draw);
   byId('View').addEventListener('click', (event) => {
     byId('View').focus();
@@ -32,10 +34,18 @@ async function load() {
   });
   view.layout();
   view.paint();
-  // The page opens with the picture of the initial texts, as if Start had been pressed.
-  run.start();
-  await run.runsDriven();
+  // The page opens with the picture of the initial texts, as if Start had been pressed, or with
+  // the view its link holds.
+  await link.open();
   performance.mark('kestrune-initial-picture');
+  keepForOffline();
+}
+
+// Once served, the page keeps its files for use without a network (sw.js); a page opened as a
+// file, or where the browser keeps no service workers, goes on without.
+function keepForOffline() {
+  if (!['http:', 'https:'].includes(location.protocol) || !navigator.serviceWorker) return;
+  navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
 // For tests, and harmless: when the page is ready, the raster and the texts it shows, and the

@@ -51,6 +51,7 @@ const ContentTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
   '.ico': 'image/x-icon',
@@ -132,7 +133,8 @@ export function usePage(options = {}) {
 
 // A fresh tab with the page loaded, the wasm ready and the initial picture drawn. Errors the page
 // throws are collected in `errors`, for the tests to check.
-export async function openPage(context, { locale, deviceScaleFactor = 1 } = {}) {
+// `fragment` is the address's fragment to open the page at (a link to a view), without the '#'.
+export async function openPage(context, { locale, deviceScaleFactor = 1, fragment = '' } = {}) {
   const page = await context.browser.newPage();
   // Room for the panel and the whole view side by side or one above the other.
   await page.setViewport({ width: 1400, height: 1200, deviceScaleFactor });
@@ -145,7 +147,7 @@ export async function openPage(context, { locale, deviceScaleFactor = 1 } = {}) 
     const session = await page.createCDPSession();
     await session.send('Emulation.setLocaleOverride', { locale });
   }
-  await page.goto(context.url, { waitUntil: 'load' });
+  await page.goto(fragment ? `${context.url}#${fragment}` : context.url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.kestrune?.ready !== undefined, { timeout: 20000 });
   await page.evaluate(() => window.kestrune.ready);
   return page;
@@ -216,7 +218,11 @@ export async function clickPixel(page, column, row) {
 
 // Presses Save PNG and returns the path of the PNG the browser downloaded into `folder`, once the
 // browser says the download is complete; it is named as the page named it.
-export async function savedPng(page, folder) {
+export const savedPng = (page, folder) => downloaded(page, folder, '#SavePng');
+
+// Clicks the button `selector` and returns the path of the file the browser downloaded into
+// `folder`, named as the page named it, once the browser says the download is complete.
+export async function downloaded(page, folder, selector) {
   await mkdir(folder, { recursive: true });
   const session = await page.createCDPSession();
   try {
@@ -231,7 +237,7 @@ export async function savedPng(page, folder) {
       };
       session.on('Browser.downloadProgress', progress);
     });
-    await page.click('#SavePng');
+    await page.click(selector);
     const { guid, suggestedFilename } = await begun;
     const end = await ended;
     if (end.state !== 'completed' || end.guid !== guid) throw new Error(`the download ended ${end.state}`);
