@@ -42,10 +42,22 @@ async function load() {
 }
 
 // Once served, the page keeps its files for use without a network (sw.js); a page opened as a
-// file, or where the browser keeps no service workers, goes on without.
+// file, or where the browser keeps no service workers, goes on without. A new version, once its
+// files are all kept, is told to take over: this page has all of its own, and the next load is
+// the new version's.
 function keepForOffline() {
   if (!['http:', 'https:'].includes(location.protocol) || !navigator.serviceWorker) return;
-  navigator.serviceWorker.register('sw.js').catch(() => {});
+  const takeOverOnce = (worker) => {
+    if (!worker) return;
+    const installed = () => worker.state === 'installed' && worker.postMessage('take over');
+    if (worker.state === 'installed') installed();
+    else worker.addEventListener('statechange', installed);
+  };
+  navigator.serviceWorker.register('sw.js').then((registration) => {
+    takeOverOnce(registration.installing);
+    takeOverOnce(registration.waiting);
+    registration.addEventListener('updatefound', () => takeOverOnce(registration.installing));
+  }).catch(() => {});
 }
 
 // For tests, and harmless: when the page is ready, the raster and the texts it shows, and the

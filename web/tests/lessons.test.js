@@ -155,29 +155,49 @@ describe('the run\'s trace', () => {
 });
 
 describe('offline and in a course page', () => {
-  test('loaded once, the network cut, it loads again and draws', async () => {
-    const served = await startServer(WebRoot);
-    const page = await context.browser.newPage();
-    await page.setViewport({ width: 1400, height: 1200 });
-    await page.goto(served.url, { waitUntil: 'load' });
-    await page.evaluate(() => window.kestrune.ready);
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
-    const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=manifest]').href)).json());
-    assert.ok(manifest.icons.some((icon) => icon.src === 'kestrune.svg'));
+  test('loaded once, the network cut, it loads again and draws; a new version served replaces it',
+    async () => {
+      // A copy of the page, to serve a new version of.
+      const site = join(folder, 'site');
+      await promisify(execFile)('cp', ['-r', WebRoot, site]);
+      const served = await startServer(site);
+      const page = await context.browser.newPage();
+      await page.setViewport({ width: 1400, height: 1200 });
+      const loaded = async () => {
+        await page.waitForFunction(() => window.kestrune?.ready !== undefined, { timeout: 20000 });
+        await page.evaluate(() => window.kestrune.ready);
+      };
+      await page.goto(served.url, { waitUntil: 'load' });
+      await loaded();
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+      const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+      assert.ok(manifest.icons.some((icon) => icon.src === 'kestrune.svg'));
 
-    await page.setOfflineMode(true);
-    await new Promise((resolve) => {
-      served.server.close(resolve);
-      served.server.closeAllConnections();
+      // A new build: the page is served from the cache until the new version is kept whole.
+      const worker = await readFile(join(site, 'sw.js'), 'utf8');
+      await writeFile(join(site, 'sw.js'), worker.replace(/const Version = '[^']*'/, "const Version = 'refreshed'"));
+      const html = await readFile(join(site, 'index.html'), 'utf8');
+      await writeFile(join(site, 'index.html'), html.replace('<title>Kestrune</title>', '<title>Kestrune, refreshed</title>'));
+      await page.reload({ waitUntil: 'load' });
+      await loaded();
+      await page.waitForFunction(async () => (await caches.keys()).join() === 'kestrune-refreshed', { timeout: 10000 });
+      await page.reload({ waitUntil: 'load' });
+      await loaded();
+      assert.equal(await page.title(), 'Kestrune, refreshed');
+
+      await page.setOfflineMode(true);
+      await new Promise((resolve) => {
+        served.server.close(resolve);
+        served.server.closeAllConnections();
+      });
+      await page.reload({ waitUntil: 'load' });
+      await loaded();
+      assert.equal(await page.title(), 'Kestrune, refreshed');
+      assert.equal((await viewState(page)).state, 'done');
+      assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(InitialTexts, folder)), '');
+      await page.close();
     });
-    await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => window.kestrune?.ready !== undefined, { timeout: 20000 });
-    await page.evaluate(() => window.kestrune.ready);
-    assert.equal((await viewState(page)).state, 'done');
-    assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(InitialTexts, folder)), '');
-    await page.close();
-  });
 
   test('in another site\'s frame: compact, draws, no horizontal overflow, says nothing to it',
     async () => {
