@@ -225,6 +225,8 @@ describe('offline and in a course page', () => {
       const overflow = await frame.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
       assert.ok(overflow[0] <= overflow[1], `${overflow[0]} px wide in ${overflow[1]}`);
       assert.equal(await frame.$eval('header', (header) => header.getClientRects().length), 0);
+      // The panel and the whole picture in the frame's height.
+      assert.ok(await frame.$eval('#ViewScroll', (scroll) => scroll.getBoundingClientRect().bottom <= 720));
       assert.equal(await page.evaluate(() => window.messages), 0);
       assert.deepEqual(errors, []);
       await page.close();
