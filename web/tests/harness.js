@@ -11,9 +11,10 @@
 //   the overlay's lines and grid at a given zoom, the initial texts (InitialTexts below).
 // - The native program's words and pictures, through kestrune-web-expect (the desktop's readout,
 //   step text, upper y limit, turn and fault for the same entries) and kestrune-render (the
-//   picture, and the settings read back from a saved PNG): boxes, files, instrument, keyboard,
-//   language, lessons, overlay, pixels and run. These find where the page and the desktop differ; the
-//   native words themselves are held to hand-worked values by the native tests.
+//   picture, the settings read back from a saved PNG, and the trace): boxes, files, instrument,
+//   keyboard, language, lessons, overlay, pixels and run. These find where the page and the
+//   desktop differ; the native words themselves are held to hand-worked values by the native
+//   tests.
 // Waits are for what is waited for (a state of the page, a count of curves drawn, the browser's
 // download event), never for a time.
 
