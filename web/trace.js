@@ -4,6 +4,7 @@
 
 import * as bridge from './bridge.js';
 import { showNotice, status } from './dialogs.js';
+import { download } from './files.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -17,25 +18,18 @@ function update() {
   byId('DownloadTraceWhy').textContent = why;
 }
 
-async function download() {
+async function downloadTrace() {
   const trace = bridge.traceCsv();
   if (trace.why !== undefined) {
     await showNotice(trace.why);
     return;
   }
-  const url = URL.createObjectURL(new Blob(trace.pieces, { type: 'text/csv' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = 'kestrune-trace.csv';
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  download(new Blob(trace.pieces, { type: 'text/csv' }), 'kestrune-trace.csv');
   status('The run\'s trace is saved as kestrune-trace.csv.');
 }
 
 export function wire() {
-  byId('DownloadTrace').addEventListener('click', download);
+  byId('DownloadTrace').addEventListener('click', downloadTrace);
   new MutationObserver(update).observe(byId('View'), { attributes: true, attributeFilter: ['data-state', 'data-runs'] });
   update();
 }
