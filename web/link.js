@@ -92,6 +92,10 @@ export async function open() {
     await run.runsDriven();
     return;
   }
+  await openLink(fragment);
+}
+
+async function openLink(fragment) {
   opening = true;
   const notices = [];
   let link;
@@ -114,7 +118,8 @@ export async function open() {
       }
     }
     if (link.pixel) readout.choosePixel(link.pixel);
-    if (link.zoom !== undefined && link.zoom > 1) view.showAt(link.zoom, link.centre);
+    const zoom = link.zoom ?? 1;
+    if (zoom > 1 || view.currentZoom() !== 1) view.showAt(zoom, zoom > 1 ? link.centre : undefined);
     exercise = link.exercise;
   } finally {
     opening = false;
@@ -136,5 +141,11 @@ export function wire() {
     document.addEventListener(type, follow, { capture: true, passive: true });
   }
   byId('ViewScroll').addEventListener('scroll', follow, { passive: true });
+  // A link put in the address bar of the page as it stands opens as on a load. (The address
+  // that follows the view replaces itself without this event.)
+  window.addEventListener('hashchange', () => {
+    const fragment = withoutEmbed(location.hash);
+    if (fragment !== '' && !opening) openLink(fragment);
+  });
   new MutationObserver(follow).observe(byId('View'), { attributes: true, attributeFilter: ['data-runs', 'data-zoom'] });
 }

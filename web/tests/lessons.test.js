@@ -99,6 +99,13 @@ describe('a link that holds the view', () => {
       const copied = await page.evaluate(() => navigator.clipboard.readText());
       assert.equal(copied, await page.evaluate(() => location.href));
       assert.ok(copied.startsWith(`${context.url}#alfa=30&beta=20&x1=-3.5&`), copied);
+
+      // A link put in the address bar of the page as it stands opens too.
+      const runs = (await viewState(page)).runs;
+      await page.evaluate(() => (location.hash = 'alfa=45'));
+      await page.waitForFunction((count) => Number(document.querySelector('#View').dataset.runs) > count &&
+        document.querySelector('#EditAlfa').value === '45', { timeout: 20000 }, runs);
+      assert.equal((await viewState(page)).zoom, 1);
       assert.deepEqual([...page.errors, ...byHand.errors], []);
       await byHand.close();
       await page.close();
