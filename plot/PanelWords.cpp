@@ -60,4 +60,19 @@ std::string_view NoSettingsGoWithItLine(bool mixed) {
                : "This picture will carry no settings: no run has drawn it.";
 }
 
+std::string_view NoTraceLine(TNoTrace why) {
+  switch (why) {
+    case TNoTrace::RunDrawing:
+      return "A run is drawing: its trace can be downloaded once it ends.";
+    case TNoTrace::Mixed:
+      return "This picture has no one trace: it was drawn by more than one run (Start was pressed "
+             "while a run drew).";
+    case TNoTrace::Stopped:
+      return "This picture has no whole trace: its run was stopped before it ended.";
+    case TNoTrace::NoFinishedRun:
+      break;
+  }
+  return "No run has ended yet: once Start has drawn the picture, its trace can be downloaded.";
+}
+
 }  // namespace kestrune

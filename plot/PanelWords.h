@@ -5,6 +5,7 @@
 // cannot be turned) and of a picture's settings. The desktop's windows and the web page both show
 // these, so that the two panels never word a thing differently.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,15 @@ std::string CannotTurnLine(const TRunEntry& entry, std::string_view why);
 std::string_view NoSettingsToCopyLine();
 // The notice that a picture will be saved without settings; `mixed`: more than one run drew it.
 std::string_view NoSettingsGoWithItLine(bool mixed);
+
+// Why the page offers no trace to download as CSV, one sentence with its full stop: the trace is
+// one whole run's, as the renderer writes it.
+enum class TNoTrace : std::uint8_t {
+  NoFinishedRun,  // no run has ended since the picture was last cleared
+  RunDrawing,     // a run is drawing
+  Mixed,          // the picture is of more than one run
+  Stopped,        // the run was stopped before it ended
+};
+std::string_view NoTraceLine(TNoTrace why);
 
 }  // namespace kestrune

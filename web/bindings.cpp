@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,8 +29,10 @@
 #include "plot/RunQuestions.h"
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
+#include "plot/RunTraceCsv.h"
 #include "plot/RunWords.h"
 #include "session/Session.h"
+#include "session/ViewLink.h"
 #include "session/ViewRules.h"
 #include "text/Sentence.h"
 
@@ -457,6 +460,9 @@ class TPageSession {
   }
 
   // A turn key: {box, text} with the angle box's new text, or {why}.
+  // The session below, for the functions of the link and the trace (at the end of this file).
+  const TSession& Session() const { return session_; }
+
   static val Turn(const std::string& which, const std::string& angleText) {
     const TTurn turn = which == "right"  ? TTurn::Right
                        : which == "left" ? TTurn::Left
@@ -881,4 +887,128 @@ EMSCRIPTEN_BINDINGS(kestrune_web_questions) {
   emscripten::function("exerciseQuestions", &kestrune::ExerciseQuestionsOf);
   emscripten::function("exerciseText", &kestrune::ExerciseTextOf);
   emscripten::function("questionGrids", &kestrune::QuestionGrids);
+}
+
+// ---- The link that holds the view, and the run's trace as CSV
+// --------------------------------
+
+namespace kestrune {
+namespace {
+
+// The upper y limit the page's square view gives, as leaving x from, x to or y from works it out.
+const TViewShapeY2 PageY2Rule = [](double x1, double x2, double y1) {
+  return ViewShapeY2(x1, x2, y1, View.ClientWidth, View.ClientHeight);
+};
+
+val PointOrUndefined(const std::optional<TScreenPoint>& point) {
+  if (!point) return val::undefined();
+  val shown = val::object();
+  shown.set("x", point->x);
+  shown.set("y", point->y);
+  return shown;
+}
+
+// A count the page gives, or nothing where it gives none or no whole number from 0 up.
+std::optional<double> GivenCount(const val& value) {
+  if (!value.isNumber()) return std::nullopt;
+  const double number = value.as<double>();
+  if (!(number >= 0 && number <= 9007199254740992.0) ||
+      number != static_cast<double>(static_cast<std::int64_t>(number)))
+    return std::nullopt;
+  return number;
+}
+
+std::optional<TScreenPoint> GivenPoint(const val& value) {
+  if (value.isUndefined() || value.isNull()) return std::nullopt;
+  const std::optional<double> x = GivenCount(value["x"]), y = GivenCount(value["y"]);
+  if (!x || !y || *x >= ViewSide || *y >= ViewSide) return std::nullopt;
+  return TScreenPoint{static_cast<int>(*x), static_cast<int>(*y)};
+}
+
+// A link's fragment, as location.hash holds it: {texts, notice, allDigits, exercise, and event,
+// zoom, centre {x, y} and pixel {x, y} where the link gives them}.
+val ReadLink(const std::string& fragment) {
+  const TOpenedLink opened = ReadViewLink(fragment, ViewSide, ViewSide, PageY2Rule);
+  val result = val::object();
+  result.set("texts", Strings({opened.Texts.begin(), opened.Texts.end()}));
+  result.set("notice", opened.Notice);
+  if (opened.Link.Event) result.set("event", static_cast<double>(*opened.Link.Event));
+  if (opened.Link.Zoom) result.set("zoom", *opened.Link.Zoom);
+  if (opened.Link.Centre) result.set("centre", PointOrUndefined(opened.Link.Centre));
+  if (opened.Link.Pixel) result.set("pixel", PointOrUndefined(opened.Link.Pixel));
+  result.set("allDigits", opened.Link.AllDigits);
+  result.set("exercise", opened.Link.Exercise);
+  return result;
+}
+
+// The fragment's text of the view: the entries of the picture shown, or where it is not one
+// run's, the ten boxes' texts (RunEntryTable's order) as the run reads them; and of `view`,
+// {event, zoom, centre, pixel, allDigits, exercise}, what it gives.
+std::string LinkText(const TPageSession& page, const val& texts, const val& view) {
+  TViewLink link;
+  if (page.Session().Entries()) {
+    link.Entries = *page.Session().Entries();
+  } else if (texts["length"].as<unsigned>() == RunEntryTable.size()) {
+    for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
+      link.Entries.*RunEntryTable[i].Field = ReadBox(texts[i].as<std::string>()).Value;
+  }
+  if (const std::optional<double> event = GivenCount(view["event"]))
+    link.Event = static_cast<std::size_t>(*event);
+  if (const std::optional<double> zoom = GivenCount(view["zoom"]); zoom && *zoom <= LargestZoom)
+    link.Zoom = static_cast<int>(*zoom);
+  link.Centre = GivenPoint(view["centre"]);
+  link.Pixel = GivenPoint(view["pixel"]);
+  link.AllDigits = view["allDigits"].isTrue();
+  if (view["exercise"].isString()) link.Exercise = view["exercise"].as<std::string>();
+  return ViewLinkText(link, PageY2Rule);
+}
+
+// Where the replay of a run of `steps` events goes for a link's event: {position, notice}.
+val LinkEvent(double event, double steps) {
+  const TLinkEvent where = LinkEventInRun(static_cast<std::size_t>(std::max(event, 0.0)),
+                                          static_cast<std::size_t>(std::max(steps, 0.0)));
+  val result = val::object();
+  result.set("position", static_cast<double>(where.Position));
+  result.set("notice", where.Notice);
+  return result;
+}
+
+// Why the page has no trace to download, a sentence; "" where it has: the trace of one whole
+// run that has ended.
+std::string TraceWhy(const TPageSession& page) {
+  const TSession& session = page.Session();
+  if (session.RunsInProgress() > 0) return std::string(NoTraceLine(TNoTrace::RunDrawing));
+  if (session.Trace() == nullptr) return std::string(NoTraceLine(TNoTrace::NoFinishedRun));
+  if (session.Mixed()) return std::string(NoTraceLine(TNoTrace::Mixed));
+  if (!session.Entries()) return std::string(NoTraceLine(TNoTrace::Stopped));
+  return {};
+}
+
+// The run's trace as the renderer's --trace writes it: {pieces} (Uint8Arrays, in order) or {why}.
+val TraceCsvPieces(const TPageSession& page) {
+  val result = val::object();
+  if (const std::string why = TraceWhy(page); !why.empty()) {
+    result.set("why", why);
+    return result;
+  }
+  val pieces = val::array();
+  WriteTraceCsv(*page.Session().Trace(), [&](std::string_view piece) {
+    pieces.call<void>("push",
+                      val::global("Uint8Array")
+                          .new_(emscripten::typed_memory_view(
+                              piece.size(), reinterpret_cast<const std::uint8_t*>(piece.data()))));
+  });
+  result.set("pieces", pieces);
+  return result;
+}
+
+}  // namespace
+}  // namespace kestrune
+
+EMSCRIPTEN_BINDINGS(kestrune_web_link) {
+  emscripten::function("readLink", &kestrune::ReadLink);
+  emscripten::function("linkText", &kestrune::LinkText);
+  emscripten::function("linkEvent", &kestrune::LinkEvent);
+  emscripten::function("traceWhy", &kestrune::TraceWhy);
+  emscripten::function("traceCsv", &kestrune::TraceCsvPieces);
 }

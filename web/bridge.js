@@ -79,3 +79,17 @@ export const exerciseText = (choices) => wasm.exerciseText(choices);
 // For each replay position, the square of pixels about its question's pixel before the step:
 // {x, y, rgb} or null.
 export const questionGrids = (positions, radius) => wasm.questionGrids(session, positions, radius);
+// ---- The link that holds the view, and the run's trace -------------------------------------
+
+// A link's fragment as location.hash holds it: {texts, notice, allDigits, exercise, and event,
+// zoom, centre {x, y} and pixel {x, y} where it gives them}.
+export const readLink = (fragment) => wasm.readLink(fragment);
+// The fragment's text of the view: `texts` the boxes' (used where the picture is not one run's),
+// `view` {event, zoom, centre, pixel, allDigits, exercise}.
+export const linkText = (texts, view) => wasm.linkText(session, texts, view);
+// Where the replay of `steps` events goes for a link's event: {position, notice}.
+export const linkEvent = (event, steps) => wasm.linkEvent(event, steps);
+// Why there is no trace to download, a sentence; '' where there is.
+export const traceWhy = () => wasm.traceWhy(session);
+// The trace as kestrune-render --trace writes it: {pieces} (Uint8Arrays) or {why}.
+export const traceCsv = () => wasm.traceCsv(session);

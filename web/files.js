@@ -8,6 +8,18 @@ import * as panel from './panel.js';
 
 const byId = (id) => document.getElementById(id);
 
+// The browser saves `blob` as a download named `name`.
+export function download(blob, name) {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
 // The PNG of the browser's encoder, with the settings chunk put in after its IHDR.
 async function savePng() {
   const settings = bridge.settingsChunk();
@@ -36,14 +48,7 @@ async function savePng() {
     }
     png = carrying.png;
   }
-  const url = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = 'kestrune.png';
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  download(new Blob([png], { type: 'image/png' }), 'kestrune.png');
   status(settings.why ?? 'The picture is saved as kestrune.png, with its settings.');
 }
 

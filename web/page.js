@@ -7,12 +7,14 @@ import * as bridge from './bridge.js';
 import * as dialogs from './dialogs.js';
 import * as files from './files.js';
 import * as keys from './keys.js';
+import * as link from './link.js';
 import * as overlay from './overlay.js';
 import * as panel from './panel.js';
 import * as predict from './predict.js';
 import * as readout from './readout.js';
 import * as replay from './replay.js';
 import * as run from './run.js';
+import * as trace from './trace.js';
 import * as view from './view.js';
 
 const byId = (id) => document.getElementById(id);
@@ -25,7 +27,7 @@ async function load() {
   const legends = bridge.lineLegends();
   byId('IdealLineLegend').textContent = legends.ideal;
   byId('RoundedLineLegend').textContent = legends.rounded;
-  for (const module of [dialogs, run, view, overlay, replay, files, keys, predict]) module.wire();
+  for (const module of [dialogs, run, view, overlay, replay, files, keys, link, trace, predict]) module.wire();
   view.onViewChange(overlay.draw);
   byId('View').addEventListener('click', (event) => {
     byId('View').focus();
@@ -33,12 +35,34 @@ async function load() {
   });
   view.layout();
   view.paint();
-  // The page opens with the picture of the initial texts, as if Start had been pressed.
-  run.start();
-  await run.runsDriven();
-  // An exercise set the address carries opens on the picture it is asked of.
-  predict.openFromAddress();
+  // The page opens with the picture of the initial texts, as if Start had been pressed, or with
+  // the view its link holds.
+  // An exercise set the link carries opens on the picture it is asked of.
+  link.onLinkOpened((opened) => {
+    if (opened.exercise) predict.openExercise(opened.exercise);
+  });
+  await link.open();
   performance.mark('kestrune-initial-picture');
+  keepForOffline();
+}
+
+// Once served, the page keeps its files for use without a network (sw.js); a page opened as a
+// file, or where the browser keeps no service workers, goes on without. A new version, once its
+// files are all kept, is told to take over: this page has all of its own, and the next load is
+// the new version's.
+function keepForOffline() {
+  if (!['http:', 'https:'].includes(location.protocol) || !navigator.serviceWorker) return;
+  const takeOverOnce = (worker) => {
+    if (!worker) return;
+    const installed = () => worker.state === 'installed' && worker.postMessage('take over');
+    if (worker.state === 'installed') installed();
+    else worker.addEventListener('statechange', installed);
+  };
+  navigator.serviceWorker.register('sw.js').then((registration) => {
+    takeOverOnce(registration.installing);
+    takeOverOnce(registration.waiting);
+    registration.addEventListener('updatefound', () => takeOverOnce(registration.installing));
+  }).catch(() => {});
 }
 
 // For tests, and harmless: when the page is ready, the raster and the texts it shows, and the

@@ -6,6 +6,7 @@
 // answer key on a page of its own. The tally of right answers stays in this browser.
 
 import * as bridge from './bridge.js';
+import * as panel from './panel.js';
 import * as replay from './replay.js';
 import { pixelAt } from './view.js';
 
@@ -265,16 +266,9 @@ function makeSet(event) {
   byId('ExerciseText').select();
 }
 
-// ---- The set's link, until link.js carries it with the view ------------------------------------
-// link.js writes and reads `exercise=TEXT` among the view's keys; until it does, the set's link
-// holds the set alone and the page reads it here once the first picture is drawn.
+// ---- The set's link: the view's entries and the set, as link.js writes a link ---------------
 
-const exerciseLink = (text) => `${location.pathname}#exercise=${encodeURIComponent(text)}`;
-
-export function openFromAddress() {
-  const text = new URLSearchParams(location.hash.slice(1)).get('exercise');
-  if (text !== null) openExercise(text);
-}
+const exerciseLink = (text) => `${location.pathname}#${bridge.linkText(panel.texts(), { exercise: text })}`;
 
 // ---- The worksheet ------------------------------------------------------------------------------
 

@@ -90,6 +90,23 @@ export function layout() {
   overlay.height = Math.round(scroll.clientHeight * ratio());
 }
 
+// The raster pixel at the middle of the scrolled area.
+export function centre() {
+  const unit = cssPerPixel();
+  const at = (scrolled, room) => Math.min(Math.max(Math.floor((scrolled + room / 2) / unit) - 1, 0), Side - 1);
+  return { x: at(scroll.scrollLeft, scroll.clientWidth), y: at(scroll.scrollTop, scroll.clientHeight) };
+}
+
+// Shows zoom `z` with raster pixel `middle` (if given) at the middle of the scrolled area.
+export function showAt(z, middle) {
+  setZoom(z);
+  if (!middle) return;
+  const unit = cssPerPixel();
+  scroll.scrollLeft = (middle.x + 1.5) * unit - scroll.clientWidth / 2;
+  scroll.scrollTop = (middle.y + 1.5) * unit - scroll.clientHeight / 2;
+  changed();
+}
+
 // The raster pixel under a point of the page.
 export function pixelAt(clientX, clientY) {
   const rect = view.getBoundingClientRect();

@@ -11,9 +11,10 @@
 //   the overlay's lines and grid at a given zoom, the initial texts (InitialTexts below).
 // - The native program's words and pictures, through kestrune-web-expect (the desktop's readout,
 //   step text, upper y limit, turn and fault for the same entries) and kestrune-render (the
-//   picture, and the settings read back from a saved PNG): boxes, files, instrument, keyboard,
-//   language, overlay, pixels and run. These find where the page and the desktop differ; the
-//   native words themselves are held to hand-worked values by the native tests.
+//   picture, the settings read back from a saved PNG, and the trace): boxes, files, instrument,
+//   keyboard, language, lessons, overlay, pixels and run. These find where the page and the
+//   desktop differ; the native words themselves are held to hand-worked values by the native
+//   tests.
 // Waits are for what is waited for (a state of the page, a count of curves drawn, the browser's
 // download event), never for a time.
 
@@ -51,6 +52,7 @@ const ContentTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
   '.ico': 'image/x-icon',
@@ -132,7 +134,8 @@ export function usePage(options = {}) {
 
 // A fresh tab with the page loaded, the wasm ready and the initial picture drawn. Errors the page
 // throws are collected in `errors`, for the tests to check.
-export async function openPage(context, { locale, deviceScaleFactor = 1 } = {}) {
+// `fragment` is the address's fragment to open the page at (a link to a view), without the '#'.
+export async function openPage(context, { locale, deviceScaleFactor = 1, fragment = '' } = {}) {
   const page = await context.browser.newPage();
   // Room for the panel and the whole view side by side or one above the other.
   await page.setViewport({ width: 1400, height: 1200, deviceScaleFactor });
@@ -145,7 +148,7 @@ export async function openPage(context, { locale, deviceScaleFactor = 1 } = {}) 
     const session = await page.createCDPSession();
     await session.send('Emulation.setLocaleOverride', { locale });
   }
-  await page.goto(context.url, { waitUntil: 'load' });
+  await page.goto(fragment ? `${context.url}#${fragment}` : context.url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.kestrune?.ready !== undefined, { timeout: 20000 });
   await page.evaluate(() => window.kestrune.ready);
   return page;
@@ -216,7 +219,11 @@ export async function clickPixel(page, column, row) {
 
 // Presses Save PNG and returns the path of the PNG the browser downloaded into `folder`, once the
 // browser says the download is complete; it is named as the page named it.
-export async function savedPng(page, folder) {
+export const savedPng = (page, folder) => downloaded(page, folder, '#SavePng');
+
+// Clicks the button `selector` and returns the path of the file the browser downloaded into
+// `folder`, named as the page named it, once the browser says the download is complete.
+export async function downloaded(page, folder, selector) {
   await mkdir(folder, { recursive: true });
   const session = await page.createCDPSession();
   try {
@@ -231,7 +238,7 @@ export async function savedPng(page, folder) {
       };
       session.on('Browser.downloadProgress', progress);
     });
-    await page.click('#SavePng');
+    await page.click(selector);
     const { guid, suggestedFilename } = await begun;
     const end = await ended;
     if (end.state !== 'completed' || end.guid !== guid) throw new Error(`the download ended ${end.state}`);

@@ -206,8 +206,10 @@ describe('exercise sets', () => {
     await page.waitForSelector('#ExerciseMade', { visible: true });
     const text = await page.$eval('#ExerciseText', (box) => box.value);
     assert.equal(text, 'kinds=d&from=event:1&count=3');
-    assert.equal(await page.$eval('#ExerciseLink', (link) => link.getAttribute('href')),
-      `/#exercise=${encodeURIComponent(text)}`);
+    // The set's link holds the view's entries and the set, escaped as a link's values are.
+    const href = await page.$eval('#ExerciseLink', (link) => link.getAttribute('href'));
+    assert.ok(href.startsWith('/#alfa=30&beta=20&'), href);
+    assert.ok(href.endsWith('&exercise=kinds%3Dd%26from%3Devent:1%26count%3D3'), href);
 
     // The worksheet: three questions, each with its grid, and the key worked by hand.
     await page.evaluate(() => (window.print = () => {}));
