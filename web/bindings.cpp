@@ -22,12 +22,12 @@
 
 #include "engine/DrawState.h"
 #include "engine/RasterImage.h"
+#include "picture/PictureSettings.h"
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
-#include "picture/PictureSettings.h"
 #include "session/Session.h"
 #include "session/ViewRules.h"
 #include "text/Sentence.h"
@@ -262,19 +262,6 @@ class TPageSession {
                                       replay_ ? std::optional(ReplayWrites()) : std::nullopt));
   }
 
-  // The writes of pixel (x, y) in the whole run: [{event, lines}].
-  val Writes(int x, int y) const {
-    val writes = val::array();
-    if (!InView(x, y)) return writes;
-    for (const TPixelWriteLines& write : session_.Writes({x, y})) {
-      val row = val::object();
-      row.set("event", static_cast<double>(write.Event));
-      row.set("lines", Strings(write.Lines));
-      writes.call<void>("push", row);
-    }
-    return writes;
-  }
-
   void SetAllDigits(bool all) { session_.SetAllDigits(all); }
 
   // The replay of the picture's trace, from its end; false while a run draws, before any has, or
@@ -332,37 +319,13 @@ class TPageSession {
     replayDirty_ = true;
   }
 
-  // {position, steps, lines, mark}: the mark of the current step's segment for the overlay, with
-  // its ends as pixels, its ideal ends (unrounded positions at the centres' scale) and the pixels
-  // it has written so far.
+  // {position, steps, lines}: where the replay stands and the current step's words.
   val ReplayState() const {
     val result = val::object();
     if (!replay_) return result;
     result.set("position", static_cast<double>(replay_->Position()));
     result.set("steps", static_cast<double>(replay_->Steps()));
     result.set("lines", Strings(ReplayStepLines(*replay_, session_.NumberStyle())));
-    if (const std::optional<TSegmentMark> current = replay_->CurrentMark()) {
-      val mark = val::object();
-      mark.set("px", current->P.x);
-      mark.set("py", current->P.y);
-      mark.set("qx", current->Q.x);
-      mark.set("qy", current->Q.y);
-      // A walked segment's pixels follow the line between its end pixels' centres.
-      mark.set("walked", current->Walked);
-      if (current->IdealP && current->IdealQ) {
-        mark.set("idealPx", current->IdealP->X);
-        mark.set("idealPy", current->IdealP->Y);
-        mark.set("idealQx", current->IdealQ->X);
-        mark.set("idealQy", current->IdealQ->Y);
-      }
-      val written = val::array();
-      for (const TScreenPoint pixel : current->Written) {
-        written.call<void>("push", pixel.x);
-        written.call<void>("push", pixel.y);
-      }
-      mark.set("written", written);
-      result.set("mark", mark);
-    }
     return result;
   }
 
@@ -568,7 +531,6 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
       .function("rgbaAddress", &TPageSession::RgbaAddress)
       .function("rgb", &TPageSession::Rgb)
       .function("readout", &TPageSession::Readout)
-      .function("writes", &TPageSession::Writes)
       .function("setAllDigits", &TPageSession::SetAllDigits)
       .function("openReplay", &TPageSession::OpenReplay)
       .function("closeReplay", &TPageSession::CloseReplay)

@@ -28,7 +28,7 @@ export const isOpen = () => bridge.replayOpen();
 
 export function open() {
   if (!bridge.openReplay()) {
-    status('The replay opens once a run has ended.');
+    status(bridge.replayWhy());
     return;
   }
   byId('Replay').hidden = false;
@@ -56,7 +56,6 @@ function showStep() {
   slider.setAttribute('aria-valuetext', `step ${state.position} of ${state.steps}`);
   readout.lines(byId('StepText'), state.lines);
   announce(state.lines[0]);
-  overlay.setMark(state.mark);
   paint();
   readout.show();
 }
