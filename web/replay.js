@@ -208,6 +208,15 @@ export function wire() {
     bridge.replaySeek(Number(event.target.value));
     showStep();
   });
+  // A page of the slider is a twentieth of the run, as on the desktop.
+  byId('ReplayPosition').addEventListener('keydown', (event) => {
+    if (event.key !== 'PageUp' && event.key !== 'PageDown') return;
+    event.preventDefault();
+    const { position: at, steps } = bridge.replayState();
+    const page = Math.max(1, Math.floor(steps / 20));
+    bridge.replaySeek(Math.max(0, event.key === 'PageUp' ? at + page : at - page));
+    showStep();
+  });
   byId('AllDigits').addEventListener('change', (event) => {
     bridge.setAllDigits(event.target.checked);
     if (bridge.replayOpen()) showStep();

@@ -172,13 +172,19 @@ describe('the replay', () => {
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowLeft');
     assert.equal(await position(page), 16);
+    // A page is a twentieth of the run, as on the desktop.
     await page.keyboard.press('PageUp');
     const further = await position(page);
-    assert.ok(further > 17, `Page Up went to ${further}`);
+    assert.equal(further, 16 + Math.floor(steps / 20));
     assert.equal((await linesOf(page, '#StepText'))[0], `event ${further} of ${steps}`);
     await page.keyboard.press('PageDown');
     assert.equal(await position(page), 16);
     assert.equal(await page.$eval('#ReplayEvent', (box) => Number(box.value)), 16);
+    await page.keyboard.press('PageDown');
+    assert.equal(await position(page), 0);
+    await page.keyboard.press('End');
+    await page.keyboard.press('PageUp');
+    assert.equal(await position(page), steps);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
