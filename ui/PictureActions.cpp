@@ -22,7 +22,6 @@
 #include "picture/PictureSettings.h"
 #include "picture/RasterView.h"
 #include "plot/PanelWords.h"
-#include "command/RenderOptions.h"
 #include "ui/ErrorReport.h"
 #include "ui/Image.h"
 #include "ui/RunExplanation.h"
@@ -189,18 +188,17 @@ void TPictureActions::CopyPicture() {
 }
 
 void TPictureActions::CopySettingsAsCommand() {
-  const std::optional<TRunEntries>& entries = run_.Entries();
-  if (!entries) {
-    const QString why = QString::fromUtf8(NoSettingsToCopyLine());
+  const TTextOrWhy command =
+      run_.Session().Command(image_.Raster().width(), image_.Raster().height(), "kestrune.png");
+  if (!command.Why.empty()) {
+    const QString why = QString::fromStdString(command.Why);
     if (saveErrorReport_)
       saveErrorReport_(why);
     else
       ShowErrorReportOver(window_, why);
     return;
   }
-  const TPictureSettings settings{*entries, image_.Raster().width(), image_.Raster().height()};
-  QGuiApplication::clipboard()->setText(
-      QString::fromStdString(RenderCommand(settings, "kestrune.png")));
+  QGuiApplication::clipboard()->setText(QString::fromStdString(command.Text));
 }
 
 void TPictureActions::ShowMenu(QPoint at) {

@@ -158,6 +158,7 @@ void TReplayWindow::Load() {
     ui_->StepSlider->setRange(0, replay_ ? static_cast<int>(replay_->Steps()) : 0);
     ui_->StepSlider->setPageStep(replay_ ? std::max<int>(1, int(replay_->Steps() / 20)) : 1);
   }
+  if (zoomArea_) zoomArea_->FollowFromHere();
   ShowStep();
 }
 
@@ -217,7 +218,11 @@ void TReplayWindow::ShowStep() {
     const QSignalBlocker blocker(ui_->StepSlider);
     ui_->StepSlider->setValue(static_cast<int>(replay_->Position()));
   }
-  if (overlay_) overlay_->SetMark(replay_->CurrentMark());
+  const std::optional<TSegmentMark> mark = replay_->CurrentMark();
+  if (overlay_) overlay_->SetMark(mark);
+  // Zoomed in, the view follows the pixel the step wrote.
+  if (zoomArea_ && mark && !mark->Written.empty())
+    zoomArea_->FollowPixel(QPoint(mark->Written.back().x, mark->Written.back().y));
   hover_.Mark(replay_.get(), overlay_);
   const QString text = ReplayStepText(*replay_, explanation_.NumberStyle());
   ui_->StepText->setPlainText(text);

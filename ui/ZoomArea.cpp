@@ -31,6 +31,41 @@ TZoomArea::TZoomArea(QScrollArea& scrollBox, QWidget& panel, TImage& image)
   scrollBox_.viewport()->installEventFilter(this);
   scrollBox_.horizontalScrollBar()->installEventFilter(this);
   scrollBox_.verticalScrollBar()->installEventFilter(this);
+  for (QScrollBar* bar : {scrollBox_.horizontalScrollBar(), scrollBox_.verticalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+      if (placing_ == 0) pannedByHand_ = true;
+    });
+}
+
+namespace {
+
+// Counts a move of the scroll bars as the program's own while it lives.
+class TPlacing {
+ public:
+  explicit TPlacing(int& placing) : placing_(placing) { ++placing_; }
+  ~TPlacing() { --placing_; }
+  TPlacing(const TPlacing&) = delete;
+  TPlacing& operator=(const TPlacing&) = delete;
+
+ private:
+  int& placing_;
+};
+
+}  // namespace
+
+void TZoomArea::FollowPixel(QPoint pixel) {
+  QWidget* viewport = scrollBox_.viewport();
+  const QRect block = AreaOf(QRect(pixel, QSize(1, 1)));
+  const QRect shown(image_.mapTo(viewport, block.topLeft()), block.size());
+  if (viewport->rect().contains(shown)) {
+    pannedByHand_ = false;
+    return;
+  }
+  if (pannedByHand_) return;
+  const TPlacing placing(placing_);
+  const QPoint off = shown.center() - viewport->rect().center();
+  scrollBox_.horizontalScrollBar()->setValue(scrollBox_.horizontalScrollBar()->value() + off.x());
+  scrollBox_.verticalScrollBar()->setValue(scrollBox_.verticalScrollBar()->value() + off.y());
 }
 
 int TZoomArea::ZoomedBy(int steps) const {
@@ -159,6 +194,7 @@ void TZoomArea::SetImageSize(QSize size) {
 }
 
 void TZoomArea::PlaceZoomed() {
+  const TPlacing placing(placing_);
   if (panelSize_) panel_.resize(SizeFor(*panelSize_));
   if (imageSize_) image_.resize(SizeFor(*imageSize_));
 }
@@ -170,6 +206,7 @@ void TZoomArea::PlaceZoomed() {
 void TZoomArea::ZoomTo(int zoom, QPointF anchor) {
   zoom = std::clamp(zoom, 1, LargestZoom);
   if (zoom == Zoom() || !panelSize_ || !imageSize_) return;
+  const TPlacing placing(placing_);
   QWidget* viewport = scrollBox_.viewport();
   const auto imagePoint = [&] { return anchor + QPointF(image_.mapFrom(viewport, QPoint(0, 0))); };
   const QPoint pixel = PixelAt(imagePoint());

@@ -91,6 +91,12 @@ class TZoomArea final : public QObject {
   std::optional<QSize> PanelSize() const { return panelSize_; }
   std::optional<QSize> ImageSize() const { return imageSize_; }
 
+  // The replay's step at raster pixel `pixel`: where its block is out of sight, it is scrolled to
+  // the middle of the client area, unless the scroll bars were moved by hand (not by a zoom or by
+  // this) since the step was last in sight. FollowFromHere forgets such a move.
+  void FollowPixel(QPoint pixel);
+  void FollowFromHere() { pannedByHand_ = false; }
+
   // Where the mouse is over the picture, in the image's own coordinates; empty while it is not.
   std::optional<QPointF> Mouse() const;
   // Where a menu opened from the keyboard goes, on the screen: at the mouse when it is over the
@@ -145,6 +151,10 @@ class TZoomArea final : public QObject {
   QPoint dragOffset_;
   // Wheel turns below one notch, kept until they add up to one.
   int wheelAngle_ = 0;
+  // Above 0 while the zoom or the replay's step moves the scroll bars: what moves them otherwise
+  // is the learner's hand.
+  int placing_ = 0;
+  bool pannedByHand_ = false;
 };
 
 }  // namespace kestrune

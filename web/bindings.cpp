@@ -10,7 +10,6 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,8 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/DrawState.h"
-#include "engine/RasterImage.h"
 #include "picture/PictureSettings.h"
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
@@ -32,6 +29,7 @@
 #include "plot/RunTraceCsv.h"
 #include "plot/RunWords.h"
 #include "session/Session.h"
+#include "session/SessionView.h"
 #include "session/ViewLink.h"
 #include "session/ViewRules.h"
 #include "text/Sentence.h"
@@ -43,72 +41,6 @@ using emscripten::val;
 
 constexpr int ViewSide = 500;
 constexpr TViewSizes View{ViewSide, ViewSide, ViewSide, ViewSide};
-
-// The view's raster in memory, three bytes a pixel (blue, green, red) as the engine writes it, and
-// the box of the pixels written since the page last took them.
-class TWebImage final : public TRasterImage {
- public:
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  std::uint8_t* ScanLine(int y) override {
-    return bytes_.data() + static_cast<std::size_t>(y) * width_ * 3;
-  }
-  const std::uint8_t* ScanLine(int y) const {
-    return bytes_.data() + static_cast<std::size_t>(y) * width_ * 3;
-  }
-  void Written(TScreenPoint first, TScreenPoint last) override {
-    Touch(std::min(first.x, last.x), std::min(first.y, last.y), std::max(first.x, last.x),
-          std::max(first.y, last.y));
-  }
-  void SetPanelSize(int, int) override {}
-  void ReleaseImageAlignment() override {}
-  void NewRaster() override {
-    width_ = height_ = 0;
-    bytes_.clear();
-  }
-  void SetRasterSize(int width, int height) override {
-    NewRaster();
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
-    bytes_.assign(static_cast<std::size_t>(width_) * height_ * 3, 0);
-    TouchAll();
-  }
-  void SetImageControlSize(int, int) override {}
-  void ShowImage() override {}
-
-  void TouchAll() { Touch(0, 0, width_ - 1, height_ - 1); }
-  // The box written since the last call: x, y, width, height (all 0 for none).
-  std::array<int, 4> TakeWritten() {
-    if (dirtyLeft_ > dirtyRight_) return {0, 0, 0, 0};
-    const std::array<int, 4> box{dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_ + 1,
-                                 dirtyBottom_ - dirtyTop_ + 1};
-    dirtyLeft_ = dirtyTop_ = INT32_MAX;
-    dirtyRight_ = dirtyBottom_ = -1;
-    return box;
-  }
-
- private:
-  void Touch(int left, int top, int right, int bottom) {
-    dirtyLeft_ = std::min(dirtyLeft_, left);
-    dirtyTop_ = std::min(dirtyTop_, top);
-    dirtyRight_ = std::max(dirtyRight_, right);
-    dirtyBottom_ = std::max(dirtyBottom_, bottom);
-  }
-
-  int width_ = 0, height_ = 0;
-  std::vector<std::uint8_t> bytes_;
-  int dirtyLeft_ = INT32_MAX, dirtyTop_ = INT32_MAX, dirtyRight_ = -1, dirtyBottom_ = -1;
-};
-
-// The page runs its events between the steps, so ProcessEvents has nothing to do. A family that
-// never ends goes on drawing, as on the desktop, until Exit.
-class TWebHost final : public TPlotHost {
- public:
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::KeepDrawing; }
-};
 
 val Strings(const std::vector<std::string>& lines) {
   val array = val::array();
@@ -142,38 +74,25 @@ val WordLines(const std::vector<TWordLine>& lines) {
   return rows;
 }
 
-bool InView(int x, int y) { return x >= 0 && y >= 0 && x < ViewSide && y < ViewSide; }
-
 // The names the page knows the overlay's shapes by.
-std::string_view MarkRoleName(TMarkRole role) {
-  switch (role) {
-    case TMarkRole::SegmentBox:
-      return "segmentBox";
-    case TMarkRole::IdealLine:
-      return "idealLine";
-    case TMarkRole::RoundedLine:
-      return "roundedLine";
-    case TMarkRole::PixelCentres:
-      return "pixelCentres";
-    case TMarkRole::CurrentPixel:
-      return "currentPixel";
-    case TMarkRole::HoveredIdealLine:
-      return "hoveredIdealLine";
-    case TMarkRole::HoveredPixelCentres:
-      return "hoveredPixelCentres";
-  }
+std::string MarkRoleName(TMarkRole role) {
+  static constexpr std::pair<TMarkRole, const char*> Names[] = {
+      {TMarkRole::SegmentBox, "segmentBox"},
+      {TMarkRole::IdealLine, "idealLine"},
+      {TMarkRole::RoundedLine, "roundedLine"},
+      {TMarkRole::PixelCentres, "pixelCentres"},
+      {TMarkRole::CurrentPixel, "currentPixel"},
+      {TMarkRole::HoveredIdealLine, "hoveredIdealLine"},
+      {TMarkRole::HoveredPixelCentres, "hoveredPixelCentres"},
+  };
+  for (const auto& [named, name] : Names)
+    if (named == role) return name;
   return "";
 }
 
 // The session of the page's one view, with the raster the page shows and the replay it opens.
 class TPageSession {
  public:
-  TPageSession() {
-    state_.SetImageSize(ViewSide, ViewSide);
-    state_.ClearImage(255, 255, 255);
-    rgba_.assign(static_cast<std::size_t>(ViewSide) * ViewSide * 4, 255);
-  }
-
   // A box's text -> what the box shows of its reading: {mark: "clear" | "set" | "keep", warning}.
   static val Reading(const std::string& text) {
     const TBoxReading reading = ReadBox(text);
@@ -187,7 +106,7 @@ class TPageSession {
 
   // Leaving x from, x to or y from: {y2} or {fault}.
   val SetY2(const std::string& x1, const std::string& x2, const std::string& y1) {
-    const TLeftBox left = session_.LeaveBox(x1, x2, y1, ViewSide, ViewSide);
+    const TLeftBox left = view_.Session().LeaveBox(x1, x2, y1, ViewSide, ViewSide);
     val result = val::object();
     if (left.Fault.empty())
       result.set("y2", left.Y2Text);
@@ -201,13 +120,12 @@ class TPageSession {
     if (texts["length"].as<unsigned>() != RunEntryTable.size()) return false;
     TBoxTexts boxes;
     for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = texts[i].as<std::string>();
-    if (session_.RunsInProgress() == 0) CloseReplay();
-    return session_.Start(boxes);
+    return view_.Start(boxes);
   }
 
   // One curve of the run on top: {state: "drawing" | "ended" | "faulted", fault, runs}.
   val Step() {
-    const TStepAnswer step = session_.Step();
+    const TStepAnswer step = view_.Session().Step();
     val result = val::object();
     result.set("state", std::string(step.State == TRunState::Drawing ? "drawing"
                                     : step.State == TRunState::Ended ? "ended"
@@ -217,105 +135,42 @@ class TPageSession {
     return result;
   }
 
-  void Stop() { session_.Stop(); }
-  int RunsInProgress() const { return session_.RunsInProgress(); }
+  void Stop() { view_.Session().Stop(); }
+  int RunsInProgress() const { return view_.Session().RunsInProgress(); }
 
   // The RGBA bytes of the shown raster (the replay's while it is open) that changed since the
   // last call: {x, y, width, height}, the bytes at RgbaAddress() for the whole raster.
   val TakeChanged() {
-    const std::array<int, 4> box = replay_ ? TakeReplayChanged() : image_.TakeWritten();
-    for (int y = box[1]; y < box[1] + box[3]; ++y) {
-      const std::uint8_t* from = ShownRow(y) + box[0] * 3;
-      std::uint8_t* to = rgba_.data() + (static_cast<std::size_t>(y) * ViewSide + box[0]) * 4;
-      for (int x = 0; x < box[2]; ++x, from += 3, to += 4) {
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
-      }
-    }
+    const TPixelBox box = view_.TakeChanged();
     val result = val::object();
-    result.set("x", box[0]);
-    result.set("y", box[1]);
-    result.set("width", box[2]);
-    result.set("height", box[3]);
+    result.set("x", box.X);
+    result.set("y", box.Y);
+    result.set("width", box.Width);
+    result.set("height", box.Height);
     return result;
   }
 
-  std::uintptr_t RgbaAddress() const { return reinterpret_cast<std::uintptr_t>(rgba_.data()); }
+  std::uintptr_t RgbaAddress() const {
+    return reinterpret_cast<std::uintptr_t>(view_.Rgba().data());
+  }
 
   // The whole raster as red, green, blue bytes, top row first.
-  val Rgb() const {
-    std::string rgb(static_cast<std::size_t>(ViewSide) * ViewSide * 3, '\0');
-    for (int y = 0; y < ViewSide; ++y) {
-      const std::uint8_t* from = image_.ScanLine(y);
-      char* to = rgb.data() + static_cast<std::size_t>(y) * ViewSide * 3;
-      for (int x = 0; x < ViewSide; ++x, from += 3, to += 3) {
-        to[0] = static_cast<char>(from[2]);
-        to[1] = static_cast<char>(from[1]);
-        to[2] = static_cast<char>(from[0]);
-      }
-    }
-    return Bytes(rgb);
-  }
+  val Rgb() const { return Bytes(view_.Rgb()); }
 
   // The readout of pixel (x, y) as the view shows it now: [{text, event}].
-  val Readout(int x, int y) const {
-    if (!InView(x, y)) return val::array();
-    const std::uint8_t* bytes = ShownRow(y) + 3 * x;
-    return WordLines(session_.Readout({x, y}, bytes[2], bytes[1], bytes[0],
-                                      replay_ ? std::optional(ReplayWrites()) : std::nullopt));
-  }
+  val Readout(int x, int y) const { return WordLines(view_.Readout({x, y})); }
 
-  // The writes of pixel (x, y) in the whole run: [{event, lines}].
-  val Writes(int x, int y) const {
-    val writes = val::array();
-    if (!InView(x, y)) return writes;
-    for (const TPixelWriteLines& write : session_.Writes({x, y})) {
-      val row = val::object();
-      row.set("event", static_cast<double>(write.Event));
-      row.set("lines", Strings(write.Lines));
-      writes.call<void>("push", row);
-    }
-    return writes;
-  }
+  void SetAllDigits(bool all) { view_.Session().SetAllDigits(all); }
 
-  void SetAllDigits(bool all) { session_.SetAllDigits(all); }
-
-  // The replay of the picture's trace, from its end; false while a run draws, before any has, or
-  // where memory runs out (ReplayWhy says which).
-  bool OpenReplay() {
-    if (session_.Trace() == nullptr) return false;
-    try {
-      replay_ = std::make_unique<TRunReplay>(*session_.Trace(), ViewSide, ViewSide);
-    } catch (const std::bad_alloc&) {
-      replayFailed_ = true;
-      return false;
-    }
-    replayFailed_ = false;
-    replayDirty_ = true;
-    return true;
-  }
-
-  void CloseReplay() {
-    if (!replay_) return;
-    replay_.reset();
-    image_.TouchAll();
-  }
-
-  bool ReplayOpen() const { return replay_ != nullptr; }
-
-  // Why the replay shows no steps, in the desktop's words: "" where it opens.
-  std::string ReplayWhy() const {
-    if (session_.RunsInProgress() > 0) return NoReplayLine(TNoReplay::RunDrawing);
-    if (session_.Trace() == nullptr) return NoReplayLine(TNoReplay::NoFinishedRun);
-    if (replayFailed_ && !replay_) return NoReplayLine(TNoReplay::OutOfMemory);
-    return {};
-  }
+  // The replay of the picture's trace, from its end; false where replayWhy says why not.
+  bool OpenReplay() { return view_.OpenReplay(); }
+  void CloseReplay() { view_.CloseReplay(); }
+  bool ReplayOpen() const { return view_.Replay() != nullptr; }
+  std::string ReplayWhy() const { return view_.ReplayWhy(); }
 
   // "forward", "back", "segmentForward", "segmentBack", "curveForward", "curveBack", "home" or
   // "end": the replay's moves (TReplayMove); anything else stays where it is.
   void ReplayMove(const std::string& where) {
-    if (!replay_) return;
     static constexpr std::pair<const char*, TReplayMove> Moves[] = {
         {"back", TReplayMove::PixelBack},
         {"forward", TReplayMove::PixelForward},
@@ -327,46 +182,23 @@ class TPageSession {
         {"end", TReplayMove::End},
     };
     for (const auto& [name, move] : Moves)
-      if (where == name) ReplaySeek(static_cast<double>(replay_->PositionAfter(move)));
+      if (where == name) view_.ReplayMove(move);
   }
 
   void ReplaySeek(double position) {
-    if (!replay_ || !(position >= 0)) return;
-    replay_->Seek(static_cast<std::size_t>(std::min<double>(position, replay_->Steps())));
-    replayDirty_ = true;
+    const TRunReplay* replay = view_.Replay();
+    if (replay == nullptr || !(position >= 0)) return;
+    view_.ReplaySeek(static_cast<std::size_t>(std::min<double>(position, replay->Steps())));
   }
 
-  // {position, steps, lines, mark}: the mark of the current step's segment for the overlay, with
-  // its ends as pixels, its ideal ends (unrounded positions at the centres' scale) and the pixels
-  // it has written so far.
+  // {position, steps, lines}: where the replay stands and the current step's words.
   val ReplayState() const {
     val result = val::object();
-    if (!replay_) return result;
-    result.set("position", static_cast<double>(replay_->Position()));
-    result.set("steps", static_cast<double>(replay_->Steps()));
-    result.set("lines", Strings(ReplayStepLines(*replay_, session_.NumberStyle())));
-    if (const std::optional<TSegmentMark> current = replay_->CurrentMark()) {
-      val mark = val::object();
-      mark.set("px", current->P.x);
-      mark.set("py", current->P.y);
-      mark.set("qx", current->Q.x);
-      mark.set("qy", current->Q.y);
-      // A walked segment's pixels follow the line between its end pixels' centres.
-      mark.set("walked", current->Walked);
-      if (current->IdealP && current->IdealQ) {
-        mark.set("idealPx", current->IdealP->X);
-        mark.set("idealPy", current->IdealP->Y);
-        mark.set("idealQx", current->IdealQ->X);
-        mark.set("idealQy", current->IdealQ->Y);
-      }
-      val written = val::array();
-      for (const TScreenPoint pixel : current->Written) {
-        written.call<void>("push", pixel.x);
-        written.call<void>("push", pixel.y);
-      }
-      mark.set("written", written);
-      result.set("mark", mark);
-    }
+    const TRunReplay* replay = view_.Replay();
+    if (replay == nullptr) return result;
+    result.set("position", static_cast<double>(replay->Position()));
+    result.set("steps", static_cast<double>(replay->Steps()));
+    result.set("lines", Strings(ReplayStepLines(*replay, view_.Session().NumberStyle())));
     return result;
   }
 
@@ -376,13 +208,9 @@ class TPageSession {
   // with the grid, at GridZoom and more. Empty while no step is shown.
   val ReplayMarks(int x, int y) const {
     val shapes = val::array();
-    if (!replay_) return shapes;
-    const std::optional<TSegmentMark> current = replay_->CurrentMark();
-    if (!current) return shapes;
-    const std::optional<TSegmentMark> hovered = replay_->MarkOfPixel({x, y});
-    for (const TMarkShape& shape : MarkShapes(*current, hovered ? &*hovered : nullptr)) {
+    for (const TMarkShape& shape : view_.ReplayMarks({x, y})) {
       val row = val::object();
-      row.set("role", std::string(MarkRoleName(shape.Role)));
+      row.set("role", MarkRoleName(shape.Role));
       val points = val::array();
       for (const TRasterPoint point : shape.Points) {
         points.call<void>("push", point.X);
@@ -397,38 +225,17 @@ class TPageSession {
 
   // The writes list of pixel (x, y): every write to it in the whole run, in order,
   // [{event, text}], event being the replay position a jump to the write goes to, as the
-  // desktop's list has them. None while a run draws or before any has ended. Without the replay
-  // open, one is made for the answer and let go.
-  val WriteList(int x, int y) const {
-    val writes = val::array();
-    if (session_.Trace() == nullptr) return writes;
-    std::unique_ptr<TRunReplay> made;
-    const TRunReplay* replay = replay_.get();
-    try {
-      if (replay == nullptr) {
-        made = std::make_unique<TRunReplay>(*session_.Trace(), ViewSide, ViewSide);
-        replay = made.get();
-      }
-    } catch (const std::bad_alloc&) {
-      return writes;
-    }
-    for (const TWordLine& line : WriteListLines(*replay, {x, y}, session_.NumberStyle())) {
-      val row = val::object();
-      row.set("event", static_cast<double>(line.Event));
-      row.set("text", line.Text);
-      writes.call<void>("push", row);
-    }
-    return writes;
-  }
+  // desktop's list has them.
+  val WriteList(int x, int y) const { return WordLines(view_.WriteList({x, y})); }
 
   // The command that draws the picture again, or why there is none: {text} or {why}.
   val Command() const {
-    return TextOrWhy(session_.Command(ViewSide, ViewSide, "kestrune.png"), "text");
+    return TextOrWhy(view_.Session().Command(ViewSide, ViewSide, "kestrune.png"), "text");
   }
 
   // The PNG chunk that carries the settings: {chunk} or {why}.
   val SettingsChunk() const {
-    const TTextOrWhy chunk = session_.SettingsChunk(ViewSide, ViewSide);
+    const TTextOrWhy chunk = view_.Session().SettingsChunk(ViewSide, ViewSide);
     if (!chunk.Why.empty()) return TextOrWhy(chunk, "chunk");
     val result = val::object();
     result.set("chunk", Bytes(chunk.Text));
@@ -459,10 +266,10 @@ class TPageSession {
     return AsSentence(TSession::CannotOpen(name, why));
   }
 
-  // A turn key: {box, text} with the angle box's new text, or {why}.
   // The session below, for the functions of the link and the trace (at the end of this file).
-  const TSession& Session() const { return session_; }
+  const TSession& Session() const { return view_.Session(); }
 
+  // A turn key: {box, text} with the angle box's new text, or {why}.
   static val Turn(const std::string& which, const std::string& angleText) {
     const TTurn turn = which == "right"  ? TTurn::Right
                        : which == "left" ? TTurn::Left
@@ -479,38 +286,16 @@ class TPageSession {
   }
 
  private:
-  std::size_t ReplayWrites() const {
-    return replay_->Current() != nullptr ? replay_->Current()->WritesAfter : 0;
-  }
-
-  std::array<int, 4> TakeReplayChanged() {
-    if (!replayDirty_) return {0, 0, 0, 0};
-    replayDirty_ = false;
-    return {0, 0, ViewSide, ViewSide};
-  }
-
-  const std::uint8_t* ShownRow(int y) const {
-    if (replay_) return replay_->Raster().ScanLine(y);
-    return image_.ScanLine(y);
-  }
-
-  TWebImage image_;
-  TDrawState state_{image_};
-  TWebHost host_;
-  TSession session_{state_, host_};
-  std::unique_ptr<TRunReplay> replay_;
-  bool replayDirty_ = false;
-  // The last OpenReplay ran out of memory.
-  bool replayFailed_ = false;
-  std::vector<std::uint8_t> rgba_;
+  TSessionView view_{ViewSide, ViewSide};
 
  public:
-  // For the exercises' bindings: the trace of the picture's run once it has ended, and the open
-  // replay (nullptr where there is none).
+  // For the exercises' and the link's bindings: the trace of the picture's run once it has ended,
+  // the open replay (nullptr where there is none) and the session.
   const TRunTrace* EndedTrace() const {
-    return session_.RunsInProgress() == 0 ? session_.Trace() : nullptr;
+    return view_.Session().RunsInProgress() == 0 ? view_.Session().Trace() : nullptr;
   }
-  TRunReplay* Replay() { return replay_.get(); }
+  const TRunReplay* Replay() const { return view_.Replay(); }
+  TSession& Session() { return view_.Session(); }
 };
 
 // The panel's boxes in RunEntryTable's order, with everything the page shows of them.
@@ -583,7 +368,6 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
       .function("rgbaAddress", &TPageSession::RgbaAddress)
       .function("rgb", &TPageSession::Rgb)
       .function("readout", &TPageSession::Readout)
-      .function("writes", &TPageSession::Writes)
       .function("setAllDigits", &TPageSession::SetAllDigits)
       .function("openReplay", &TPageSession::OpenReplay)
       .function("closeReplay", &TPageSession::CloseReplay)
@@ -640,10 +424,7 @@ val PngWithSettings(const std::string& png, const std::string& chunk) {
   val result = val::object();
   try {
     const std::string carrying = PngWithSettingsChunk(png, chunk);
-    result.set("png",
-               val::global("Uint8Array")
-                   .new_(emscripten::typed_memory_view(
-                       carrying.size(), reinterpret_cast<const std::uint8_t*>(carrying.data()))));
+    result.set("png", Bytes(carrying));
   } catch (const TSettingsError& error) {
     result.set("why", std::string(error.what()));
   }
@@ -827,22 +608,18 @@ std::optional<TScreenPoint> GridCentre(const TRunTrace& trace, const TRunReplay&
 // The pictures of questions' grids, as the raster stood before each question's step: for each
 // replay position, {x, y, rgb}, the (2 radius + 1) square of pixels about (x, y) as red, green,
 // blue bytes, top row first, white off the raster; null where the question has no step to centre
-// on. The open replay is taken there and back; without one, one is made and let go.
+// on. They are read from a replay of their own.
 val QuestionGrids(TPageSession& page, const val& positions, int radius) {
   val grids = val::array();
   const TRunTrace* trace = page.EndedTrace();
   if (trace == nullptr || radius < 0 || radius > 50) return grids;
-  std::unique_ptr<TRunReplay> made;
-  TRunReplay* replay = page.Replay();
+  // A replay of its own, so that the one the page shows stays where it is.
+  std::unique_ptr<TRunReplay> replay;
   try {
-    if (replay == nullptr) {
-      made = std::make_unique<TRunReplay>(*trace, ViewSide, ViewSide);
-      replay = made.get();
-    }
+    replay = std::make_unique<TRunReplay>(*trace, ViewSide, ViewSide);
   } catch (const std::bad_alloc&) {
     return grids;
   }
-  const std::size_t was = replay->Position();
   const int side = 2 * radius + 1;
   const unsigned count = positions["length"].as<unsigned>();
   for (unsigned i = 0; i < count; ++i) {
@@ -860,7 +637,7 @@ val QuestionGrids(TPageSession& page, const val& positions, int radius) {
       const int y = centre->y - radius + dy;
       for (int dx = 0; dx < side; ++dx) {
         const int x = centre->x - radius + dx;
-        if (!InView(x, y)) continue;
+        if (x < 0 || y < 0 || x >= ViewSide || y >= ViewSide) continue;
         const std::uint8_t* from = replay->Raster().ScanLine(y) + 3 * x;
         char* to = rgb.data() + (static_cast<std::size_t>(dy) * side + dx) * 3;
         to[0] = static_cast<char>(from[2]);
@@ -874,7 +651,6 @@ val QuestionGrids(TPageSession& page, const val& positions, int radius) {
     grid.set("rgb", Bytes(rgb));
     grids.call<void>("push", grid);
   }
-  replay->Seek(was);
   return grids;
 }
 

@@ -26,12 +26,13 @@ export const lineLegends = () => wasm.lineLegends();
 export const reading = (text) => wasm.reading(text);
 export const turn = (which, text) => wasm.turn(which, text);
 
-// The desktop's zoom step, the zoom from which the overlay draws the pixel grid,
-// and the overlay's colours ({red, green, blue, alpha}).
+// The desktop's zoom step, the zoom from which the overlay draws the pixel grid (and whether it
+// does at a zoom), and the overlay's colours ({red, green, blue, alpha}).
 export const zoomedBy = (zoom, actualPixelsBlock, steps) => wasm.zoomedBy(zoom, actualPixelsBlock, steps);
 export const actualPixelsBlock = (devicePixelRatio, roomWidth, roomHeight) =>
   wasm.actualPixelsBlock(devicePixelRatio, roomWidth, roomHeight);
 export const gridZoom = () => rules.gridZoom;
+export const gridDrawnAt = (zoom) => wasm.gridDrawnAt(zoom);
 export const colour = (name) => rules.colours[name];
 
 // ---- Files ---------------------------------------------------------------------------------
@@ -58,7 +59,8 @@ export const rgb = () => session.rgb();
 // ---- The readout and the replay ----------------------------------------------------------------
 
 export const readout = (x, y) => session.readout(x, y);
-export const writes = (x, y) => session.writes(x, y);
+// Every write of pixel (x, y) in the whole run, in order: [{event, text}].
+export const writeList = (x, y) => session.writeList(x, y);
 export const setAllDigits = (on) => session.setAllDigits(on);
 export const openReplay = () => session.openReplay();
 export const closeReplay = () => session.closeReplay();
@@ -66,6 +68,10 @@ export const replayOpen = () => session !== null && session.replayOpen();
 export const replayMove = (where) => session.replayMove(where);
 export const replaySeek = (event) => session.replaySeek(event);
 export const replayState = () => session.replayState();
+// The overlay's shapes for the step, the mouse over (x, y): [{role, points, withGrid}].
+export const replayMarks = (x, y) => session.replayMarks(x, y);
+// Why the replay does not open, in the desktop's words ("" where it does).
+export const replayWhy = () => session.replayWhy();
 
 // ---- The exercises: questions before a step, checked against the record ------------------------
 

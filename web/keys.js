@@ -31,8 +31,8 @@ const turnKeys = { ArrowRight: 'right', ArrowLeft: 'left', ArrowUp: 'up', ArrowD
 function onKey(event) {
   if (dialogShown()) return;
   const target = event.target;
-  // In a text box the keys edit text: Alt+Shift+Left selects a word on a Mac.
-  const typing = target instanceof HTMLInputElement && target.type === 'text';
+  // In a text or number box the keys edit text: Alt+Shift+Left selects a word on a Mac.
+  const typing = target instanceof HTMLInputElement && (target.type === 'text' || target.type === 'number');
   if (typing) return;
   if (event.altKey && event.shiftKey && !event.ctrlKey && !event.metaKey && turnKeys[event.key]) {
     event.preventDefault();
@@ -41,7 +41,13 @@ function onKey(event) {
   }
   if (event.ctrlKey || event.metaKey || event.altKey) return;
   const move = replay.moveOfKey(event.key);
-  if (replay.isOpen() && move && (byId('Replay').contains(target) || target === view)) {
+  const inReplay = replay.isOpen() && (byId('Replay').contains(target) || target === view);
+  if (inReplay && replay.PlayKeys.includes(event.key)) {
+    event.preventDefault();
+    replay.playOrPause();
+    return;
+  }
+  if (inReplay && move) {
     if (target.type === 'range' && (event.key === 'Home' || event.key === 'End')) return;
     event.preventDefault();
     replay.move(move);

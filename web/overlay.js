@@ -9,17 +9,12 @@ const byId = (id) => document.getElementById(id);
 const view = byId('View');
 const overlay = byId('ReplayOverlay');
 
-let mark = null;     // what the replay's step marks, or null
 let cursor = null;   // the pixel the readout speaks of, {x, y}, or null
 
 // A colour of the overlay, as both views name it (session/ViewRules.h), for the canvas.
 export function css(name) {
   const { red, green, blue, alpha } = bridge.colour(name);
   return alpha === 255 ? `rgb(${red}, ${green}, ${blue})` : `rgba(${red}, ${green}, ${blue}, ${alpha / 255})`;
-}
-
-export function setMark(shown) {
-  mark = shown ?? null;
 }
 
 export function setCursor(pixel) {
@@ -37,32 +32,26 @@ export function draw() {
   const originX = (viewRect.left - overlayRect.left) * ratio;
   const originY = (viewRect.top - overlayRect.top) * ratio;
   const at = (x, y) => [originX + x * unit, originY + y * unit];
-  const box = (x1, y1, x2, y2) => {
-    const [left, top] = at(Math.min(x1, x2), Math.min(y1, y2));
-    const [right, bottom] = at(Math.max(x1, x2) + 1, Math.max(y1, y2) + 1);
+  // The rectangle one device pixel outside the raster points from (x1, y1) to (x2, y2).
+  const around = ([x1, y1, x2, y2]) => {
+    const [left, top] = at(x1, y1);
+    const [right, bottom] = at(x2, y2);
     return [left - 1, top - 1, right - left + 2, bottom - top + 2];
   };
-  if (bridge.replayOpen() && mark) {
-    const detailed = byId('GridShown').checked && currentZoom() >= bridge.gridZoom();
-    if (detailed) drawGrid(g, { at, unit, originX, originY });
-    g.setLineDash([4, 3]);
-    g.strokeStyle = css('segment');
-    g.lineWidth = 1;
-    g.strokeRect(...box(mark.px, mark.py, mark.qx, mark.qy));
-    g.setLineDash([]);
-    if (detailed) drawLines(g, { at, unit, ratio });
-    if (mark.written.length >= 2) {
-      const n = mark.written.length;
-      g.strokeStyle = css('pixel');
-      g.lineWidth = 2;
-      g.strokeRect(...box(mark.written[n - 2], mark.written[n - 1], mark.written[n - 2], mark.written[n - 1]));
+  if (bridge.replayOpen()) {
+    const marks = bridge.replayMarks(-1, -1);
+    const detailed = byId('GridShown').checked && bridge.gridDrawnAt(currentZoom());
+    if (detailed && marks.length > 0) drawGrid(g, { at, unit, originX, originY });
+    for (const shape of marks) {
+      if (shape.withGrid && !detailed) continue;
+      stroke(g, shape, { at, around, unit, ratio });
     }
   }
   if (cursor) {
     g.strokeStyle = css('hovered');
     g.lineWidth = Math.max(1, Math.round(ratio));
     g.setLineDash([3, 2]);
-    g.strokeRect(...box(cursor.x, cursor.y, cursor.x, cursor.y));
+    g.strokeRect(...around([cursor.x, cursor.y, cursor.x + 1, cursor.y + 1]));
     g.setLineDash([]);
   }
 }
@@ -87,44 +76,70 @@ function drawGrid(g, { at, unit, originX, originY }) {
   g.stroke();
 }
 
-// The centres written so far, the ideal line with its unrounded ends, and the line between the
-// rounded ends.
-function drawLines(g, { at, unit, ratio }) {
+// One shape of the step's marks, its raster points mapped to the canvas, stroked as its role is.
+function stroke(g, { role, points }, { at, around, unit, ratio }) {
   const radius = Math.max(1.5, unit / 10);
-  g.fillStyle = css('centre');
-  for (let i = 0; i + 1 < mark.written.length; i += 2) {
-    const [cx, cy] = at(mark.written[i] + 0.5, mark.written[i + 1] + 0.5);
-    g.beginPath();
-    g.arc(cx, cy, radius, 0, 2 * Math.PI);
-    g.fill();
-  }
-  if (mark.idealPx !== undefined) {
-    const p = at(mark.idealPx, mark.idealPy), q = at(mark.idealQx, mark.idealQy);
-    g.strokeStyle = css('segment');
+  const mapped = [];
+  for (let i = 0; i + 1 < points.length; i += 2) mapped.push(at(points[i], points[i + 1]));
+  const dots = (colour) => {
+    g.fillStyle = colour;
+    for (const [cx, cy] of mapped) {
+      g.beginPath();
+      g.arc(cx, cy, radius, 0, 2 * Math.PI);
+      g.fill();
+    }
+  };
+  const line = (colour, dash) => {
+    g.strokeStyle = colour;
     g.lineWidth = 2 * ratio;
+    g.lineCap = 'butt';
+    g.setLineDash(dash);
     g.beginPath();
-    g.moveTo(...p);
-    g.lineTo(...q);
+    g.moveTo(...mapped[0]);
+    g.lineTo(...mapped[1]);
     g.stroke();
+    g.setLineDash([]);
+  };
+  // The ideal line with a ring at each unrounded end.
+  const ideal = (colour) => {
+    line(colour, []);
     g.lineWidth = 1.5 * ratio;
-    for (const [x, y] of [p, q]) {
+    for (const [x, y] of mapped) {
       g.beginPath();
       g.arc(x, y, radius + 1, 0, 2 * Math.PI);
       g.stroke();
     }
-  }
-  // The line the decision value measures against, between the centres of the rounded end
-  // pixels: dashed over the ideal one, so that where the two meet both still show.
-  if (mark.walked) {
-    g.strokeStyle = css('roundedLine');
-    g.lineWidth = 2 * ratio;
-    g.lineCap = 'butt';
-    g.setLineDash([3 * ratio, 2 * ratio]);
-    g.beginPath();
-    g.moveTo(...at(mark.px + 0.5, mark.py + 0.5));
-    g.lineTo(...at(mark.qx + 0.5, mark.qy + 0.5));
-    g.stroke();
-    g.setLineDash([]);
+  };
+  switch (role) {
+    case 'segmentBox':
+      g.setLineDash([4, 3]);
+      g.strokeStyle = css('segment');
+      g.lineWidth = 1;
+      g.strokeRect(...around(points));
+      g.setLineDash([]);
+      break;
+    case 'currentPixel':
+      g.strokeStyle = css('pixel');
+      g.lineWidth = 2;
+      g.strokeRect(...around(points));
+      break;
+    case 'pixelCentres':
+      dots(css('centre'));
+      break;
+    case 'hoveredPixelCentres':
+      dots(css('hovered'));
+      break;
+    case 'idealLine':
+      ideal(css('segment'));
+      break;
+    case 'hoveredIdealLine':
+      ideal(css('hovered'));
+      break;
+    // The line the decision value measures against, between the centres of the rounded end
+    // pixels: dashed over the ideal one, so that where the two meet both still show.
+    case 'roundedLine':
+      line(css('roundedLine'), [3 * ratio, 2 * ratio]);
+      break;
   }
 }
 

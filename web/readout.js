@@ -29,28 +29,31 @@ export function lines(element, texts) {
 }
 
 export function show() {
-  lines(byId('Readout'), cursor ? bridge.readout(cursor.x, cursor.y).map((line) => line.text) : []);
+  // A line that names a write carries its event, as the list of writes does.
+  const readout = cursor ? bridge.readout(cursor.x, cursor.y) : [];
+  lines(byId('Readout'), readout.map((line) => line.text));
+  readout.forEach((line, index) => {
+    if (line.event) byId('Readout').children[index].dataset.event = String(line.event);
+  });
   showWrites();
   overlay.setCursor(cursor);
   overlay.draw();
 }
 
-// The chosen pixel's writes in the whole run.
+// The chosen pixel's writes in the whole run, every one of them, as the desktop lists them.
 function showWrites() {
-  const writes = cursor ? bridge.writes(cursor.x, cursor.y) : [];
+  const writes = cursor ? bridge.writeList(cursor.x, cursor.y) : [];
   byId('Writes').replaceChildren(...writes.map((write) => {
     const item = document.createElement('li');
     const button = document.createElement('button');
     button.type = 'button';
     button.className = 'write';
     button.dataset.event = String(write.event);
-    for (const text of write.lines) {
-      const line = document.createElement('span');
-      line.className = 'line';
-      line.textContent = text;
-      button.append(line);
-    }
-    button.setAttribute('aria-label', `Go to ${write.lines.join(' ')}`);
+    const line = document.createElement('span');
+    line.className = 'line';
+    line.textContent = write.text;
+    button.append(line);
+    button.setAttribute('aria-label', `Go to ${write.text}`);
     button.addEventListener('click', () => goToEvent(write.event));
     item.append(button);
     return item;

@@ -124,6 +124,16 @@ export function keepInSight(x, y) {
   else if (top + unit > scroll.scrollTop + scroll.clientHeight) scroll.scrollTop = top + unit - scroll.clientHeight;
 }
 
+// Where the replay's step is out of sight, pans the view to put raster pixel (x, y) in its middle.
+export function showRasterPoint(x, y) {
+  const unit = cssPerPixel();
+  const left = x * unit + unit, top = y * unit + unit;
+  const inSight = (start, size, shown) => start >= shown && start + unit <= shown + size;
+  if (inSight(left, scroll.clientWidth, scroll.scrollLeft) && inSight(top, scroll.clientHeight, scroll.scrollTop)) return;
+  scroll.scrollLeft = left + unit / 2 - scroll.clientWidth / 2;
+  scroll.scrollTop = top + unit / 2 - scroll.clientHeight / 2;
+}
+
 export function wire() {
   byId('ZoomIn').addEventListener('click', () => zoomBy(1));
   byId('ZoomOut').addEventListener('click', () => zoomBy(-1));

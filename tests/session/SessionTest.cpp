@@ -7,19 +7,11 @@
 #include "engine/PackedImage.h"
 #include "picture/PictureSettings.h"
 #include "plot/PanelWords.h"
+#include "session/SessionView.h"
 #include "tests/engine/TestRaster.h"
 
 namespace kestrune {
 namespace {
-
-// The page's view: 500 by 500, a family that never ends drawn until stopped.
-class TKeepDrawingHost final : public TPlotHost {
- public:
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  TStalledFamilyAction FamilyStalled(TFamily) override { return TStalledFamilyAction::KeepDrawing; }
-};
 
 TBoxTexts InitialTexts() {
   TBoxTexts texts;

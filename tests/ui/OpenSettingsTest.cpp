@@ -26,7 +26,9 @@
 
 #include "ViewTestSupport.h"
 #include "picture/PictureSettings.h"
+#include "plot/PanelWords.h"
 #include "tests/render/RendererProcess.h"
+#include "text/Sentence.h"
 
 using namespace kestrune;
 using namespace kestrune::testing;
@@ -386,13 +388,14 @@ class OpenSettingsTest : public TViewTest {
     QCOMPARE(Contents(folder_->filePath("kestrune.png")), Contents(saved));
   }
 
-  // Before any run the picture has no settings to copy: the report says so and the clipboard
-  // keeps what it had.
+  // Before any run the picture has no settings to copy: the report says so in the sentence the
+  // page says it in, and the clipboard keeps what it had.
   void copyCommandWithoutARun() {
     QGuiApplication::clipboard()->setText("kept");
     QTest::keyClick(&View(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(saveErrors_.size(), 1);
     QVERIFY2(saveErrors_[0].contains("no settings to copy"), qPrintable(saveErrors_[0]));
+    QCOMPARE(saveErrors_[0].toStdString(), AsSentence(NoSettingsToCopyLine()));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
   }
 

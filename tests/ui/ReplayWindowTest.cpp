@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -410,6 +411,49 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(replay.Position(), replay.Steps() - replay.Steps() / 20);
     QCOMPARE(std::size_t(slider.value()), replay.Position());
     QCOMPARE(ViewShowsReplay(), QString());
+  }
+
+  // Zoomed in, the view follows the pixel each step writes, until the scroll bars are moved by
+  // hand; once the step is in sight again, it follows again.
+  void viewFollowsTheStep() {
+    OpenReplay();
+    const TRunReplay& replay = *Replay().Replay();
+    TZoomArea& zoom = View().ZoomArea();
+    zoom.ZoomTo(8, QPointF(0, 0));
+    QCOMPARE(zoom.Zoom(), 8);
+    auto& scroll = *qobject_cast<QScrollArea*>(Viewport().parentWidget());
+    const auto inSight = [&] {
+      const TScreenPoint pixel = replay.CurrentMark()->Written.back();
+      const QRect block = zoom.AreaOf(QRect(pixel.x, pixel.y, 1, 1));
+      return Viewport().rect().contains(
+          QRect(View().Image().mapTo(&Viewport(), block.topLeft()), block.size()));
+    };
+    Activate(Replay());
+    QTest::keyClick(&Replay(), Qt::Key_Home);
+    for (int curve = 0; curve < 6; ++curve) {
+      QTest::keyClick(&Replay(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+      QTest::keyClick(&Replay(), Qt::Key_Right);
+      QVERIFY2(inSight(), qPrintable(QString::number(replay.Position())));
+    }
+    // By hand to the top left corner, where the step is not: the view stays there.
+    scroll.horizontalScrollBar()->setValue(0);
+    scroll.verticalScrollBar()->setValue(0);
+    QVERIFY(!inSight());
+    QTest::keyClick(&Replay(), Qt::Key_Right);
+    QVERIFY(!inSight());
+    QCOMPARE(scroll.horizontalScrollBar()->value(), 0);
+    QCOMPARE(scroll.verticalScrollBar()->value(), 0);
+    // Brought back to the step by hand, the view follows it again.
+    const TScreenPoint pixel = replay.CurrentMark()->Written.back();
+    const QPoint there =
+        View().Image().mapTo(scroll.widget(), zoom.AreaOf(QRect(pixel.x, pixel.y, 1, 1)).center());
+    scroll.ensureVisible(there.x(), there.y(), 100, 100);
+    QVERIFY(inSight());
+    QTest::keyClick(&Replay(), Qt::Key_Right);
+    QVERIFY(inSight());
+    QTest::keyClick(&Replay(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&Replay(), Qt::Key_Right);
+    QVERIFY(inSight());
   }
 
   // Play runs on by itself at the chosen speed and pauses; P does the same.

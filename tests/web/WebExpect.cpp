@@ -16,6 +16,10 @@
 //   kestrune-web-expect readout TEXT x 10  COLUMN ROW [COLUMN ROW ...]
 //     the readout's lines for each pixel after a run of the texts: colour, plane point and who
 //     wrote the pixel
+//   kestrune-web-expect writes TEXT x 10  COLUMN ROW [COLUMN ROW ...]
+//     the writes list of each pixel as the desktop's replay lists them: every write, {event, text}
+//   kestrune-web-expect no-replay
+//     why the replay shows no steps: {noFinishedRun, runDrawing, outOfMemory}
 //   kestrune-web-expect steps TEXT x 10  ACTION [ACTION ...]
 //     the replay's step lines after each action: home, end, forward, back, segment-forward,
 //     segment-back, curve-forward, curve-back; for readout:COLUMN,ROW the readout's lines of that
@@ -182,25 +186,19 @@ int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
   TTracedRun run;
   Run(texts, run);
   TRunReplay replay(*run.Trace, ViewSize, ViewSize);
-  const std::map<std::string, std::size_t (TRunReplay::*)() const> jumps{
-      {"segment-forward", &TRunReplay::SegmentForward},
-      {"segment-back", &TRunReplay::SegmentBack},
-      {"curve-forward", &TRunReplay::CurveForward},
-      {"curve-back", &TRunReplay::CurveBack}};
+  const std::map<std::string, TReplayMove> moves{{"home", TReplayMove::Home},
+                                                 {"end", TReplayMove::End},
+                                                 {"forward", TReplayMove::PixelForward},
+                                                 {"back", TReplayMove::PixelBack},
+                                                 {"segment-forward", TReplayMove::SegmentForward},
+                                                 {"segment-back", TReplayMove::SegmentBack},
+                                                 {"curve-forward", TReplayMove::CurveForward},
+                                                 {"curve-back", TReplayMove::CurveBack}};
   std::cout << "[\n";
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const std::string& action = actions[i];
-    const std::size_t at = replay.Position();
-    if (action == "home") {
-      replay.Seek(0);
-    } else if (action == "end") {
-      replay.Seek(replay.Steps());
-    } else if (action == "forward") {
-      replay.Seek(at + 1);
-    } else if (action == "back") {
-      replay.Seek(at == 0 ? 0 : at - 1);
-    } else if (const auto jump = jumps.find(action); jump != jumps.end()) {
-      replay.Seek((replay.*jump->second)());
+    if (const auto move = moves.find(action); move != moves.end()) {
+      replay.Move(move->second);
     } else if (action.starts_with("readout:")) {
       // The readout of a pixel with the picture as it stood at this step.
       int column = -1, row = -1;
@@ -223,6 +221,33 @@ int PrintSteps(const TTexts& texts, const std::vector<std::string>& actions) {
     std::cout << (i ? ",\n" : "") << Json(ReplayStepLines(replay));
   }
   std::cout << "\n]\n";
+  return 0;
+}
+
+// The writes list of each pixel after a run of the texts, as the desktop's replay lists them:
+// every write, with the event a jump to it goes to.
+int PrintWrites(const TTexts& texts, const std::vector<int>& pixels) {
+  TTracedRun run;
+  Run(texts, run);
+  const TRunReplay replay(*run.Trace, ViewSize, ViewSize);
+  std::cout << "[\n";
+  for (std::size_t i = 0; i + 1 < pixels.size(); i += 2) {
+    std::cout << (i ? ",\n" : "") << "[";
+    const std::vector<TWordLine> lines = WriteListLines(replay, {pixels[i], pixels[i + 1]});
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      std::cout << (k ? ", " : "") << "{\"event\": " << lines[k].Event
+                << ", \"text\": " << Json(lines[k].Text) << "}";
+    std::cout << "]";
+  }
+  std::cout << "\n]\n";
+  return 0;
+}
+
+// Why the replay shows no steps, in each case.
+int PrintNoReplay() {
+  std::cout << "{\"noFinishedRun\": " << Json(NoReplayLine(TNoReplay::NoFinishedRun))
+            << ", \"runDrawing\": " << Json(NoReplayLine(TNoReplay::RunDrawing))
+            << ", \"outOfMemory\": " << Json(NoReplayLine(TNoReplay::OutOfMemory)) << "}\n";
   return 0;
 }
 
@@ -257,7 +282,9 @@ int Usage() {
                "       kestrune-web-expect turn ANGLE right|left|up|down\n"
                "       kestrune-web-expect run TEXT x 10\n"
                "       kestrune-web-expect readout TEXT x 10 COLUMN ROW...\n"
-               "       kestrune-web-expect steps TEXT x 10 ACTION...\n";
+               "       kestrune-web-expect writes TEXT x 10 COLUMN ROW...\n"
+               "       kestrune-web-expect steps TEXT x 10 ACTION...\n"
+               "       kestrune-web-expect no-replay\n";
   return 2;
 }
 
@@ -279,11 +306,12 @@ int main(int argc, char** argv) {
     if (!seed || !count) return Usage();
     return PrintCases(*seed, *count);
   }
+  if (arguments.size() == 1 && arguments[0] == "no-replay") return PrintNoReplay();
   if (arguments.size() == 3 && arguments[0] == "turn") return PrintTurn(arguments[1], arguments[2]);
   if (arguments.size() == 4 && arguments[0] == "y2")
     return PrintY2(arguments[1], arguments[2], arguments[3]);
-  if (arguments.size() < 1 + EntryCount ||
-      (arguments[0] != "run" && arguments[0] != "readout" && arguments[0] != "steps"))
+  if (arguments.size() < 1 + EntryCount || (arguments[0] != "run" && arguments[0] != "readout" &&
+                                            arguments[0] != "writes" && arguments[0] != "steps"))
     return Usage();
   TTexts texts;
   for (std::size_t i = 0; i < EntryCount; ++i) texts[i] = arguments[1 + i];
@@ -300,5 +328,6 @@ int main(int argc, char** argv) {
     pixels.push_back(static_cast<int>(*value));
   }
   if (pixels.empty() || pixels.size() % 2 != 0) return Usage();
+  if (arguments[0] == "writes") return PrintWrites(texts, pixels);
   return PrintReadout(texts, pixels);
 }

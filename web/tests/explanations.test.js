@@ -133,11 +133,22 @@ async function readoutOf(page, column, row) {
   return linesOf(page, '#Readout');
 }
 
-// The list of writes as the file writes it: each line after the event its button goes to.
+// The readout's lines that name a write, as the file writes them: each after the event that
+// write goes to in the replay. The list of writes has each write once, its lines joined, and
+// where the readout names them all (eight or fewer), the same ones.
 async function writesOf(page, column, row) {
   await readoutOf(page, column, row);
-  return page.$$eval('#Writes button', (buttons) => buttons.flatMap((button) =>
-    [...button.querySelectorAll('.line')].map((line) => `${button.dataset.event} ${line.textContent}`)));
+  const named = await page.$$eval('#Readout [data-event]', (lines) =>
+    lines.map((line) => ({ event: Number(line.dataset.event), text: line.textContent })));
+  const listed = await page.$$eval('#Writes button', (buttons) =>
+    buttons.map((button) => ({ event: Number(button.dataset.event), text: button.textContent })));
+  const joined = [];
+  for (const { event, text } of named) {
+    if (joined.at(-1)?.event === event) joined.at(-1).text += ` ${text}`;
+    else joined.push({ event, text });
+  }
+  if (listed.length <= 8) assert.deepEqual(listed, joined, `the list of writes of (${column}, ${row})`);
+  return named.map(({ event, text }) => `${event} ${text}`);
 }
 
 describe('the page says what the table worked by hand says', () => {

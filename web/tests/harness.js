@@ -350,6 +350,14 @@ export const cases = (seed, count) => expectJson(['cases', String(seed), String(
 export const nativeReadout = (texts, pixels) =>
   expectJson(['readout', ...texts, ...pixels.flat().map(String)]);
 
+// The desktop replay's writes list of each [column, row] after a run of the texts: every write,
+// [{event, text}].
+export const nativeWrites = (texts, pixels) =>
+  expectJson(['writes', ...texts, ...pixels.flat().map(String)]);
+
+// Why the desktop's replay shows no steps: {noFinishedRun, runDrawing, outOfMemory}.
+export const nativeNoReplay = () => expectJson(['no-replay']);
+
 // The desktop replay's step lines after each action (home, end, forward, back, segment-forward,
 // segment-back, curve-forward, curve-back).
 export const nativeSteps = (texts, actions) => expectJson(['steps', ...texts, ...actions]);
