@@ -340,7 +340,16 @@ class TPageSession {
     if (!replay_) return result;
     result.set("position", static_cast<double>(replay_->Position()));
     result.set("steps", static_cast<double>(replay_->Steps()));
-    result.set("lines", Strings(ReplayStepLines(*replay_, session_.NumberStyle())));
+    // Each line with the fact it states ("segment", "ends", "rounding", "case", "formula",
+    // "step", ...), for the page to set the facts apart.
+    val lines = val::array();
+    val roles = val::array();
+    for (const TStepLine& line : ReplayStepRoleLines(*replay_, session_.NumberStyle())) {
+      lines.call<void>("push", line.Text);
+      roles.call<void>("push", std::string(StepLineRoleName(line.Role)));
+    }
+    result.set("lines", lines);
+    result.set("roles", roles);
     if (const std::optional<TSegmentMark> current = replay_->CurrentMark()) {
       val mark = val::object();
       mark.set("px", current->P.x);

@@ -6,6 +6,7 @@ import { announce, status } from './dialogs.js';
 import * as overlay from './overlay.js';
 import * as readout from './readout.js';
 import { paint } from './view.js';
+import { stepLines } from './words.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -54,7 +55,7 @@ function showStep() {
   slider.max = String(state.steps);
   slider.value = String(state.position);
   slider.setAttribute('aria-valuetext', `step ${state.position} of ${state.steps}`);
-  readout.lines(byId('StepText'), state.lines);
+  stepLines(byId('StepText'), state.lines, state.roles);
   announce(state.lines[0]);
   overlay.setMark(state.mark);
   paint();
