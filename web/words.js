@@ -35,7 +35,8 @@ function keepInSight(element) {
   const stuck = getComputedStyle(view).position === 'sticky' ? view.getBoundingClientRect().bottom : 0;
   const { top } = element.getBoundingClientRect();
   if (top >= stuck && top + 40 <= window.innerHeight) return;
-  element.style.scrollMarginTop = `${Math.max(stuck, 0) + 32}px`;
+  // The page's scroll padding keeps it below the view; the margin keeps its heading in sight.
+  element.style.scrollMarginTop = '2rem';
   element.scrollIntoView({ block: 'start' });
 }
 

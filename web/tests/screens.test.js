@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { clickPixel, openPage, usePage } from './harness.js';
+import { clickPixel, closeFault, faultOpen, openPage, startAndWait, typeInto, usePage } from './harness.js';
 
 const context = usePage();
 
@@ -127,4 +127,49 @@ test('the guide of a first visit', async () => {
   } finally {
     await browser.close();
   }
+});
+
+// What a box is for, and what is wrong with its text, are written beside it for everyone, not
+// only in a tooltip or for a screen reader.
+test('each box says what it is for, and its warning beside it', async () => {
+  const page = await openPage(context, { viewport: { width: 390, height: 844, deviceScaleFactor: 3, ...phone } });
+  const shown = (id) => page.$eval(`#${id}`, (element) => {
+    const box = element.getBoundingClientRect();
+    return box.width > 1 && box.height > 1 && getComputedStyle(element).visibility === 'visible' ? element.textContent : '';
+  });
+  assert.match(await shown('EditX1-Description'), /x range/);
+  assert.match(await shown('EditBeta-Description'), /angle/);
+  assert.equal(await shown('EditFi1-Warning'), '');
+  await typeInto(page, 'EditFi1', 'abc');
+  await startAndWait(page);
+  if (await faultOpen(page)) await closeFault(page);
+  const warning = await shown('EditFi1-Warning');
+  assert.match(warning, /not a number/);
+  assert.equal(warning, await page.$eval('#EditFi1', (input) => input.title));
+  assert.deepEqual(page.errors, []);
+});
+
+// Printed: the picture, the ten entries and the readout, and no button; presenting: larger text.
+test('the page printed and presented', async () => {
+  const page = await openPage(context, { viewport: { width: 1366, height: 768 } });
+  await clickPixel(page, 100, 200);
+  const seen = () => page.evaluate(() => {
+    const visible = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility === 'visible';
+    return {
+      buttons: [...document.querySelectorAll('button')].filter(visible).map((button) => button.id || button.textContent),
+      shown: ['View', 'EditX1', 'EditBeta', 'Readout'].filter((id) => visible(document.getElementById(id))),
+      text: parseFloat(getComputedStyle(document.body).fontSize),
+    };
+  });
+  const screen = await seen();
+  await page.emulateMediaType('print');
+  const printed = await seen();
+  assert.deepEqual(printed.buttons, []);
+  assert.deepEqual(printed.shown, ['View', 'EditX1', 'EditBeta', 'Readout']);
+  await page.emulateMediaType('screen');
+  await page.click('#Present');
+  await page.waitForFunction(() => document.body.classList.contains('presenting'));
+  assert.ok((await seen()).text > screen.text * 1.2, 'presenting: larger text');
+  assert.equal(await page.$eval('#Present', (button) => button.getAttribute('aria-pressed')), 'true');
+  assert.deepEqual(page.errors, []);
 });
