@@ -594,12 +594,14 @@ std::vector<TStepLine> ReplayStepRoleLines(const TRunReplay& replay, TNumberStyl
           {RoundingLine(segment, trace.UnroundedP(segment), trace.UnroundedQ(segment), style),
            Rounding});
     if (step->LeftOut) {
-      lines.push_back({LeftOutLine(segment, replay.Raster().Width(), replay.Raster().Height()), Step});
+      lines.push_back(
+          {LeftOutLine(segment, replay.Raster().Width(), replay.Raster().Height()), Step});
     } else {
       lines.push_back({CaseText(segment), Case});
       lines.push_back({DirectionText(segment), Case});
       if (HasDecisionValue(segment.Case))
-        for (std::string& line : DecisionLines(segment)) lines.push_back({std::move(line), Formula});
+        for (std::string& line : DecisionLines(segment))
+          lines.push_back({std::move(line), Formula});
       lines.push_back({WalkStepLine(trace, step->WritesAfter - 1), Step});
     }
   } else if (replay.Steps() > 0) {
@@ -612,7 +614,8 @@ std::vector<TStepLine> ReplayStepRoleLines(const TRunReplay& replay, TNumberStyl
       // A run that stopped before its first event has nothing for "then" to follow.
       if (lines.size() == 1 && stop.starts_with("then ")) stop.erase(0, 5);
       lines.push_back({std::move(stop), End});
-      if (std::string why = FaultWhyLine(*run.Fault); !why.empty()) lines.push_back({std::move(why), End});
+      if (std::string why = FaultWhyLine(*run.Fault); !why.empty())
+        lines.push_back({std::move(why), End});
     }
     if (trace.Cut()) lines.push_back({CutWords(trace), End});
   }

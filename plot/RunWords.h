@@ -104,7 +104,16 @@ std::vector<std::string> ReplayStepLines(const TRunReplay& replay,
 // apart: the event, the segment (with the sum that made its curve's parameter), its ends, how
 // rounding moved them, the case (with the end it starts from), d's formula, this step of the walk
 // (or why the segment was left out), and what ended the run.
-enum class TStepLineRole : std::uint8_t { Event, Segment, Ends, Rounding, Case, Formula, Step, End };
+enum class TStepLineRole : std::uint8_t {
+  Event,
+  Segment,
+  Ends,
+  Rounding,
+  Case,
+  Formula,
+  Step,
+  End
+};
 
 // "event", "segment", "ends", "rounding", "case", "formula", "step", "end".
 std::string_view StepLineRoleName(TStepLineRole role);
