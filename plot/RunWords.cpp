@@ -571,35 +571,41 @@ std::string StopLine(const TRunTrace& trace, const TRunFault& fault) {
          CurveText(trace.Curves[fault.Curve]) + ": " + kind + ".";
 }
 
-std::vector<std::string> ReplayStepLines(const TRunReplay& replay, TNumberStyle style) {
+std::vector<TStepLine> ReplayStepRoleLines(const TRunReplay& replay, TNumberStyle style) {
+  using enum TStepLineRole;
   const TRunTrace& trace = replay.Trace();
-  std::vector<std::string> lines;
-  lines.push_back("event " + Int(replay.Position()) + " of " + Int(replay.Steps()));
+  std::vector<TStepLine> lines;
+  lines.push_back({"event " + Int(replay.Position()) + " of " + Int(replay.Steps()), Event});
   if (const TRunEvent* step = replay.Current()) {
     const TSegmentTrace& segment = trace.Lines.Segments[step->Segment];
-    lines.push_back(SegmentName(trace, segment, style));
+    lines.push_back({SegmentName(trace, segment, style), Segment});
     if (std::string sum = ParameterSumLine(trace, trace.CurveOf(segment)); !sum.empty())
-      lines.push_back(std::move(sum));
+      lines.push_back({std::move(sum), Segment});
     if (segment.InSpace) {
-      lines.push_back(EndText("P", segment.P, segment.PU, segment.PV, segment.PPixel,
-                              trace.UnroundedP(segment), style));
-      lines.push_back(EndText("Q", segment.Q, segment.QU, segment.QV, segment.QPixel,
-                              trace.UnroundedQ(segment), style));
+      lines.push_back({EndText("P", segment.P, segment.PU, segment.PV, segment.PPixel,
+                               trace.UnroundedP(segment), style),
+                       Ends});
+      lines.push_back({EndText("Q", segment.Q, segment.QU, segment.QV, segment.QPixel,
+                               trace.UnroundedQ(segment), style),
+                       Ends});
     }
     if (segment.InSpace && !step->LeftOut)
       lines.push_back(
-          RoundingLine(segment, trace.UnroundedP(segment), trace.UnroundedQ(segment), style));
+          {RoundingLine(segment, trace.UnroundedP(segment), trace.UnroundedQ(segment), style),
+           Rounding});
     if (step->LeftOut) {
-      lines.push_back(LeftOutLine(segment, replay.Raster().Width(), replay.Raster().Height()));
+      lines.push_back(
+          {LeftOutLine(segment, replay.Raster().Width(), replay.Raster().Height()), Step});
     } else {
-      lines.push_back(CaseText(segment));
-      lines.push_back(DirectionText(segment));
+      lines.push_back({CaseText(segment), Case});
+      lines.push_back({DirectionText(segment), Case});
       if (HasDecisionValue(segment.Case))
-        for (std::string& line : DecisionLines(segment)) lines.push_back(std::move(line));
-      lines.push_back(WalkStepLine(trace, step->WritesAfter - 1));
+        for (std::string& line : DecisionLines(segment))
+          lines.push_back({std::move(line), Formula});
+      lines.push_back({WalkStepLine(trace, step->WritesAfter - 1), Step});
     }
   } else if (replay.Steps() > 0) {
-    lines.emplace_back("nothing drawn yet: the raster is white");
+    lines.push_back({"nothing drawn yet: the raster is white", Step});
   }
   if (replay.Position() == replay.Steps()) {
     for (const TRecordedRun& run : trace.Runs) {
@@ -607,12 +613,41 @@ std::vector<std::string> ReplayStepLines(const TRunReplay& replay, TNumberStyle 
       std::string stop = StopLine(trace, *run.Fault);
       // A run that stopped before its first event has nothing for "then" to follow.
       if (lines.size() == 1 && stop.starts_with("then ")) stop.erase(0, 5);
-      lines.push_back(std::move(stop));
-      if (std::string why = FaultWhyLine(*run.Fault); !why.empty()) lines.push_back(std::move(why));
+      lines.push_back({std::move(stop), End});
+      if (std::string why = FaultWhyLine(*run.Fault); !why.empty())
+        lines.push_back({std::move(why), End});
     }
-    if (trace.Cut()) lines.push_back(CutWords(trace));
+    if (trace.Cut()) lines.push_back({CutWords(trace), End});
   }
   return lines;
+}
+
+std::vector<std::string> ReplayStepLines(const TRunReplay& replay, TNumberStyle style) {
+  std::vector<std::string> lines;
+  for (TStepLine& line : ReplayStepRoleLines(replay, style)) lines.push_back(std::move(line.Text));
+  return lines;
+}
+
+std::string_view StepLineRoleName(TStepLineRole role) {
+  switch (role) {
+    case TStepLineRole::Event:
+      return "event";
+    case TStepLineRole::Segment:
+      return "segment";
+    case TStepLineRole::Ends:
+      return "ends";
+    case TStepLineRole::Rounding:
+      return "rounding";
+    case TStepLineRole::Case:
+      return "case";
+    case TStepLineRole::Formula:
+      return "formula";
+    case TStepLineRole::Step:
+      return "step";
+    case TStepLineRole::End:
+      return "end";
+  }
+  return "step";
 }
 
 std::string FaultWhyLine(const TRunFault& fault) {

@@ -100,6 +100,33 @@ std::vector<std::string> PixelLines(const TRunTrace& trace, TScreenPoint pixel,
 std::vector<std::string> ReplayStepLines(const TRunReplay& replay,
                                          TNumberStyle style = TNumberStyle::SixDigits);
 
+// Which fact of the step a line of ReplayStepLines states, for a front end that sets the facts
+// apart: the event, the segment (with the sum that made its curve's parameter), its ends, how
+// rounding moved them, the case (with the end it starts from), d's formula, this step of the walk
+// (or why the segment was left out), and what ended the run.
+enum class TStepLineRole : std::uint8_t {
+  Event,
+  Segment,
+  Ends,
+  Rounding,
+  Case,
+  Formula,
+  Step,
+  End
+};
+
+// "event", "segment", "ends", "rounding", "case", "formula", "step", "end".
+std::string_view StepLineRoleName(TStepLineRole role);
+
+struct TStepLine {
+  std::string Text;
+  TStepLineRole Role;
+};
+
+// ReplayStepLines' lines, each with its role.
+std::vector<TStepLine> ReplayStepRoleLines(const TRunReplay& replay,
+                                           TNumberStyle style = TNumberStyle::SixDigits);
+
 // "left out whole: Q.x = 512 fails 0 <= Q.x < 500; lines are never clipped", for a segment left
 // out of a raster `width` by `height`.
 std::string LeftOutLine(const TSegmentTrace& segment, int width, int height);

@@ -198,7 +198,16 @@ class TPageSession {
     if (replay == nullptr) return result;
     result.set("position", static_cast<double>(replay->Position()));
     result.set("steps", static_cast<double>(replay->Steps()));
-    result.set("lines", Strings(ReplayStepLines(*replay, view_.Session().NumberStyle())));
+    // Each line with the fact it states ("segment", "ends", "rounding", "case", "formula",
+    // "step", ...), for the page to set the facts apart.
+    val lines = val::array();
+    val roles = val::array();
+    for (const TStepLine& line : ReplayStepRoleLines(*replay, view_.Session().NumberStyle())) {
+      lines.call<void>("push", line.Text);
+      roles.call<void>("push", std::string(StepLineRoleName(line.Role)));
+    }
+    result.set("lines", lines);
+    result.set("roles", roles);
     return result;
   }
 

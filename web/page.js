@@ -15,6 +15,7 @@ import * as readout from './readout.js';
 import * as replay from './replay.js';
 import * as run from './run.js';
 import * as trace from './trace.js';
+import * as screen from './screen.js';
 import * as view from './view.js';
 
 const byId = (id) => document.getElementById(id);
@@ -27,11 +28,14 @@ async function load() {
   const legends = bridge.lineLegends();
   byId('IdealLineLegend').textContent = legends.ideal;
   byId('RoundedLineLegend').textContent = legends.rounded;
-  for (const module of [dialogs, run, view, overlay, replay, files, keys, link, trace, predict]) module.wire();
+  for (const module of [dialogs, run, view, overlay, replay, files, keys, link, trace, predict, screen]) module.wire();
   view.onViewChange(overlay.draw);
   byId('View').addEventListener('click', (event) => {
     byId('View').focus();
     readout.choosePixel(view.pixelAt(event.clientX, event.clientY));
+    // The readout in sight, under a view that stays at the top of a phone's screen.
+    const shown = byId('ReadoutWindow').getBoundingClientRect();
+    if (shown.top > window.innerHeight - 60) byId('ReadoutWindow').scrollIntoView({ block: 'nearest' });
   });
   view.layout();
   view.paint();

@@ -1,5 +1,5 @@
-// The control panel: the ten boxes in RunEntryTable's order, each with its label, description
-// and warning mark, and the upper y limit worked out when X1, X2 or Y1 is left.
+// The control panel: the ten boxes in RunEntryTable's order, each with its label, its description
+// and its warning written under its row, and its warning mark, and the upper y limit worked out when X1, X2 or Y1 is left.
 
 import * as bridge from './bridge.js';
 import { Report } from './dialogs.js';
@@ -29,7 +29,7 @@ export function build() {
     const legend = document.createElement('legend');
     legend.textContent = headings[column];
     fieldset.append(legend);
-    let row = null, rowLabel = null;
+    let row = null, notes = null, rowLabel = null;
     entries.forEach((entry, index) => {
       if (entry.column !== column) return;
       if (rowLabel !== entry.label) {
@@ -40,10 +40,12 @@ export function build() {
         shown.setAttribute('aria-hidden', 'true');
         shown.textContent = entry.label;
         row.append(shown);
-        fieldset.append(row);
+        notes = document.createElement('div');
+        notes.className = 'row-notes';
+        fieldset.append(row, notes);
         rowLabel = entry.label;
       }
-      row.append(cell(entry, index));
+      row.append(cell(entry, index, notes));
     });
     columns.append(fieldset);
   }
@@ -55,8 +57,9 @@ export function build() {
     `Alt+Shift+↑ ${names.up}, Alt+Shift+↓ ${names.down}; each turns by 5 degrees and starts a run.`;
 }
 
-// A box with its hidden label, description and warning, and its mark.
-function cell(entry, index) {
+// A box with its hidden label and its mark; its description and warning, shown to everyone, go to
+// `notes`, under the box's row.
+function cell(entry, index, notes) {
   const label = document.createElement('label');
   label.htmlFor = entry.box;
   label.className = 'visually-hidden';
@@ -71,11 +74,11 @@ function cell(entry, index) {
   input.maxLength = 32767;
   const description = document.createElement('span');
   description.id = `${entry.box}-Description`;
-  description.className = 'visually-hidden';
+  description.className = 'description';
   description.textContent = entry.description;
   const warning = document.createElement('span');
   warning.id = `${entry.box}-Warning`;
-  warning.className = 'visually-hidden';
+  warning.className = 'warning';
   const mark = document.createElement('span');
   mark.className = 'mark';
   mark.setAttribute('aria-hidden', 'true');
@@ -83,7 +86,8 @@ function cell(entry, index) {
   input.setAttribute('aria-describedby', description.id);
   const shown = document.createElement('span');
   shown.className = 'cell';
-  shown.append(label, input, mark, description, warning);
+  shown.append(label, input, mark);
+  notes.append(warning, description);
   boxes[index] = input;
   return shown;
 }

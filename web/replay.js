@@ -8,6 +8,7 @@ import * as bridge from './bridge.js';
 import { announce, status } from './dialogs.js';
 import * as readout from './readout.js';
 import { paint, showRasterPoint } from './view.js';
+import { stepLines } from './words.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -114,7 +115,7 @@ function showStep() {
   const event = byId('ReplayEvent');
   event.max = String(state.steps);
   if (document.activeElement !== event) event.value = String(state.position);
-  readout.lines(byId('StepText'), state.lines);
+  stepLines(byId('StepText'), state.lines, state.roles);
   announce(state.lines[0]);
   paint();
   follow();

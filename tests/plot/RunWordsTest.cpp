@@ -116,6 +116,36 @@ TEST(RunWords, ReplayStepsOfTheWalks) {
   }
 }
 
+// Each line of a step says which fact it states, and the lines are ReplayStepLines' own: a walked
+// segment's case, formula and step, a left-out one's acceptance test, and a fault's end.
+TEST(RunWords, EachStepLineHasItsRole) {
+  TWalks walks;
+  walks.trace.Runs[0].Fault = TRunFault{FaultKind::Overflow, TFaultPlace::CurveSegments, 1, 2, {}};
+  using enum TStepLineRole;
+  const std::vector<std::pair<std::size_t, std::vector<TStepLineRole>>> cases{
+      {1, {Event, Segment, Case, Case, Formula, Formula, Formula, Step}},
+      {6, {Event, Segment, Step}},
+      {0, {Event, Step}},
+      {18, {Event, Segment, Case, Case, Formula, Formula, Formula, Step, End}},
+  };
+  for (const auto& [position, roles] : cases) {
+    SCOPED_TRACE(position);
+    TRunReplay replay(walks.trace, 10, 10);
+    replay.Seek(position);
+    const std::vector<TStepLine> lines = ReplayStepRoleLines(replay);
+    std::vector<TStepLineRole> got;
+    std::vector<std::string> texts;
+    for (const TStepLine& line : lines) {
+      got.push_back(line.Role);
+      texts.push_back(line.Text);
+    }
+    EXPECT_EQ(got, roles);
+    EXPECT_EQ(texts, walks.StepAt(position));
+  }
+  EXPECT_EQ(StepLineRoleName(Formula), "formula");
+  EXPECT_EQ(StepLineRoleName(Rounding), "rounding");
+}
+
 // One line on its own on a 10 by 10 raster, as a red curve: the step text at `position`.
 std::vector<std::string> StepOfLine(TScreenPoint p, TScreenPoint q, std::size_t position) {
   TWhiteCanvas canvas(10, 10);

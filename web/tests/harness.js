@@ -135,10 +135,11 @@ export function usePage(options = {}) {
 // A fresh tab with the page loaded, the wasm ready and the initial picture drawn. Errors the page
 // throws are collected in `errors`, for the tests to check.
 // `fragment` is the address's fragment to open the page at (a link to a view), without the '#'.
-export async function openPage(context, { locale, deviceScaleFactor = 1, fragment = '' } = {}) {
+export async function openPage(context, { locale, deviceScaleFactor = 1, fragment = '', viewport } = {}) {
   const page = await context.browser.newPage();
-  // Room for the panel and the whole view side by side or one above the other.
-  await page.setViewport({ width: 1400, height: 1200, deviceScaleFactor });
+  // Room for the panel and the whole view side by side or one above the other, unless the test
+  // names a screen.
+  await page.setViewport(viewport ?? { width: 1400, height: 1200, deviceScaleFactor });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
