@@ -12,6 +12,7 @@ import * as panel from './panel.js';
 import * as readout from './readout.js';
 import * as replay from './replay.js';
 import * as run from './run.js';
+import * as touch from './touch.js';
 import * as view from './view.js';
 
 const byId = (id) => document.getElementById(id);
@@ -24,9 +25,11 @@ async function load() {
   const legends = bridge.lineLegends();
   byId('IdealLineLegend').textContent = legends.ideal;
   byId('RoundedLineLegend').textContent = legends.rounded;
-  for (const module of [dialogs, run, view, overlay, replay, files, keys]) module.wire();
+  for (const module of [dialogs, run, view, overlay, replay, files, keys, touch]) module.wire();
   view.onViewChange(overlay.draw);
   byId('View').addEventListener('click', (event) => {
+    // A finger's tap is touch.js's.
+    if (event.pointerType === 'touch') return;
     byId('View').focus();
     readout.choosePixel(view.pixelAt(event.clientX, event.clientY));
   });

@@ -132,10 +132,11 @@ export function usePage(options = {}) {
 
 // A fresh tab with the page loaded, the wasm ready and the initial picture drawn. Errors the page
 // throws are collected in `errors`, for the tests to check.
-export async function openPage(context, { locale, deviceScaleFactor = 1 } = {}) {
+// `viewport` gives another size of the window ({width, height}, and hasTouch for a touch screen).
+export async function openPage(context, { locale, deviceScaleFactor = 1, viewport } = {}) {
   const page = await context.browser.newPage();
   // Room for the panel and the whole view side by side or one above the other.
-  await page.setViewport({ width: 1400, height: 1200, deviceScaleFactor });
+  await page.setViewport({ width: 1400, height: 1200, ...viewport, deviceScaleFactor });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
