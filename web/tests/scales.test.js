@@ -184,7 +184,7 @@ describe('the view under fingers', () => {
     await page.close();
   });
 
-  test('two fingers pinch the zoom about the point between them', async () => {
+  test('two fingers pinch the zoom about the point between them and pan the view', async () => {
     const page = await openPage(context, { deviceScaleFactor: 1, viewport: { ...Laptop, hasTouch: true } });
     const before = await pageUnmoved(page);
     const fingers = await touch(page);
@@ -204,6 +204,14 @@ describe('the view under fingers', () => {
     }, x, y);
     assert.ok(Math.abs(under[0] - target[0]) <= 1 && Math.abs(under[1] - target[1]) <= 1,
       `pixel (${under}) between the fingers, not (${target})`);
+    // Two fingers moved together pan the view with them.
+    const scrolled = () => page.$eval('#ViewScroll', (scroll) => [scroll.scrollLeft, scroll.scrollTop]);
+    const [left, top] = await scrolled();
+    await fingers.start([[x - 40, y], [x + 40, y]]);
+    for (let moved = 5; moved <= 30; moved += 5) await fingers.move([[x - 40 - moved, y - moved], [x + 40 - moved, y - moved]]);
+    await fingers.end();
+    assert.deepEqual(await scrolled(), [left + 30, top + 30], 'panned');
+    assert.equal((await viewState(page)).zoom, zoom);
     // Closing the fingers again goes back to zoom 1; nothing was chosen.
     await fingers.start([[x - 80, y], [x + 80, y]]);
     for (let spread = 70; spread >= 10; spread -= 10) await fingers.move([[x - spread, y], [x + spread, y]]);
