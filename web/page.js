@@ -16,6 +16,7 @@ import * as replay from './replay.js';
 import * as run from './run.js';
 import * as trace from './trace.js';
 import * as screen from './screen.js';
+import * as touch from './touch.js';
 import * as view from './view.js';
 
 const byId = (id) => document.getElementById(id);
@@ -28,9 +29,11 @@ async function load() {
   const legends = bridge.lineLegends();
   byId('IdealLineLegend').textContent = legends.ideal;
   byId('RoundedLineLegend').textContent = legends.rounded;
-  for (const module of [dialogs, run, view, overlay, replay, files, keys, link, trace, predict, screen]) module.wire();
+  for (const module of [dialogs, run, view, overlay, replay, files, keys, link, trace, predict, screen, touch]) module.wire();
   view.onViewChange(overlay.draw);
   byId('View').addEventListener('click', (event) => {
+    // A finger's tap is touch.js's.
+    if (event.pointerType === 'touch') return;
     byId('View').focus();
     readout.choosePixel(view.pixelAt(event.clientX, event.clientY));
     // The readout in sight, under a view that stays at the top of a phone's screen.

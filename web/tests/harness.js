@@ -134,12 +134,14 @@ export function usePage(options = {}) {
 
 // A fresh tab with the page loaded, the wasm ready and the initial picture drawn. Errors the page
 // throws are collected in `errors`, for the tests to check.
-// `fragment` is the address's fragment to open the page at (a link to a view), without the '#'.
+// `fragment` is the address's fragment to open the page at (a link to a view), without the '#';
+// `viewport` gives another size of the window ({width, height}, and hasTouch for a touch screen,
+// deviceScaleFactor where it is not the one given apart).
 export async function openPage(context, { locale, deviceScaleFactor = 1, fragment = '', viewport } = {}) {
   const page = await context.browser.newPage();
   // Room for the panel and the whole view side by side or one above the other, unless the test
   // names a screen.
-  await page.setViewport(viewport ?? { width: 1400, height: 1200, deviceScaleFactor });
+  await page.setViewport({ width: 1400, height: 1200, deviceScaleFactor, ...viewport });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
