@@ -285,6 +285,10 @@ TEST(SoftwareExtended, GivesTheX87BitsAtTheBordersOfTheNormalFastPath) {
       {"summing into the infinity", value(0x7FFE, ones), value(0x7FFE - 64, ones)},
       {"the largest plus a tie", value(0x7FFE, ones), value(0x7FFE - 64, TopBit)},
       {"exact zero difference", value(0x4000, TopBit | 5), value(0xC000, TopBit | 5)},
+      {"cancelling all but the last bit", value(0x3FFF, TopBit | 1), value(0xBFFF, TopBit)},
+      {"cancelling at shift 1 to a bit below", value(0x4000, TopBit), value(0xBFFF, ones)},
+      {"cancelling to the top 64 bits' last", value(0x3FFF, TopBit | 2), value(0xBFFF, TopBit)},
+      {"cancelling at shift 1 to two bits", value(0x4000, TopBit | 1), value(0xBFFF, ones)},
       {"zero and a normal", value(0x8000, 0), value(0x3FFF, TopBit | 3)},
       {"a normal and zero", value(0xBFFF, TopBit | 3), value(0, 0)},
   };
