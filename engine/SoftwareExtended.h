@@ -163,6 +163,23 @@ class TSoftwareExtended {
     }
     return ProductAnyCase(a, b);
   }
+  // A value times a double, as times the double converted: the double's fields are taken from its
+  // bits, where the inline conversion and the test that its result is normal took more.
+  template <std::same_as<double> D>
+  friend constexpr TSoftwareExtended operator*(TSoftwareExtended a, D b) {
+    const auto bits = __builtin_bit_cast(std::uint64_t, b);
+    const auto biasedB = std::int32_t((bits >> 52) & 0x7FF);
+    TSoftwareExtended product;
+    if (a.IsNormal() && std::uint32_t(biasedB - 1) < 0x7FE) {
+      const TWide exact = WideProduct(a.significand_, TopBit | (bits << 11));
+      const auto top = std::int32_t(exact >> 127);
+      const std::int32_t biased = a.BiasedExponent() + biasedB - 1023 + top;
+      if (RoundNormal((a.signExponent_ ^ std::uint16_t(bits >> 48)) & SignMask, biased,
+                      exact + (exact & (TWide(top) - 1)), product))
+        return product;
+    }
+    return a * TSoftwareExtended(b);
+  }
   friend TSoftwareExtended operator/(TSoftwareExtended a, TSoftwareExtended b);
   // Only the sign changes, of a NaN too.
   friend constexpr TSoftwareExtended operator-(TSoftwareExtended a) {

@@ -397,6 +397,23 @@ TEST(SoftwareExtended, ConvertsToDoubleAsTheX87Unit) {
   });
 }
 
+// The engine's products of a value and a double take the double's bits directly: every kind of
+// double (a partner of the value rounded to double, or any bits) against the x87 unit's product
+// with the double converted.
+TEST(SoftwareExtended, MultipliesByADoubleAsByTheDoubleConverted) {
+  ForOperands(18, [](TOperands& operands) {
+    const THard a = operands.Any();
+    double b;
+    if (operands.Coin()) {
+      b = static_cast<double>(operands.Coin() ? operands.Partner(a) : operands.Any());
+    } else {
+      const std::uint64_t bits = operands.Bits();
+      std::memcpy(&b, &bits, sizeof b);
+    }
+    return Binary("* double", a, THard(b), a * THard(b), Soft(a) * b);
+  });
+}
+
 TEST(SoftwareExtended, ConvertsFromDoubleAndIntegersExactly) {
   ForOperands(15, [](TOperands& operands) {
     std::uint64_t bits = operands.Bits();
