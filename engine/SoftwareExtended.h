@@ -14,7 +14,7 @@
 // (zeros, subnormals, infinities, NaNs, a result that underflows or overflows, an addend shifted
 // out past the significand) goes to the general code in SoftwareExtended.cpp, which gives the same
 // bits for the common case too. With every operation out of line in the general code, the
-// portable run of the initial entries took 6.8 times the x87 run; inline, 2.4 times
+// portable run of the initial entries took 6.8 times the x87 run; inline, 2.3 times
 // (PlotRunDefaults/500, docs/performance.md).
 
 #include <bit>
@@ -163,6 +163,23 @@ class TSoftwareExtended {
     }
     return ProductAnyCase(a, b);
   }
+  // A value times a double, as times the double converted: the double's fields are taken from its
+  // bits, where the inline conversion and the test that its result is normal took more.
+  template <std::same_as<double> D>
+  friend constexpr TSoftwareExtended operator*(TSoftwareExtended a, D b) {
+    const auto bits = __builtin_bit_cast(std::uint64_t, b);
+    const auto biasedB = std::int32_t((bits >> 52) & 0x7FF);
+    TSoftwareExtended product;
+    if (a.IsNormal() && std::uint32_t(biasedB - 1) < 0x7FE) {
+      const TWide exact = WideProduct(a.significand_, TopBit | (bits << 11));
+      const auto top = std::int32_t(exact >> 127);
+      const std::int32_t biased = a.BiasedExponent() + biasedB - 1023 + top;
+      if (RoundNormal((a.signExponent_ ^ std::uint16_t(bits >> 48)) & SignMask, biased,
+                      exact + (exact & (TWide(top) - 1)), product))
+        return product;
+    }
+    return a * TSoftwareExtended(b);
+  }
   friend TSoftwareExtended operator/(TSoftwareExtended a, TSoftwareExtended b);
   // Only the sign changes, of a NaN too.
   friend constexpr TSoftwareExtended operator-(TSoftwareExtended a) {
@@ -259,8 +276,9 @@ class TSoftwareExtended {
 
   // The sum of two normal values, when the smaller one's significand, shifted to the larger one's
   // scale, loses no bits: both are put 63 bits up in 128, the sum is exact, then rounded once.
-  // False for a farther shift (the general code keeps the lost bits as a sticky bit), an exact
-  // zero (+0, as x − x is when rounding to nearest) and a result that is not normal.
+  // False for a farther shift (the general code keeps the lost bits as a sticky bit), a
+  // difference that cancels more than 63 bits (an exact zero among them, +0 as x − x is when
+  // rounding to nearest) and a result that is not normal.
   static constexpr bool SumOfNormals(TSoftwareExtended a, TSoftwareExtended b,
                                      TSoftwareExtended& sum) {
     // The larger one's fields are chosen one by one, as plain integers: a whole value chosen
@@ -273,11 +291,14 @@ class TSoftwareExtended {
     const std::int32_t distance = biased - (bLarger ? a.BiasedExponent() : b.BiasedExponent());
     if (distance > 63) return false;
     const TWide x = TWide(large) << 63;
+    // The larger one's exponent is at least the smaller one's: 0 <= distance <= 63.
     const TWide y = ShiftedLeft(small, 63 - distance);
     const TWide exact = ((a.signExponent_ ^ b.signExponent_) & SignMask) ? x - y : x + y;
-    if (exact == 0) return false;
+    // A difference whose top 64 bits cancel out (or an exact zero) goes to the general code; any
+    // other is normalized by a shift of under 64.
     const auto high = std::uint64_t(exact >> 64);
-    const int shift = high ? std::countl_zero(high) : 64 + std::countl_zero(std::uint64_t(exact));
+    if (high == 0) return false;
+    const int shift = std::countl_zero(high);
     return RoundNormal(sign, biased + 1 - shift, ShiftedLeft(exact, shift), sum);
   }
 
@@ -292,18 +313,11 @@ class TSoftwareExtended {
     return TWide(a) * b;
 #endif
   }
-  // value · 2^distance, 0 <= distance < 128, without the bits shifted out of the top.
+  // value · 2^distance, 0 <= distance < 64, without the bits shifted out of the top. Shifting by
+  // 1 and then by 63 − distance brings the bits that cross, also for 0.
   static constexpr TWide ShiftedLeft(TWide value, int distance) {
-    auto high = std::uint64_t(value >> 64), low = std::uint64_t(value);
-    if (distance >= 64) {
-      high = low << (distance - 64);
-      low = 0;
-    } else {
-      // Shifting by 1 and then by 63 − distance brings the bits that cross, also for 0.
-      high = (high << distance) | (low >> 1 >> (63 - distance));
-      low <<= distance;
-    }
-    return (TWide(high) << 64) | low;
+    const auto high = std::uint64_t(value >> 64), low = std::uint64_t(value);
+    return (TWide((high << distance) | (low >> 1 >> (63 - distance))) << 64) | (low << distance);
   }
   // The exponent field and the significand, which order finite values by magnitude.
   static constexpr TWide MagnitudeBits(TSoftwareExtended value) {

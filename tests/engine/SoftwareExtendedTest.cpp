@@ -285,6 +285,10 @@ TEST(SoftwareExtended, GivesTheX87BitsAtTheBordersOfTheNormalFastPath) {
       {"summing into the infinity", value(0x7FFE, ones), value(0x7FFE - 64, ones)},
       {"the largest plus a tie", value(0x7FFE, ones), value(0x7FFE - 64, TopBit)},
       {"exact zero difference", value(0x4000, TopBit | 5), value(0xC000, TopBit | 5)},
+      {"cancelling all but the last bit", value(0x3FFF, TopBit | 1), value(0xBFFF, TopBit)},
+      {"cancelling at shift 1 to a bit below", value(0x4000, TopBit), value(0xBFFF, ones)},
+      {"cancelling to the top 64 bits' last", value(0x3FFF, TopBit | 2), value(0xBFFF, TopBit)},
+      {"cancelling at shift 1 to two bits", value(0x4000, TopBit | 1), value(0xBFFF, ones)},
       {"zero and a normal", value(0x8000, 0), value(0x3FFF, TopBit | 3)},
       {"a normal and zero", value(0xBFFF, TopBit | 3), value(0, 0)},
   };
@@ -390,6 +394,23 @@ TEST(SoftwareExtended, ConvertsToDoubleAsTheX87Unit) {
     if (DoubleBits(hard) == DoubleBits(soft)) return {};
     return "double(" + Bits(a) + "): x87 " + Hex(DoubleBits(hard)) + ", software " +
            Hex(DoubleBits(soft));
+  });
+}
+
+// The engine's products of a value and a double take the double's bits directly: every kind of
+// double (a partner of the value rounded to double, or any bits) against the x87 unit's product
+// with the double converted.
+TEST(SoftwareExtended, MultipliesByADoubleAsByTheDoubleConverted) {
+  ForOperands(18, [](TOperands& operands) {
+    const THard a = operands.Any();
+    double b;
+    if (operands.Coin()) {
+      b = static_cast<double>(operands.Coin() ? operands.Partner(a) : operands.Any());
+    } else {
+      const std::uint64_t bits = operands.Bits();
+      std::memcpy(&b, &bits, sizeof b);
+    }
+    return Binary("* double", a, THard(b), a * THard(b), Soft(a) * b);
   });
 }
 
