@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -673,6 +676,121 @@ TExerciseQuestions ExerciseQuestions(const TRunTrace& trace, int width, int heig
   if (asker.HasFault() && set.Questions.size() < count && asker.FaultPosition() >= start.Position)
     ask(asker.FaultPosition(), true);
   return set;
+}
+
+TCheckedAnswer CheckAnswerAt(const TRunTrace* trace, int width, int height,
+                             std::optional<std::size_t> position, std::string_view kindKey,
+                             const TGivenAnswer& answer) {
+  const auto error = [](std::string_view words) {
+    return TCheckedAnswer{std::nullopt, std::string(words)};
+  };
+  if (trace == nullptr) return error(NoEndedRunToAskLine);
+  const std::optional<TQuestionKind> kind = QuestionKindOfKey(kindKey);
+  if (!kind || !position) return error(NoSuchQuestionLine);
+  std::optional<TQuestion> question;
+  try {
+    question = QuestionAt(*trace, width, height, *position, *kind);
+  } catch (const std::bad_alloc&) {
+    return error(QuestionsOutOfMemoryLine);
+  }
+  if (!question) return error(NoSuchQuestionLine);
+  TLearnerAnswer learner;
+  switch (answer.By) {
+    case TGivenAnswer::TBy::Choice:
+      if (!(answer.Choice >= 0)) return error(NoSuchChoiceLine);
+      learner.Form = TAnswerForm::Choice;
+      learner.Choice = static_cast<std::size_t>(answer.Choice);
+      break;
+    case TGivenAnswer::TBy::Text: {
+      const TTypedAnswer typed = ReadTypedAnswer(*question, answer.Text);
+      if (!typed.Answer) return error(typed.Error);
+      learner = *typed.Answer;
+      break;
+    }
+    case TGivenAnswer::TBy::Pixel:
+      learner.Form = TAnswerForm::Pixel;
+      learner.Pixel = answer.Pixel;
+      break;
+  }
+  return {CheckAnswer(*question, learner), {}};
+}
+
+TExerciseQuestions ExerciseQuestionsOfText(const TRunTrace* trace, int width, int height,
+                                           std::string_view text) {
+  const TExerciseReading reading = ReadExerciseText(text);
+  if (!reading.Choices) return {{}, reading.Error};
+  if (trace == nullptr) return {{}, std::string(NoEndedRunToAskLine)};
+  try {
+    return ExerciseQuestions(*trace, width, height, *reading.Choices);
+  } catch (const std::bad_alloc&) {
+    return {{}, std::string(QuestionsOutOfMemoryLine)};
+  }
+}
+
+TExerciseTextOrError ExerciseTextOfFields(const TExerciseFields& fields) {
+  std::string text = "kinds=";
+  for (std::size_t i = 0; i < fields.Kinds.size(); ++i)
+    text += (i > 0 ? "," : "") + fields.Kinds[i];
+  text += "&from=" + fields.From + ":";
+  if (fields.From == "event")
+    text += fields.Event;
+  else
+    text += fields.Family + ":" + fields.Curve;
+  if (fields.From == "segment") text += ":" + fields.Segment;
+  text += "&count=" + fields.Count;
+  const TExerciseReading reading = ReadExerciseText(text);
+  if (!reading.Choices) return {{}, reading.Error};
+  return {ExerciseText(*reading.Choices), {}};
+}
+
+std::optional<TScreenPoint> QuestionGridCentre(const TRunReplay& replay, std::size_t position) {
+  if (position >= replay.Steps()) return std::nullopt;
+  const TRunTrace& trace = replay.Trace();
+  const TRunEvent event = replay.EventAt(position + 1);
+  const TSegmentTrace& segment = trace.Lines.Segments[event.Segment];
+  if (!event.LeftOut && event.WritesAfter >= 2) {
+    const TPixelWrite& write = trace.Lines.Pixels[event.WritesAfter - 1];
+    const TPixelWrite& previous = trace.Lines.Pixels[event.WritesAfter - 2];
+    if (write.Step > 0 && previous.Segment == write.Segment)
+      return TScreenPoint{previous.Column, previous.Row};
+  }
+  return segment.PPixel;
+}
+
+std::vector<std::optional<TQuestionGrid>> QuestionGrids(
+    const TRunTrace& trace, int width, int height,
+    const std::vector<std::optional<std::size_t>>& positions, int radius) {
+  std::vector<std::optional<TQuestionGrid>> grids;
+  if (radius < 0 || radius > LargestQuestionGridRadius) return grids;
+  // A replay of its own, so that one a front end shows stays where it is.
+  const auto replay = std::make_unique<TRunReplay>(trace, width, height);
+  const int side = 2 * radius + 1;
+  for (const std::optional<std::size_t> position : positions) {
+    const std::optional<TScreenPoint> centre =
+        position ? QuestionGridCentre(*replay, *position) : std::nullopt;
+    if (!centre) {
+      grids.emplace_back();
+      continue;
+    }
+    replay->Seek(*position);
+    TQuestionGrid grid{
+        *centre, std::string(static_cast<std::size_t>(side) * side * 3, static_cast<char>(255))};
+    for (int dy = 0; dy < side; ++dy) {
+      const int y = centre->y - radius + dy;
+      for (int dx = 0; dx < side; ++dx) {
+        const int x = centre->x - radius + dx;
+        if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        // The raster holds blue, green, red.
+        const std::uint8_t* from = replay->Raster().ScanLine(y) + 3 * x;
+        char* to = grid.Rgb.data() + (static_cast<std::size_t>(dy) * side + dx) * 3;
+        to[0] = static_cast<char>(from[2]);
+        to[1] = static_cast<char>(from[1]);
+        to[2] = static_cast<char>(from[0]);
+      }
+    }
+    grids.push_back(std::move(grid));
+  }
+  return grids;
 }
 
 }  // namespace kestrune

@@ -186,4 +186,76 @@ struct TExerciseQuestions {
 TExerciseQuestions ExerciseQuestions(const TRunTrace& trace, int width, int height,
                                      const TExerciseChoices& choices);
 
+// The words of a question or an answer that cannot be had: no run has ended, the kind or the
+// position names no question there, the choice is none of the question's, memory ran out.
+inline constexpr std::string_view NoEndedRunToAskLine = "no run has ended to ask about";
+inline constexpr std::string_view NoSuchQuestionLine = "no such question";
+inline constexpr std::string_view NoSuchChoiceLine = "no such choice";
+inline constexpr std::string_view QuestionsOutOfMemoryLine =
+    "the questions could not be worked out: memory ran out";
+
+// An answer as a front end gives it: the index of a choice, a typed text (read by
+// ReadTypedAnswer) or a pixel chosen on the grid. A choice below 0 is none.
+struct TGivenAnswer {
+  enum class TBy : std::uint8_t { Choice, Text, Pixel };
+  TBy By = TBy::Choice;
+  double Choice = 0;
+  std::string Text;
+  TScreenPoint Pixel{};
+};
+
+// The verdict on an answer, or the words of why there is none.
+struct TCheckedAnswer {
+  std::optional<TAnswerVerdict> Verdict;
+  std::string Error;
+};
+
+// The answer to the question of kind `kindKey` (QuestionKindKey's names) at replay position
+// `position` (none: no position) of the ended run's trace (nullptr: none has ended).
+TCheckedAnswer CheckAnswerAt(const TRunTrace* trace, int width, int height,
+                             std::optional<std::size_t> position, std::string_view kindKey,
+                             const TGivenAnswer& answer);
+
+// An exercise text's questions for the ended run's trace (nullptr: none has ended): the reader's,
+// ExerciseQuestions' or this function's own words where there are none.
+TExerciseQuestions ExerciseQuestionsOfText(const TRunTrace* trace, int width, int height,
+                                           std::string_view text);
+
+// An exercise set's form as typed: the kinds' keys, where it starts from ("event", "curve" or
+// "segment"), the event, the family ("red" or "green"), the curve, the segment and the count.
+struct TExerciseFields {
+  std::vector<std::string> Kinds;
+  std::string From, Event, Family, Curve, Segment, Count;
+};
+
+// The exercise text of the fields, or the reader's words of what was wrong: the fields are put in
+// an exercise text and read back as a link's would be, so that a bad field gets the reader's own
+// words, and every key is written once (a field that holds a key of its own makes that key twice,
+// and is refused).
+struct TExerciseTextOrError {
+  std::string Text;
+  std::string Error;
+};
+TExerciseTextOrError ExerciseTextOfFields(const TExerciseFields& fields);
+
+// The picture of a question's grid: the pixel the walk stands on before the step the question
+// asks about (the segment's end P where the step starts a walk or is a segment left out), and the
+// (2 radius + 1) square of pixels about it as the raster stood before that step, as red, green,
+// blue bytes, top row first, white off the raster.
+struct TQuestionGrid {
+  TScreenPoint Centre{};
+  std::string Rgb;
+};
+inline constexpr int LargestQuestionGridRadius = 50;
+
+// The grid's centre for replay position `position`: none at or past the replay's end.
+std::optional<TScreenPoint> QuestionGridCentre(const TRunReplay& replay, std::size_t position);
+
+// The grids of the positions (none for a position with no step to centre on), read from a replay
+// of their own of the trace drawn into a raster `width` by `height`. Empty for a radius below 0 or
+// over LargestQuestionGridRadius; throws std::bad_alloc where memory runs out.
+std::vector<std::optional<TQuestionGrid>> QuestionGrids(
+    const TRunTrace& trace, int width, int height,
+    const std::vector<std::optional<std::size_t>>& positions, int radius);
+
 }  // namespace kestrune

@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "command/RenderOptions.h"
 #include "engine/ArithmeticFault.h"
 #include "picture/PictureSettings.h"
 #include "picture/SettingsWords.h"
@@ -12,7 +13,6 @@
 #include "text/NumberReader.h"
 #include "text/Quoted.h"
 #include "text/Sentence.h"
-#include "command/RenderOptions.h"
 
 namespace kestrune {
 
@@ -181,10 +181,8 @@ TOpenedSettings Opened(const Reader& read, std::string_view name, const TViewSiz
     TBoxTexts texts;
     for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
       texts[i] = EntryText(settings.Entries.*RunEntryTable[i].Field);
-    opened.Notice = SettingsNotice(
-        settings, name, view.RasterWidth, view.RasterHeight, [&](double x1, double x2, double y1) {
-          return ViewShapeY2(x1, x2, y1, view.ClientWidth, view.ClientHeight);
-        });
+    opened.Notice =
+        SettingsNotice(settings, name, view.RasterWidth, view.RasterHeight, ViewShapeY2Rule(view));
     opened.Texts = std::move(texts);
   } catch (const TSettingsError& error) {
     opened.Why = CannotOpenSettingsLine(error.what());
@@ -234,6 +232,29 @@ TTurnAnswer TSession::Turn(TTurn turn, std::string_view angleText, std::string_v
   else
     answer.Text = turned.Text;
   return answer;
+}
+
+TViewShapeY2 ViewShapeY2Rule(const TViewSizes& view) {
+  return [width = view.ClientWidth, height = view.ClientHeight](double x1, double x2, double y1) {
+    return ViewShapeY2(x1, x2, y1, width, height);
+  };
+}
+
+std::string TSession::TraceWhy() const {
+  if (RunsInProgress() > 0) return std::string(NoTraceLine(TNoTrace::RunDrawing));
+  if (Trace() == nullptr) return std::string(NoTraceLine(TNoTrace::NoFinishedRun));
+  if (Mixed()) return std::string(NoTraceLine(TNoTrace::Mixed));
+  if (!Entries()) return std::string(NoTraceLine(TNoTrace::Stopped));
+  return {};
+}
+
+TRunEntries TSession::LinkEntries(const std::optional<TBoxTexts>& texts) const {
+  if (entries_) return *entries_;
+  TRunEntries entries;
+  if (texts)
+    for (std::size_t i = 0; i < RunEntryTable.size(); ++i)
+      entries.*RunEntryTable[i].Field = ReadBox((*texts)[i]).Value;
+  return entries;
 }
 
 }  // namespace kestrune

@@ -21,6 +21,7 @@
 
 #include "engine/DrawState.h"
 #include "engine/Extended.h"
+#include "picture/SettingsWords.h"
 #include "plot/PanelWords.h"
 #include "plot/PlotRun.h"
 #include "plot/RunEntries.h"
@@ -100,6 +101,10 @@ struct TViewSizes {
   int ClientWidth, ClientHeight;
 };
 
+// The upper y limit that keeps the shape of the view's client area (ViewShapeY2), as leaving a
+// box, a link and a picture's settings work it out.
+TViewShapeY2 ViewShapeY2Rule(const TViewSizes& view);
+
 // A turn key: the angle's box and its new text, or why the angle cannot be turned.
 struct TTurnAnswer {
   const TRunEntry* Entry = nullptr;
@@ -161,6 +166,12 @@ class TSession {
   const std::optional<TRunEntries>& Entries() const { return entries_; }
   // Whether the picture is not one run's: a Start came while a run was drawing.
   bool Mixed() const { return ended_ && trace_->Runs.size() > 1; }
+  // Why there is no trace of the picture to save, in every front end's words (NoTraceLine): ""
+  // where there is one, the trace of one whole run that has ended.
+  std::string TraceWhy() const;
+  // The entries a link of the view carries: the picture's where it is one run's, else the boxes'
+  // texts (none: the initial entries) as a run reads them.
+  TRunEntries LinkEntries(const std::optional<TBoxTexts>& texts) const;
   // Whether the last run to show the view set its window mapping, so that plane points can be
   // read.
   bool WindowSet() const { return host_.WindowWasSet(); }

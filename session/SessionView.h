@@ -2,8 +2,8 @@
 
 // A view of a fixed size with everything a front end without widgets of its own shows in it: the
 // session, the raster the runs draw into with the box of what they wrote since it was last shown,
-// and the replay the view opens. The page's binding (web/bindings.cpp) only turns its answers
-// into JavaScript values.
+// and the replay the view opens. The page's bindings (web/bindings.cpp and the files beside it)
+// only turn its answers into JavaScript values.
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plot/PlotRun.h"
@@ -401,6 +404,150 @@ TEST(RunQuestions, ExerciseSetAsksTheSameEverywhere) {
                               *ReadExerciseText("from=event:2").Choices)
                 .Error,
             "the exercise starts at event 2, past the end: the run has 0 events");
+}
+
+// The words a front end shows where a question or an answer cannot be had, in the order it
+// finds the fault: no ended run, then no such question, then the answer itself.
+TEST(RunQuestions, CheckingAtAPositionSaysWhyThereIsNoVerdict) {
+  const TCaseRun& walks = Runs().walks;
+  const auto check = [&walks](const TRunTrace* trace, std::optional<std::size_t> position,
+                              std::string_view kind, const TGivenAnswer& answer) {
+    return CheckAnswerAt(trace, walks.Width(), walks.Height(), position, kind, answer);
+  };
+  const TGivenAnswer first{TGivenAnswer::TBy::Choice, 0, "", {}};
+  EXPECT_EQ(check(nullptr, 3, "next", first).Error, "no run has ended to ask about");
+  EXPECT_EQ(check(nullptr, 3, "nope", first).Error, "no run has ended to ask about");
+  EXPECT_EQ(check(&walks.trace, 3, "nope", first).Error, "no such question");
+  EXPECT_EQ(check(&walks.trace, std::nullopt, "next", first).Error, "no such question");
+  EXPECT_EQ(check(&walks.trace, 3, "fault-where", first).Error, "no such question");
+  EXPECT_EQ(check(&walks.trace, walks.trace.Events(), "next", first).Error, "no such question");
+  EXPECT_EQ(check(&walks.trace, 3, "next", {TGivenAnswer::TBy::Choice, -1, "", {}}).Error,
+            "no such choice");
+
+  // Step 1 of the walk from (31, 54): asked by a pixel, a typed pixel or a choice.
+  const std::optional<TQuestion> next =
+      QuestionAt(walks.trace, walks.Width(), walks.Height(), 3, TQuestionKind::NextPixel);
+  ASSERT_TRUE(next);
+  const TCheckedAnswer byPixel =
+      check(&walks.trace, 3, "next", {TGivenAnswer::TBy::Pixel, 0, "", next->RightPixel});
+  ASSERT_TRUE(byPixel.Verdict) << byPixel.Error;
+  EXPECT_TRUE(byPixel.Verdict->Right);
+  EXPECT_EQ(byPixel.Verdict->Text, "right: " + next->RightText);
+  const std::string typed =
+      "(" + std::to_string(next->RightPixel.x) + ", " + std::to_string(next->RightPixel.y) + ")";
+  const TCheckedAnswer byText =
+      check(&walks.trace, 3, "next", {TGivenAnswer::TBy::Text, 0, typed, {}});
+  ASSERT_TRUE(byText.Verdict) << byText.Error;
+  EXPECT_TRUE(byText.Verdict->Right);
+  const TCheckedAnswer wrong = check(
+      &walks.trace, 3, "next",
+      {TGivenAnswer::TBy::Choice, static_cast<double>(next->RightChoice == 0 ? 1 : 0), "", {}});
+  ASSERT_TRUE(wrong.Verdict) << wrong.Error;
+  EXPECT_FALSE(wrong.Verdict->Right);
+  EXPECT_EQ(wrong.Verdict->Text, "wrong: " + next->RightText);
+  // A typed text that is no pixel gets the reader's words.
+  const TCheckedAnswer garbled =
+      check(&walks.trace, 3, "next", {TGivenAnswer::TBy::Text, 0, "x", {}});
+  EXPECT_FALSE(garbled.Verdict);
+  EXPECT_EQ(garbled.Error, ReadTypedAnswer(*next, "x").Error);
+  EXPECT_FALSE(garbled.Error.empty());
+}
+
+TEST(RunQuestions, ExerciseQuestionsOfATextReadTheTextFirst) {
+  const TCaseRun& walks = Runs().walks;
+  EXPECT_EQ(ExerciseQuestionsOfText(nullptr, 500, 500, "count=5").Error,
+            "no run has ended to ask about");
+  EXPECT_EQ(ExerciseQuestionsOfText(nullptr, 500, 500, "count=5&count=6").Error,
+            ReadExerciseText("count=5&count=6").Error);
+  const TExerciseQuestions set =
+      ExerciseQuestionsOfText(&walks.trace, walks.Width(), walks.Height(), "kinds=next&count=2");
+  ASSERT_EQ(set.Error, "");
+  const TExerciseReading reading = ReadExerciseText("kinds=next&count=2");
+  ASSERT_TRUE(reading.Choices);
+  const TExerciseQuestions direct =
+      ExerciseQuestions(walks.trace, walks.Width(), walks.Height(), *reading.Choices);
+  ASSERT_EQ(set.Questions.size(), 2u);
+  ASSERT_EQ(direct.Questions.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(set.Questions[i].Prompt, direct.Questions[i].Prompt);
+}
+
+// The form's fields as an exercise text, each start's form, and a field that smuggles a key.
+TEST(RunQuestions, ExerciseTextOfTheFormsFields) {
+  struct TCase {
+    TExerciseFields fields;
+    std::string text, error;
+  };
+  const TCase cases[] = {
+      {{{"next", "d"}, "event", "120", "", "", "", "10"},
+       "kinds=next,d&from=event:120&count=10",
+       ""},
+      {{{"tie"}, "curve", "", "red", "3", "", "5"}, "kinds=tie&from=curve:red:3&count=5", ""},
+      {{{"case", "round"}, "segment", "", "green", "12", "7", "1"},
+       "kinds=case,round&from=segment:green:12:7&count=1",
+       ""},
+      {{{"next"}, "event", "1", "", "", "", "5&count=6"},
+       "",
+       ReadExerciseText("kinds=next&from=event:1&count=5&count=6").Error},
+      {{{"nope"}, "event", "1", "", "", "", "5"},
+       "",
+       ReadExerciseText("kinds=nope&from=event:1&count=5").Error},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.text + c.error);
+    const TExerciseTextOrError made = ExerciseTextOfFields(c.fields);
+    EXPECT_EQ(made.Text, c.text);
+    EXPECT_EQ(made.Error, c.error);
+  }
+  EXPECT_FALSE(cases[3].error.empty());
+  EXPECT_FALSE(cases[4].error.empty());
+}
+
+// The grid of "which pixel does the walk write after (31, 54)?" is centred on (31, 54), drawn
+// before the step: that pixel written in the curve's colour, the one the walk writes next still
+// white; a segment's start is centred on its end P; white off the raster.
+TEST(RunQuestions, QuestionGridsAsTheRasterStoodBeforeTheStep) {
+  const TCaseRun& walks = Runs().walks;
+  const std::size_t events = walks.trace.Events();
+  const std::vector<std::optional<TQuestionGrid>> grids =
+      QuestionGrids(walks.trace, walks.Width(), walks.Height(), {3, std::nullopt, events, 2}, 1);
+  ASSERT_EQ(grids.size(), 4u);
+  ASSERT_TRUE(grids[0]);
+  EXPECT_EQ(grids[0]->Centre, (TScreenPoint{31, 54}));
+  EXPECT_FALSE(grids[1]);
+  EXPECT_FALSE(grids[2]);
+  ASSERT_TRUE(grids[3]);
+  TRunReplay replay(walks.trace, walks.Width(), walks.Height());
+  EXPECT_EQ(grids[3]->Centre, walks.trace.Lines.Segments[replay.EventAt(3).Segment].PPixel);
+
+  const std::string& rgb = grids[0]->Rgb;
+  ASSERT_EQ(rgb.size(), 27u);
+  const auto at = [&rgb](int dx, int dy) {
+    const std::size_t i = static_cast<std::size_t>((dy + 1) * 3 + dx + 1) * 3;
+    return std::string(rgb, i, 3);
+  };
+  const std::string white(3, static_cast<char>(255));
+  // The pixel written, in the raster's colour with red first (the raster keeps blue first).
+  replay.Seek(3);
+  const std::uint8_t* written = replay.Raster().ScanLine(54) + 3 * 31;
+  EXPECT_NE(at(0, 0), white);
+  EXPECT_EQ(at(0, 0), (std::string{static_cast<char>(written[2]), static_cast<char>(written[1]),
+                                   static_cast<char>(written[0])}));
+  const std::optional<TQuestion> next =
+      QuestionAt(walks.trace, walks.Width(), walks.Height(), 3, TQuestionKind::NextPixel);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(at(next->RightPixel.x - 31, next->RightPixel.y - 54), white);
+
+  // Off the raster: a grid of radius 40 about (31, 54) reaches column -9.
+  const std::vector<std::optional<TQuestionGrid>> wide =
+      QuestionGrids(walks.trace, walks.Width(), walks.Height(), {3}, 40);
+  ASSERT_TRUE(wide[0]);
+  EXPECT_EQ(std::string(wide[0]->Rgb, ((40 * 81) + 0) * 3, 3), white);
+  EXPECT_EQ(std::string(wide[0]->Rgb, ((40 * 81) + 40) * 3, 3), at(0, 0));
+
+  EXPECT_TRUE(QuestionGrids(walks.trace, walks.Width(), walks.Height(), {3}, -1).empty());
+  EXPECT_TRUE(QuestionGrids(walks.trace, walks.Width(), walks.Height(), {3}, 51).empty());
+  EXPECT_EQ(QuestionGrids(walks.trace, walks.Width(), walks.Height(), {3}, 50).size(), 1u);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
 #include "plot/RunReplay.h"
 #include "plot/RunWords.h"
@@ -111,6 +113,32 @@ TEST_F(SessionViewTest, ListsEveryWriteOfAPixelWithTheReplayOpenOrNot) {
   // Past the end: the last event.
   view.ReplaySeek(SIZE_MAX);
   EXPECT_EQ(view.Replay()->Position(), view.Replay()->Steps());
+}
+
+// The upper y limit that keeps the client area's shape: Y2 = Hc (X2 - X1) / Wc + Y1, worked by
+// hand: a 400 x 200 area, X from 0 to 10 and Y1 = 1 give 200 * 10 / 400 + 1 = 6; the page's
+// 500 x 500 square with X from -2 to 3 and Y1 = -1 gives 5 - 1 = 4.
+TEST(ViewShapeY2Rule, KeepsTheClientAreasShape) {
+  EXPECT_DOUBLE_EQ(ViewShapeY2Rule({500, 500, 400, 200})(0, 10, 1), 6);
+  EXPECT_DOUBLE_EQ(ViewShapeY2Rule({100, 100, 500, 500})(-2, 3, -1), 4);
+}
+
+// Why a front end has no trace to save, and the entries a link of the view carries.
+TEST_F(SessionViewTest, SaysWhyThereIsNoTraceAndWhichEntriesALinkCarries) {
+  EXPECT_EQ(view.Session().TraceWhy(), NoTraceLine(TNoTrace::NoFinishedRun));
+  TBoxTexts texts = InitialTexts();
+  texts[0] = "-3";
+  EXPECT_TRUE(view.Session().LinkEntries(texts).X1 == Extended(-3));
+  EXPECT_TRUE(view.Session().LinkEntries(std::nullopt).X1 == TRunEntries{}.X1);
+
+  ASSERT_TRUE(view.Start(InitialTexts()));
+  ASSERT_EQ(view.Session().Step().State, TRunState::Drawing);
+  EXPECT_EQ(view.Session().TraceWhy(), NoTraceLine(TNoTrace::RunDrawing));
+  while (view.Session().Step().State == TRunState::Drawing) {
+  }
+  EXPECT_EQ(view.Session().TraceWhy(), "");
+  // The picture's own entries, whatever the boxes hold now.
+  EXPECT_TRUE(view.Session().LinkEntries(texts).X1 == TRunEntries{}.X1);
 }
 
 }  // namespace
