@@ -14,30 +14,16 @@
 #include "plot/RunEntries.h"
 #include "plot/RunReplay.h"
 #include "plot/RunWords.h"
+#include "plot/WordParts.h"
 
 namespace kestrune {
 
+using words::HasDecisionValue;
+using words::Int;
+using words::MinorWord;
+using words::Pixel;
+
 namespace {
-
-template <typename Integer>
-std::string Int(Integer value) {
-  char digits[32];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  static_cast<void>(error);  // 32 characters hold any 64-bit integer
-  return std::string(digits, end);
-}
-
-std::string Pixel(TScreenPoint pixel) { return "(" + Int(pixel.x) + ", " + Int(pixel.y) + ")"; }
-
-bool HasDecisionValue(TLineCase lineCase) {
-  return lineCase == TLineCase::ShallowDown || lineCase == TLineCase::ShallowUp ||
-         lineCase == TLineCase::SteepDown || lineCase == TLineCase::SteepUp;
-}
-
-// The coordinate a midpoint walk's d decides on.
-std::string_view MinorWord(TLineCase lineCase) {
-  return lineCase == TLineCase::ShallowDown || lineCase == TLineCase::ShallowUp ? "row" : "column";
-}
 
 // The two pixels a midpoint walk's step chooses from, after the pixel `from`: where the minor
 // coordinate stays, then where it moves. Every midpoint walk runs left to right; the shallow ones
@@ -67,29 +53,12 @@ std::optional<std::int64_t> RoundedHalfToEven(double value) {
   return whole % 2 == 0 ? whole : whole + 1;
 }
 
-// The words of the run's steps, as FaultWhyLine says them ("the window mapping"), each taken
-// from a fault of that step whose operation names nothing.
+// The run's steps a fault can strike in, in their order.
 constexpr std::array RunSteps{
     TRunStep::StoringEntries, TRunStep::WindowMapping, TRunStep::Projection,
     TRunStep::RunSteps,       TRunStep::CurvePoints,   TRunStep::Advancing,
     TRunStep::EndProjection,  TRunStep::EndMapping,
 };
-constexpr std::array<TFaultSite, RunSteps.size()> StepSites{
-    TFaultSite{RunSteps[0]}, TFaultSite{RunSteps[1]}, TFaultSite{RunSteps[2]},
-    TFaultSite{RunSteps[3]}, TFaultSite{RunSteps[4]}, TFaultSite{RunSteps[5]},
-    TFaultSite{RunSteps[6]}, TFaultSite{RunSteps[7]},
-};
-
-// "in the window mapping: ..." -> "the window mapping".
-std::string StepText(const TFaultSite& site) {
-  TRunFault fault{};
-  fault.Why.Operation = TOperation::Divide;
-  fault.Why.Site = &site;
-  const std::string line = FaultWhyLine(fault);
-  const std::size_t colon = line.find(": ");
-  if (line.rfind("in ", 0) != 0 || colon == std::string::npos) return {};
-  return line.substr(3, colon - 3);
-}
 
 constexpr std::array FaultKinds{FaultKind::DivisionByZero, FaultKind::InvalidOperation,
                                 FaultKind::Overflow};
@@ -325,10 +294,10 @@ class TAsker {
       question.Prompt = "the run stops at an arithmetic fault: in which of its steps?";
       for (std::size_t k = 0; k < RunSteps.size(); ++k) {
         if (RunSteps[k] == fault.Why.Site->Step) question.RightChoice = question.Choices.size();
-        question.Choices.push_back({StepText(StepSites[k]), {}});
+        question.Choices.push_back({std::string(StepWords(RunSteps[k])), {}});
       }
     } else {
-      const std::string step = StepText(*fault.Why.Site);
+      const std::string step(StepWords(fault.Why.Site->Step));
       question.Prompt = step.empty() ? "the run stops at an arithmetic fault: which one?"
                                      : "the run stops in " + step + ": which fault stops it?";
       for (const FaultKind kind : FaultKinds) {

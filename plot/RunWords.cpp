@@ -12,38 +12,23 @@
 #include "engine/ArithmeticFault.h"
 #include "engine/LineTrace.h"
 #include "plot/RunReplay.h"
+#include "plot/WordParts.h"
 #include "text/DecimalDigits.h"
 #include "text/DecimalText.h"
 #include "text/ShortestText.h"
 
 namespace kestrune {
 
+using words::HasDecisionValue;
+using words::Int;
+using words::MinorWord;
+using words::Pixel;
+
 namespace {
-
-template <typename Integer>
-std::string Int(Integer value) {
-  char digits[32];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  static_cast<void>(error);  // 32 characters hold any 64-bit integer
-  return std::string(digits, end);
-}
-
-std::string Pixel(TScreenPoint pixel) {
-  std::string text = "(";
-  text += Int(pixel.x);
-  text += ", ";
-  text += Int(pixel.y);
-  return text + ")";
-}
 
 // The last step of the segment the write belongs to: the steps are counted from 0.
 std::uint32_t LastStep(const TRunTrace& trace, const TPixelWrite& write) {
   return trace.WritesOf(write.Segment).back().Step;
-}
-
-// The coordinate a midpoint walk's d decides on.
-std::string_view MinorWord(TLineCase lineCase) {
-  return lineCase == TLineCase::ShallowDown || lineCase == TLineCase::ShallowUp ? "row" : "column";
 }
 
 // "shallow down, step 3 of 8, d = -4 then 2, a tie": the readout's words for a write.
@@ -113,11 +98,6 @@ std::string RoundingLine(const TSegmentTrace& segment, TUnroundedPixel p, TUnrou
   return "rounding moved P " + ExplanationNumber(RoundingDistance(segment.PPixel, p), style) +
          " px and Q " + ExplanationNumber(RoundingDistance(segment.QPixel, q), style) +
          " px; the walk follows the line between their pixels' centres";
-}
-
-bool HasDecisionValue(TLineCase lineCase) {
-  return lineCase == TLineCase::ShallowDown || lineCase == TLineCase::ShallowUp ||
-         lineCase == TLineCase::SteepDown || lineCase == TLineCase::SteepUp;
 }
 
 // The case with the differences of the ends as the rasterizer ordered them: the first pixel it
@@ -296,6 +276,8 @@ std::string OperandText(const TExtendedParts& value) {
                             6);
 }
 
+}  // namespace
+
 std::string_view StepWords(TRunStep step) {
   switch (step) {
     case TRunStep::Unnamed:
@@ -319,6 +301,8 @@ std::string_view StepWords(TRunStep step) {
   }
   return "";
 }
+
+namespace {
 
 // "X2 - X1 = 0", or the value alone where the operand is a number ("1").
 std::string Named(std::string_view name, const std::string& value) {

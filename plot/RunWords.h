@@ -144,6 +144,10 @@ std::string StopLine(const TRunTrace& trace, const TRunFault& fault);
 // whose site is unnamed.
 std::string FaultWhyLine(const TRunFault& fault);
 
+// The words for a step of the run, as the fault lines name it ("the window mapping"); empty for
+// a step with no name.
+std::string_view StepWords(TRunStep step);
+
 // How a curve's parameter was built where it is a sum of steps, every digit shown: "psi =
 // -4.718447854656915e-16: psi1 = -1.57 plus 25 steps of 0.0628, summed one by one in doubles, each
 // sum rounded". Empty for a family's first curve, and where the value is not the run's own sum.
