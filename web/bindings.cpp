@@ -28,6 +28,7 @@
 #include "plot/RunTrace.h"
 #include "plot/RunTraceCsv.h"
 #include "plot/RunWords.h"
+#include "session/DragTurn.h"
 #include "session/Session.h"
 #include "session/SessionView.h"
 #include "session/ViewLink.h"
@@ -442,6 +443,27 @@ val PngWithSettings(const std::string& png, const std::string& chunk) {
 
 }  // namespace
 }  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// A drag of (dx, dy) CSS pixels from the angles' texts when it began: {alfa, beta} or {why}.
+val DragTurnOf(const std::string& alfaText, const std::string& betaText, int dx, int dy) {
+  const TDragTurn turned = DragTurn(alfaText, betaText, dx, dy);
+  val result = val::object();
+  if (turned.Why.empty()) {
+    result.set("alfa", turned.AlfaText);
+    result.set("beta", turned.BetaText);
+  } else {
+    result.set("why", turned.Why);
+  }
+  return result;
+}
+
+}  // namespace
+}  // namespace kestrune
+
+EMSCRIPTEN_BINDINGS(kestrune_web_drag) { emscripten::function("dragTurn", &kestrune::DragTurnOf); }
 
 EMSCRIPTEN_BINDINGS(kestrune_web_view) {
   emscripten::function("zoomedBy", &kestrune::ZoomedBy);
