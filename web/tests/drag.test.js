@@ -121,4 +121,32 @@ describe('dragging the view', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test('one finger at zoom 1 turns the sphere; zoomed in, it moves the loupe', async () => {
+    const page = await openPage(context, { viewport: { width: 1400, height: 1200, hasTouch: true } });
+    const session = await page.createCDPSession();
+    const finger = (type, at) => session.send('Input.dispatchTouchEvent',
+      { type, touchPoints: at ? [{ x: at.x, y: at.y, id: 0, radiusX: 4, radiusY: 4, force: 1 }] : [] });
+    const from = await pixelCentre(page, 250, 250);
+    await finger('touchStart', from);
+    for (const [dx, dy] of [[-4, 2], [-12, 6], [-20, 10]]) await finger('touchMove', { x: from.x + dx, y: from.y + dy });
+    const turned = await nativeDrag(InitialTexts[8], InitialTexts[9], -20, 10);
+    assert.deepEqual(await angles(page), [turned.alfa, turned.beta]);
+    await finger('touchEnd');
+    await dragDrawn(page);
+    const texts = await Promise.all(Boxes.map((box) => boxText(page, box)));
+    assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(texts, folder)), '');
+    assert.deepEqual(await page.evaluate(() => window.kestrune.readoutText()), []);
+    // Zoomed in, the finger moves the loupe and its lift chooses the pixel under it.
+    await page.click('#ZoomIn');
+    const start = await pixelCentre(page, 250, 250), end = await pixelCentre(page, 240, 250);
+    await finger('touchStart', start);
+    await finger('touchMove', { x: (start.x + end.x) / 2, y: start.y });
+    await finger('touchMove', end);
+    await finger('touchEnd');
+    await page.waitForFunction(() => window.kestrune.readoutText()[0]?.includes('column 240, row 250 '), { timeout: 5000 });
+    assert.deepEqual(await angles(page), [turned.alfa, turned.beta]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
