@@ -122,6 +122,10 @@ let dragged = false;    // the press became a drag: its click chooses no pixel
 function mouseDown(event) {
   if (event.pointerType !== 'mouse' || event.button !== 0) return;
   dragged = false;
+  // A press on a scroll bar is the scroll bar's.
+  const box = scroll.getBoundingClientRect();
+  const x = event.clientX - box.left - scroll.clientLeft, y = event.clientY - box.top - scroll.clientTop;
+  if (x < 0 || y < 0 || x >= scroll.clientWidth || y >= scroll.clientHeight) return;
   mouse = {
     id: event.pointerId, x: event.clientX, y: event.clientY, shift: event.shiftKey,
     left: scroll.scrollLeft, top: scroll.scrollTop, mode: 'pressed',
