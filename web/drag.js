@@ -65,14 +65,16 @@ function endTurn() {
   frames();
 }
 
-// A frame each time the browser shows one, while new angles wait or the drag's run draws: a run is
-// started only once the one before has ended, with the angles the boxes show then. Start's own
-// runs, drawn by run.js, go first: the drag's frames wait for them.
+// A frame each time the browser shows one, while new angles wait or the drag's run draws: drawn
+// when the frame is due, so that pointer moves between two frames draw no picture never shown. A
+// run is started only once the one before has ended, with the angles the boxes show then. Start's
+// own runs, drawn by run.js, go first: the drag's frames wait for them.
 async function frames() {
   if (framing) return;
   framing = true;
   try {
     for (;;) {
+      await nextFrame();
       const drag = turning;
       if (!drag) break;
       // A run that Start or Exit has ended is not the drag's to step.
@@ -94,7 +96,6 @@ async function frames() {
         if (drag.released) await finish(drag);
         break;
       }
-      await nextFrame();
     }
   } finally {
     framing = false;
