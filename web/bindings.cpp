@@ -15,6 +15,7 @@
 #include "picture/PictureSettings.h"
 #include "plot/PanelWords.h"
 #include "plot/RunEntries.h"
+#include "session/DragTurn.h"
 #include "session/ViewRules.h"
 #include "web/PageSession.h"
 
@@ -148,6 +149,29 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
       .function("writeList", &TPageSession::WriteList)
       .function("command", &TPageSession::Command)
       .function("settingsChunk", &TPageSession::SettingsChunk);
+}
+
+namespace kestrune::web {
+namespace {
+
+// A drag of (dx, dy) CSS pixels from the angles' texts when it began: {alfa, beta} or {why}.
+val DragTurnOf(const std::string& alfaText, const std::string& betaText, int dx, int dy) {
+  const TDragTurn turned = DragTurn(alfaText, betaText, dx, dy);
+  val result = val::object();
+  if (turned.Why.empty()) {
+    result.set("alfa", turned.AlfaText);
+    result.set("beta", turned.BetaText);
+  } else {
+    result.set("why", turned.Why);
+  }
+  return result;
+}
+
+}  // namespace
+}  // namespace kestrune::web
+
+EMSCRIPTEN_BINDINGS(kestrune_web_drag) {
+  emscripten::function("dragTurn", &kestrune::web::DragTurnOf);
 }
 
 EMSCRIPTEN_BINDINGS(kestrune_web_view) {

@@ -25,6 +25,8 @@ export const turnNames = () => wasm.turnNames();
 export const lineLegends = () => wasm.lineLegends();
 export const reading = (text) => wasm.reading(text);
 export const turn = (which, text) => wasm.turn(which, text);
+// A drag of (dx, dy) whole CSS pixels from the angles' texts when it began: {alfa, beta} or {why}.
+export const dragTurn = (alfaText, betaText, dx, dy) => wasm.dragTurn(alfaText, betaText, dx, dy);
 
 // The desktop's zoom step, the zoom from which the overlay draws the pixel grid (and whether it
 // does at a zoom), and the overlay's colours ({red, green, blue, alpha}).

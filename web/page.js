@@ -5,6 +5,7 @@
 
 import * as bridge from './bridge.js';
 import * as dialogs from './dialogs.js';
+import * as drag from './drag.js';
 import * as files from './files.js';
 import * as keys from './keys.js';
 import * as link from './link.js';
@@ -29,7 +30,7 @@ async function load() {
   const legends = bridge.lineLegends();
   byId('IdealLineLegend').textContent = legends.ideal;
   byId('RoundedLineLegend').textContent = legends.rounded;
-  for (const module of [dialogs, run, view, overlay, replay, files, keys, link, trace, predict, screen, touch]) module.wire();
+  for (const module of [dialogs, run, view, overlay, replay, files, keys, link, trace, predict, screen, touch, drag]) module.wire();
   view.onViewChange(overlay.draw);
   byId('View').addEventListener('click', (event) => {
     // A finger's tap is touch.js's.

@@ -62,6 +62,42 @@ function startNow() {
   if (!driving) driven = drive();
 }
 
+// ---- The frames of a drag (drag.js) --------------------------------------------------------
+
+// Whether Start's runs are being drawn here: a drag's frame waits for them.
+export const drawingStarted = () => driving;
+
+// A frame of a drag: a Start with the boxes as they stand (no box is being left), its run then
+// stepped by stepFrame(). False where it starts no run.
+export function startFrame() {
+  panel.readBoxes();
+  if (!bridge.start(panel.texts())) return false;
+  if (replay.isOpen()) replay.close();
+  byId('ViewWindow').hidden = false;
+  setState('drawing');
+  return true;
+}
+
+// Steps the frame's run, curve after curve, for up to `budget` milliseconds, and paints what it
+// drew: null while it is drawing, or once it has ended {fault} ('' where it ended without one).
+export function stepFrame(budget) {
+  const began = performance.now();
+  let ended = null;
+  while (bridge.runsInProgress() > 0) {
+    const result = bridge.step();
+    ++curves;
+    if (result.state !== 'drawing') {
+      runEnded();
+      ended = { fault: result.state === 'faulted' ? result.fault : '' };
+      if (result.runs === 0) setState(ended.fault ? 'faulted' : 'done');
+      break;
+    }
+    if (performance.now() - began >= budget) break;
+  }
+  paint();
+  return ended;
+}
+
 // Steps the runs in progress, the newest first, to their ends. A fault is reported in the dialog,
 // over the picture as it stands, and the run it interrupted (if any) goes on once it is closed.
 // After each curve the browser takes its turn: a task, so that input is handled, and a frame

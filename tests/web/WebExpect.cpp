@@ -9,6 +9,9 @@
 //   kestrune-web-expect turn ANGLE right|left|up|down
 //     the angle's text after the turn key, by the desktop's step of 5 degrees, or why it cannot be
 //     turned
+//   kestrune-web-expect drag ALFA BETA DX DY
+//     the angles' texts after a drag of DX pixels right and DY down from ALFA and BETA, at the
+//     drag's rate, or why an angle cannot be turned
 //   kestrune-web-expect run TEXT x 10
 //     the same for the run of the ten texts
 //   kestrune-web-expect y2 X1 X2 Y1
@@ -35,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/ArithmeticFault.h"
@@ -46,6 +50,7 @@
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
+#include "session/DragTurn.h"
 #include "session/Session.h"
 #include "tests/render/GoldenCases.h"
 #include "tests/render/RandomRenderCases.h"
@@ -276,10 +281,27 @@ int PrintTurn(const std::string& angle, const std::string& direction) {
   return 0;
 }
 
+int PrintDrag(const std::string& alfa, const std::string& beta, std::string_view dxText,
+              std::string_view dyText) {
+  int dx = 0, dy = 0;
+  for (const auto& [text, value] : {std::pair{dxText, &dx}, std::pair{dyText, &dy}}) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    if (error != std::errc() || end != text.data() + text.size()) return Usage();
+  }
+  const TDragTurn turned = DragTurn(alfa, beta, dx, dy);
+  if (turned.Why.empty())
+    std::cout << "{\"alfa\": " << Json(turned.AlfaText) << ", \"beta\": " << Json(turned.BetaText)
+              << "}\n";
+  else
+    std::cout << "{\"why\": " << Json(turned.Why) << "}\n";
+  return 0;
+}
+
 int Usage() {
   std::cerr << "usage: kestrune-web-expect cases SEED COUNT\n"
                "       kestrune-web-expect y2 X1 X2 Y1\n"
                "       kestrune-web-expect turn ANGLE right|left|up|down\n"
+               "       kestrune-web-expect drag ALFA BETA DX DY\n"
                "       kestrune-web-expect run TEXT x 10\n"
                "       kestrune-web-expect readout TEXT x 10 COLUMN ROW...\n"
                "       kestrune-web-expect writes TEXT x 10 COLUMN ROW...\n"
@@ -308,6 +330,8 @@ int main(int argc, char** argv) {
   }
   if (arguments.size() == 1 && arguments[0] == "no-replay") return PrintNoReplay();
   if (arguments.size() == 3 && arguments[0] == "turn") return PrintTurn(arguments[1], arguments[2]);
+  if (arguments.size() == 5 && arguments[0] == "drag")
+    return PrintDrag(arguments[1], arguments[2], arguments[3], arguments[4]);
   if (arguments.size() == 4 && arguments[0] == "y2")
     return PrintY2(arguments[1], arguments[2], arguments[3]);
   if (arguments.size() < 1 + EntryCount || (arguments[0] != "run" && arguments[0] != "readout" &&
