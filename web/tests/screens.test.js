@@ -1,7 +1,7 @@
 // The page on the screens its learners have: phones, a tablet, a laptop at 150 % and a small
 // laptop. On each, no sideways scrolling of the page; after a click on a pixel its readout in
-// sight; with the replay open and a step taken, the step's pixel on the canvas and the step's words
-// in sight together; on phones every button a finger's target. A phone's and a 150 % laptop's
+// sight; with the replay open and a step taken, the step's pixel shown by the view and on the
+// screen, and the step's words in sight with it; on phones every button a finger's target. A phone's and a 150 % laptop's
 // screenshots are left in the working folder as kestrune-web-phone.png and
 // kestrune-web-laptop150.png (docs/ holds copies).
 
@@ -37,6 +37,13 @@ const layout = (page) => page.evaluate(() => {
     // What the view stays over on a phone: nothing under it is seen.
     covered: getComputedStyle(view).position === 'sticky' ? view.getBoundingClientRect().bottom : 0,
     scroll: box(document.querySelector('#ViewScroll')),
+    // The part of the view that shows the picture, inside its borders and scroll bars.
+    visible: (() => {
+      const scroll = document.querySelector('#ViewScroll');
+      const { left, top } = scroll.getBoundingClientRect();
+      const x = left + scroll.clientLeft, y = top + scroll.clientTop;
+      return { left: x, top: y, right: x + scroll.clientWidth, bottom: y + scroll.clientHeight };
+    })(),
     readout: box(document.querySelector('#Readout')),
     readoutLines: document.querySelector('#Readout').children.length,
     words: box(document.querySelector('#StepText')),
@@ -86,9 +93,12 @@ test('every screen: nothing sideways, the readout and the step with the picture'
     const at = await pixelPoint(page, Number(pixel[1]), Number(pixel[2]));
     shown = await layout(page);
     assert.ok(shown.overflow <= 0, `${what}, the replay open: ${shown.overflow} px wider than the screen`);
-    // The step's pixel on the canvas, on the screen (the view's panning to it is the replay's).
-    const inView = at.x >= 0 && at.x <= shown.width && at.y >= 0 && at.y <= shown.height;
-    assert.ok(inView, `${what}: the step's pixel ${pixel[1]}, ${pixel[2]} at ${at.x}, ${at.y} is out of sight`);
+    // The step's pixel shown by the view, which follows the step, and on the screen.
+    const inView = at.x >= shown.visible.left && at.x <= shown.visible.right &&
+      at.y >= shown.visible.top && at.y <= shown.visible.bottom;
+    assert.ok(inView, `${what}: the step's pixel ${pixel[1]}, ${pixel[2]} at ${at.x}, ${at.y} is outside the view ${JSON.stringify(shown.visible)}`);
+    const onScreen = at.x >= 0 && at.x <= shown.width && at.y >= 0 && at.y <= shown.height;
+    assert.ok(onScreen, `${what}: the step's pixel ${pixel[1]}, ${pixel[2]} at ${at.x}, ${at.y} is out of sight`);
     assert.ok(inSight(shown.words, shown, shown.covered), `${what}: the step's words at ${JSON.stringify(shown.words)}`);
     // Where the view does not stay over the page, the whole step and the readout are in sight
     // with it.
