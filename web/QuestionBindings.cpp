@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plot/RunQuestions.h"
+#include "plot/RunWords.h"
 #include "web/PageSession.h"
 
 namespace kestrune::web {
@@ -172,10 +173,19 @@ val QuestionGridsOf(TPageSession& page, const val& positions, int radius) {
   return grids;
 }
 
+// The words an exercise set names a curve's family by, as the run's words name it: ["red", "green"].
+val ExerciseFamilies() {
+  val words = val::array();
+  for (const TFamily family : {TFamily::ConstantFi, TFamily::ConstantPsi})
+    words.call<void>("push", std::string(FamilyWord(family)));
+  return words;
+}
+
 }  // namespace
 }  // namespace kestrune::web
 
 EMSCRIPTEN_BINDINGS(kestrune_web_questions) {
+  emscripten::function("exerciseFamilies", &kestrune::web::ExerciseFamilies);
   emscripten::function("questionsAt", &kestrune::web::QuestionsAtReplay);
   emscripten::function("checkAnswer", &kestrune::web::CheckAnswerAt);
   emscripten::function("exerciseQuestions", &kestrune::web::ExerciseQuestionsOf);

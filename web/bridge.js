@@ -84,6 +84,8 @@ export const questionsAt = () => wasm.questionsAt(session);
 export const checkAnswer = (position, kind, answer) => wasm.checkAnswer(session, position, kind, answer);
 export const exerciseQuestions = (text) => wasm.exerciseQuestions(session, text);
 export const exerciseText = (choices) => wasm.exerciseText(choices);
+// The words a set names a curve's family by, the run's own: ['red', 'green'].
+export const exerciseFamilies = () => wasm.exerciseFamilies();
 // For each replay position, the square of pixels about its question's pixel before the step:
 // {x, y, rgb} or null.
 export const questionGrids = (positions, radius) => wasm.questionGrids(session, positions, radius);

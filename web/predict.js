@@ -272,6 +272,7 @@ function makeSet(event) {
 const exerciseLink = (text) => `${location.pathname}#${bridge.linkText(panel.texts(), { exercise: text })}`;
 
 export function wire() {
+  byId('ExerciseFamily').replaceChildren(...bridge.exerciseFamilies().map((word) => new Option(word, word)));
   loadTally();
   showTally();
   replay.onBeforeForward(beforeForward);
