@@ -24,7 +24,19 @@ int FloorDivide(int value, int divisor) {
 }  // namespace
 
 TZoomArea::TZoomArea(QScrollArea& scrollBox, QWidget& panel, TImage& image)
-    : QObject(&scrollBox), scrollBox_(scrollBox), panel_(panel), image_(image) {
+    : QObject(&scrollBox),
+      scrollBox_(scrollBox),
+      panel_(panel),
+      image_(image),
+      drag_(scrollBox,
+            {.TurnsWithoutShift = [this] { return zoom_ == 1; },
+             // While the sphere turns, the readout of the pixel under the pointer is put away, as
+             // a viewer's hover does: said again after every curve of every frame, it cost three
+             // quarters of a frame's time (DesktopRunBench's DragFrames, offscreen: 16 ms a frame
+             // with it, 3.9 without).
+             .TurnBegun = [this] { emit MouseLeftPicture(); },
+             .Turned = [this](QPoint offset) { emit TurnDragged(offset); },
+             .TurnEnded = [this] { emit TurnDragEnded(); }}) {
   image_.ShowZoomedBy(this);
   image_.setMouseTracking(true);
   image_.installEventFilter(this);
@@ -283,78 +295,22 @@ bool TZoomArea::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
       const auto* move = static_cast<QMouseEvent*>(event);
       mouse_ = move->globalPosition();
-      Drag(*move);
-      if (drag_ != TDrag::Turning) emit MouseOverPicture(move->position());
+      drag_.Move(*move);
+      if (!drag_.Turning()) emit MouseOverPicture(move->position());
     } else if (event->type() == QEvent::Leave) {
       mouse_.reset();
       emit MouseLeftPicture();
     } else if (event->type() == QEvent::MouseButtonPress) {
-      Press(*static_cast<QMouseEvent*>(event));
+      drag_.Press(*static_cast<QMouseEvent*>(event));
     } else if (event->type() == QEvent::MouseButtonRelease) {
-      Release(*static_cast<QMouseEvent*>(event));
+      const auto* release = static_cast<QMouseEvent*>(event);
+      const TViewDrag::TReleased released = drag_.Release(*release);
+      if (released.Click) emit PictureClicked(release->position());
+      if (released.Turned && image_.rect().contains(release->position().toPoint()))
+        emit MouseOverPicture(release->position());
     }
   }
   return QObject::eventFilter(watched, event);
-}
-
-void TZoomArea::Press(const QMouseEvent& press) {
-  if (press.button() != Qt::LeftButton) return;
-  EndDrag();
-  drag_ = TDrag::Pressed;
-  pressedAt_ = press.globalPosition();
-  pressedWithShift_ = press.modifiers().testFlag(Qt::ShiftModifier);
-  scrolledAtPress_ = {scrollBox_.horizontalScrollBar()->value(),
-                      scrollBox_.verticalScrollBar()->value()};
-  dragOffset_ = {};
-}
-
-// Offsets are counted on the screen, in logical pixels, from where the button went down: a pan
-// moves the image under the pointer, and a turn of so many pixels must not depend on the zoom.
-void TZoomArea::Drag(const QMouseEvent& move) {
-  if (drag_ == TDrag::None) return;
-  // A release the image never saw, as when a report came up in the middle of the drag.
-  if (!move.buttons().testFlag(Qt::LeftButton)) {
-    EndDrag();
-    return;
-  }
-  DragTo(move.globalPosition());
-}
-
-void TZoomArea::DragTo(QPointF globalPosition) {
-  const QPoint offset = (globalPosition - pressedAt_).toPoint();
-  if (drag_ == TDrag::Pressed) {
-    if (offset.manhattanLength() < QApplication::startDragDistance()) return;
-    drag_ = zoom_ == 1 || pressedWithShift_ ? TDrag::Turning : TDrag::Panning;
-    // While the sphere turns, the readout of the pixel under the pointer is put away, as a
-    // viewer's hover does: said again after every curve of every frame, it cost three quarters of a
-    // frame's time (DesktopRunBench's DragFrames, offscreen: 16 ms a frame with it, 3.9 without).
-    if (drag_ == TDrag::Turning) emit MouseLeftPicture();
-  }
-  if (offset == dragOffset_) return;
-  dragOffset_ = offset;
-  if (drag_ == TDrag::Panning) {
-    scrollBox_.horizontalScrollBar()->setValue(scrolledAtPress_.x() - offset.x());
-    scrollBox_.verticalScrollBar()->setValue(scrolledAtPress_.y() - offset.y());
-  } else {
-    emit TurnDragged(offset);
-  }
-}
-
-void TZoomArea::Release(const QMouseEvent& release) {
-  if (release.button() != Qt::LeftButton) return;
-  const bool click = drag_ == TDrag::Pressed;
-  const bool turned = drag_ == TDrag::Turning;
-  if (drag_ == TDrag::Turning || drag_ == TDrag::Panning) DragTo(release.globalPosition());
-  EndDrag();
-  if (click) emit PictureClicked(release.position());
-  if (turned && image_.rect().contains(release.position().toPoint()))
-    emit MouseOverPicture(release.position());
-}
-
-void TZoomArea::EndDrag() {
-  const bool turning = drag_ == TDrag::Turning;
-  drag_ = TDrag::None;
-  if (turning) emit TurnDragEnded();
 }
 
 }  // namespace kestrune

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <optional>
 
+#include "ui/ViewDrag.h"
+
 class QMouseEvent;
 class QScrollArea;
 class QWidget;
@@ -21,10 +23,9 @@ class TImage;
 // the wheel and the menu all use; the scale; both mappings between points of the image and
 // raster pixels, which the image's painting, the readout and the replay all go through; the sizes
 // of the panel and the image for the zoom, from the sizes the drawing code gave them; and the
-// client area as the program reads it, the same at every zoom; and what a drag with the left
-// button does: zoomed in it pans, at actual pixels or with Shift it is told as a turn to whoever
-// turns the sphere, and a press and release within the platform's drag distance stay a click. It
-// may scroll and resize the panel and the image and ask the image to repaint, but never touches
+// client area as the program reads it, the same at every zoom. It holds the drag of the picture
+// (TViewDrag) and says what it came to: a turn to whoever turns the sphere, or a click. It may
+// scroll and resize the panel and the image and ask the image to repaint, but never touches
 // the raster or the drawing state.
 class TZoomArea final : public QObject {
   Q_OBJECT
@@ -120,15 +121,6 @@ class TZoomArea final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // What a drag with the left button does: at actual pixels, or with Shift, it turns the sphere;
-  // zoomed in, it pans the picture as the scroll bars do.
-  enum class TDrag { None, Pressed, Turning, Panning };
-  void Press(const QMouseEvent& press);
-  void Drag(const QMouseEvent& move);
-  void DragTo(QPointF globalPosition);
-  void Release(const QMouseEvent& release);
-  void EndDrag();
-
   QPointF Anchor() const;
   void PlaceZoomed();
   // Where the image's corner falls among the window's screen pixels.
@@ -142,13 +134,8 @@ class TZoomArea final : public QObject {
   std::optional<QSize> imageSize_;
   // The mouse on the screen while it is over the picture.
   std::optional<QPointF> mouse_;
-  // The drag under way, where it began on the screen, whether Shift was held then, the scroll bars'
-  // values then and the offset last reported.
-  TDrag drag_ = TDrag::None;
-  QPointF pressedAt_;
-  bool pressedWithShift_ = false;
-  QPoint scrolledAtPress_;
-  QPoint dragOffset_;
+  // What a drag with the left button over the image does.
+  TViewDrag drag_;
   // Wheel turns below one notch, kept until they add up to one.
   int wheelAngle_ = 0;
   // Above 0 while the zoom or the replay's step moves the scroll bars: what moves them otherwise
