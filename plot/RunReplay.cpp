@@ -304,4 +304,22 @@ std::vector<TMarkShape> MarkShapes(const TSegmentMark& current, const TSegmentMa
   return shapes;
 }
 
+bool TReplayPlayer::Advance(TRunReplay& replay, double milliseconds, double speed, TReplayMove by) {
+  const double stepsASecond =
+      speed >= SlowestSpeed ? std::min<double>(speed, FastestSpeed) : double(SlowestSpeed);
+  // A frame after a long wait owes at most the whole run; no time, or a clock gone back, nothing.
+  if (milliseconds > 0) owed_ += stepsASecond * milliseconds / 1000;
+  owed_ = std::min(owed_, static_cast<double>(replay.Steps()) + 1);
+  const auto steps = static_cast<std::size_t>(owed_);
+  owed_ -= static_cast<double>(steps);
+  if (by == TReplayMove::SegmentForward || by == TReplayMove::CurveForward) {
+    for (std::size_t i = 0;
+         i < std::min(steps, MostMovesAFrame) && replay.Position() < replay.Steps(); ++i)
+      replay.Move(by);
+  } else {
+    replay.Seek(replay.Position() + std::min(steps, replay.Steps() - replay.Position()));
+  }
+  return replay.Position() == replay.Steps();
+}
+
 }  // namespace kestrune

@@ -181,4 +181,25 @@ class TRunReplay {
   std::vector<std::uint32_t> previousOfPixel_;
 };
 
+// Play: the replay going on by itself, at a speed in steps a second, a pixel, a segment or a
+// curve at a time. Each frame it is told how long it has been since the last, and takes the steps
+// that time owes, carrying the fraction of a step to the next frame.
+class TReplayPlayer {
+ public:
+  // The speeds a front end offers, in steps a second.
+  static constexpr int SlowestSpeed = 1, FastestSpeed = 100000, FirstSpeed = 200;
+  // A frame takes no more segment or curve moves than this, so that it keeps the screen's pace.
+  static constexpr std::size_t MostMovesAFrame = 1000;
+
+  // Play starts owing nothing.
+  void Restart() { owed_ = 0; }
+  // Takes `replay` on by what `milliseconds` at `speed` (brought to the speeds offered) owe, `by`
+  // PixelForward, SegmentForward or CurveForward: that many steps at once, or that many segments
+  // or curves (up to MostMovesAFrame). Returns whether the replay is at its end.
+  bool Advance(TRunReplay& replay, double milliseconds, double speed, TReplayMove by);
+
+ private:
+  double owed_ = 0;
+};
+
 }  // namespace kestrune

@@ -151,6 +151,13 @@ void TSessionView::ReplaySeek(std::size_t position) {
   replayChanged_ = true;
 }
 
+bool TSessionView::ReplayPlay(TReplayPlayer& player, double milliseconds, double speed,
+                              TReplayMove by) {
+  if (!replay_) return true;
+  replayChanged_ = true;
+  return player.Advance(*replay_, milliseconds, speed, by);
+}
+
 std::vector<TMarkShape> TSessionView::ReplayMarks(TScreenPoint hovered) const {
   if (!replay_) return {};
   const std::optional<TSegmentMark> current = replay_->CurrentMark();

@@ -104,6 +104,8 @@ class TSessionView {
   void ReplayMove(TReplayMove move);
   // To event `position`, or the last where it is past it.
   void ReplaySeek(std::size_t position);
+  // A frame of play (TReplayPlayer::Advance); true at the end, and where no replay is open.
+  bool ReplayPlay(TReplayPlayer& player, double milliseconds, double speed, TReplayMove by);
   // What the overlay draws for the step, the mouse over `hovered` (any pixel off the picture for
   // none); empty while no step is shown.
   std::vector<TMarkShape> ReplayMarks(TScreenPoint hovered) const;

@@ -28,6 +28,10 @@ namespace {
 // The player moves this often, by as many steps as the speed owes it.
 constexpr int TickMilliseconds = 20;
 
+// What play takes at a time, in the order of the Play by list.
+constexpr TReplayMove PlayMoves[] = {TReplayMove::PixelForward, TReplayMove::SegmentForward,
+                                     TReplayMove::CurveForward};
+
 }  // namespace
 
 TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TZoomArea& zoomArea,
@@ -76,6 +80,13 @@ TReplayWindow::TReplayWindow(QWidget& view, TImage& image, TZoomArea& zoomArea,
   connect(ui_->PlayAction, &QAction::triggered, this, &TReplayWindow::PlayOrPause);
   ui_->PlayButton->setToolTip(
       tr("Play or pause (%1)").arg(ui_->PlayAction->shortcut().toString(QKeySequence::NativeText)));
+  ui_->Speed->setRange(TReplayPlayer::SlowestSpeed, TReplayPlayer::FastestSpeed);
+  ui_->Speed->setValue(TReplayPlayer::FirstSpeed);
+  connect(ui_->GoToButton, &QAbstractButton::clicked, this, &TReplayWindow::GoToTyped);
+  // Enter in the box goes there; leaving it, to Go to or elsewhere, does not.
+  connect(ui_->EventBox, &QAbstractSpinBox::editingFinished, this, [this] {
+    if (ui_->EventBox->hasFocus()) GoToTyped();
+  });
   connect(ui_->CloseAction, &QAction::triggered, this, &QWidget::close);
   connect(ui_->GridCheck, &QCheckBox::toggled, this, [this](bool shown) {
     if (overlay_) overlay_->SetGridShown(shown);
@@ -157,6 +168,8 @@ void TReplayWindow::Load() {
     const QSignalBlocker blocker(ui_->StepSlider);
     ui_->StepSlider->setRange(0, replay_ ? static_cast<int>(replay_->Steps()) : 0);
     ui_->StepSlider->setPageStep(replay_ ? std::max<int>(1, int(replay_->Steps() / 20)) : 1);
+    const QSignalBlocker eventBlocker(ui_->EventBox);
+    ui_->EventBox->setRange(0, replay_ ? static_cast<int>(replay_->Steps()) : 0);
   }
   if (zoomArea_) zoomArea_->FollowFromHere();
   ShowStep();
@@ -170,7 +183,7 @@ void TReplayWindow::SayWhy(const QString& notice) {
   for (QWidget* control : std::initializer_list<QWidget*>{
            ui_->StepSlider, ui_->PixelBack, ui_->PixelForward, ui_->SegmentBack,
            ui_->SegmentForward, ui_->CurveBack, ui_->CurveForward, ui_->HomeButton, ui_->PlayButton,
-           ui_->EndButton})
+           ui_->EndButton, ui_->EventBox, ui_->GoToButton})
     control->setEnabled(replay_ != nullptr && replay_->Steps() > 0);
 }
 
@@ -214,10 +227,7 @@ void TReplayWindow::ShowStep() {
   }
   image_->ShowInstead(shown_);
   explanation_.ShowUpTo(replay_->Current() != nullptr ? replay_->Current()->WritesAfter : 0);
-  {
-    const QSignalBlocker blocker(ui_->StepSlider);
-    ui_->StepSlider->setValue(static_cast<int>(replay_->Position()));
-  }
+  ShowPosition();
   const std::optional<TSegmentMark> mark = replay_->CurrentMark();
   if (overlay_) overlay_->SetMark(mark);
   // Zoomed in, the view follows the pixel the step wrote.
@@ -228,6 +238,22 @@ void TReplayWindow::ShowStep() {
   ui_->StepText->setPlainText(text);
   writes_->Follow(replay_.get(), Playing(), explanation_.NumberStyle());
   emit PictureShown();
+}
+
+// The slider, and the event box unless an event is being typed into it, show where the replay
+// stands.
+void TReplayWindow::ShowPosition() {
+  if (!replay_) return;
+  const int position = static_cast<int>(replay_->Position());
+  const QSignalBlocker blocker(ui_->StepSlider);
+  ui_->StepSlider->setValue(position);
+  if (ui_->EventBox->hasFocus()) return;
+  const QSignalBlocker eventBlocker(ui_->EventBox);
+  ui_->EventBox->setValue(position);
+}
+
+void TReplayWindow::GoToTyped() {
+  if (replay_) SeekTo(static_cast<std::size_t>(ui_->EventBox->value()));
 }
 
 void TReplayWindow::ChoosePixel(QPointF imagePoint) {
@@ -260,7 +286,7 @@ void TReplayWindow::PlayOrPause() {
 void TReplayWindow::Play() {
   if (!replay_) return;
   if (replay_->Position() == replay_->Steps()) SeekTo(0);
-  owed_ = 0;
+  pacing_.Restart();
   player_.start();
   ui_->PlayButton->setText(tr("Pause"));
 }
@@ -275,11 +301,11 @@ void TReplayWindow::Pause() {
 
 void TReplayWindow::Tick() {
   if (!replay_) return Pause();
-  owed_ += ui_->Speed->value() * (TickMilliseconds / 1000.0);
-  const auto steps = static_cast<std::size_t>(owed_);
-  owed_ -= static_cast<double>(steps);
-  SeekTo(replay_->Position() + steps);
-  if (replay_->Position() == replay_->Steps()) Pause();
+  const int by = std::clamp(ui_->PlayBy->currentIndex(), 0, int(std::size(PlayMoves)) - 1);
+  const bool atEnd =
+      pacing_.Advance(*replay_, TickMilliseconds, ui_->Speed->value(), PlayMoves[by]);
+  ShowStep();
+  if (atEnd) Pause();
 }
 
 // Closed, the replay leaves the view showing the picture.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "plot/RunReplay.h"
 #include "ui/ReplayHoverMark.h"
 #include "ui/ReplayOverlay.h"
 #include "ui/ReplayWritesList.h"
@@ -79,6 +80,8 @@ class TReplayWindow final : public QWidget {
   void SayWhy(const QString& notice);
   void Follow();
   void ShowStep();
+  void ShowPosition();
+  void GoToTyped();
   void ShowLineSamples();
   void PlayOrPause();
   void Play();
@@ -98,8 +101,8 @@ class TReplayWindow final : public QWidget {
   QTimer player_;
   TReplayWritesList* writes_;
   TReplayHoverMark hover_;
-  // Steps owed by the player that do not yet make a whole one.
-  double owed_ = 0;
+  // The steps play owes, a pixel, a segment or a curve at a time.
+  TReplayPlayer pacing_;
 };
 
 }  // namespace kestrune

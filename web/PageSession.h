@@ -172,6 +172,16 @@ class TPageSession {
       if (where == name) view_.ReplayMove(move);
   }
 
+  // Play: starting owes nothing; each frame takes what `milliseconds` at `speed` steps a second
+  // owe, `by` "forward", "segmentForward" or "curveForward". True at the end.
+  void ReplayPlayStart() { player_.Restart(); }
+  bool ReplayPlay(double milliseconds, double speed, const std::string& by) {
+    const TReplayMove move = by == "segmentForward" ? TReplayMove::SegmentForward
+                             : by == "curveForward" ? TReplayMove::CurveForward
+                                                    : TReplayMove::PixelForward;
+    return view_.ReplayPlay(player_, milliseconds, speed, move);
+  }
+
   void ReplaySeek(double position) {
     const TRunReplay* replay = view_.Replay();
     if (replay == nullptr || !(position >= 0)) return;
@@ -283,6 +293,7 @@ class TPageSession {
 
  private:
   TSessionView view_{ViewSide, ViewSide};
+  TReplayPlayer player_;
 
  public:
   // For the exercises' and the link's bindings (QuestionBindings.cpp, LinkBindings.cpp): the trace

@@ -143,6 +143,8 @@ EMSCRIPTEN_BINDINGS(kestrune_web) {
       .function("replayOpen", &TPageSession::ReplayOpen)
       .function("replayMove", &TPageSession::ReplayMove)
       .function("replaySeek", &TPageSession::ReplaySeek)
+      .function("replayPlayStart", &TPageSession::ReplayPlayStart)
+      .function("replayPlay", &TPageSession::ReplayPlay)
       .function("replayState", &TPageSession::ReplayState)
       .function("replayMarks", &TPageSession::ReplayMarks)
       .function("replayWhy", &TPageSession::ReplayWhy)

@@ -69,6 +69,8 @@ export const closeReplay = () => session.closeReplay();
 export const replayOpen = () => session !== null && session.replayOpen();
 export const replayMove = (where) => session.replayMove(where);
 export const replaySeek = (event) => session.replaySeek(event);
+export const replayPlayStart = () => session.replayPlayStart();
+export const replayPlay = (milliseconds, speed, by) => session.replayPlay(milliseconds, speed, by);
 export const replayState = () => session.replayState();
 // The overlay's shapes for the step, the mouse over (x, y): [{role, points, withGrid}].
 export const replayMarks = (x, y) => session.replayMarks(x, y);

@@ -162,21 +162,14 @@ function play() {
   if (!bridge.replayOpen()) return;
   const state = bridge.replayState();
   if (state.position === state.steps) bridge.replaySeek(0);
-  let owed = 0;
+  bridge.replayPlayStart();
   let last = performance.now();
   const tick = (now) => {
-    const speed = Math.min(Math.max(Number(byId('ReplaySpeed').value) || 1, 1), 100000);
-    owed += (speed * (now - last)) / 1000;
+    const speed = Math.trunc(Number(byId('ReplaySpeed').value));
+    const atEnd = bridge.replayPlay(now - last, speed, byId('ReplayPlayBy').value);
     last = now;
-    const steps = Math.floor(owed);
-    owed -= steps;
-    const by = byId('ReplayPlayBy').value;
-    if (by === 'forward') bridge.replaySeek(bridge.replayState().position + steps);
-    // A frame takes no more moves than the screen can follow.
-    else for (let i = 0; i < Math.min(steps, 1000); ++i) bridge.replayMove(by);
     showStep();
-    const { position: at, steps: all } = bridge.replayState();
-    playing = at < all ? requestAnimationFrame(tick) : null;
+    playing = atEnd ? null : requestAnimationFrame(tick);
     if (playing === null) pause();
   };
   playing = requestAnimationFrame(tick);

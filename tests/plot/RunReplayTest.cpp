@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -118,8 +119,9 @@ TEST(RunReplay, EndsOnThePictureOfRunsThatStoppedShort) {
 // Three segments on a 10 x 10 raster, drawn as polylines of two curves: (0,0)-(4,2), five
 // pixels; (4,2)-(12,2), left out (its q column fails); and, in the second curve, (2,2)-(2,0),
 // three pixels. Steps: 5 + 1 + 3.
-TEST(RunReplay, StepsBySegmentAndCurve) {
-  TWhiteCanvas canvas(10, 10);
+// On 10 x 10, a red curve of a segment of 5 pixels and one left out, then a green one of 3:
+// 9 steps, the segments ending at 5, 6 and 9, the curves at 6 and 9.
+TRunTrace TwoShortCurves(TWhiteCanvas& canvas) {
   TRunTrace trace;
   trace.Curves.push_back({TFamily::ConstantFi, 0, 0.0, 200, 0, 0, 0, {}});
   trace.Curves.push_back({TFamily::ConstantPsi, 0, 0.0, 0, 200, 0, 0, {}});
@@ -128,6 +130,12 @@ TEST(RunReplay, StepsBySegmentAndCurve) {
   canvas.state.DrawLine({4, 2}, {12, 2}, 200, 0, 0, trace.Lines);
   trace.Lines.Curve = 1;
   canvas.state.DrawLine({2, 2}, {2, 0}, 0, 200, 0, trace.Lines);
+  return trace;
+}
+
+TEST(RunReplay, StepsBySegmentAndCurve) {
+  TWhiteCanvas canvas(10, 10);
+  const TRunTrace trace = TwoShortCurves(canvas);
 
   TRunReplay replay(trace, 10, 10);
   ASSERT_EQ(replay.Steps(), 9u);
@@ -155,6 +163,74 @@ TEST(RunReplay, StepsBySegmentAndCurve) {
   EXPECT_EQ(replay.CurveBack(), 6u);
   EXPECT_EQ(replay.CurrentWrite()->Column, 2);
   EXPECT_EQ(replay.CurrentWrite()->Row, 0);
+}
+
+// Play takes, frame by frame, the steps the time owes at the speed, carrying what falls short
+// of a step to the next frame, a pixel, a segment or a curve at a time, and says when it is at
+// the end. Speeds beyond those offered are taken as the nearest; no time owes nothing.
+TEST(RunReplay, PlayTakesWhatTheTimeOwes) {
+  const double Nan = std::numeric_limits<double>::quiet_NaN();
+  const double Forever = std::numeric_limits<double>::infinity();
+  struct TCase {
+    const char* name;
+    TReplayMove by;
+    double speed;
+    std::vector<double> frames;   // milliseconds since the frame before
+    std::vector<std::size_t> at;  // the position after each
+  } cases[] = {
+      {"200 a second, 20 ms frames", TReplayMove::PixelForward, 200, {20, 20, 20}, {4, 8, 9}},
+      {"30 a second: 0.6 of a step a frame",
+       TReplayMove::PixelForward,
+       30,
+       {20, 20, 20, 20},
+       {0, 1, 1, 2}},
+      {"below the slowest: 1 a second", TReplayMove::PixelForward, 0, {500, 500}, {0, 1}},
+      {"no speed: 1 a second", TReplayMove::PixelForward, Nan, {1000}, {1}},
+      {"beyond the fastest: 100,000 a second", TReplayMove::PixelForward, 1e12, {0.05}, {5}},
+      {"no time, or a clock gone back", TReplayMove::PixelForward, 200, {0, -20, Nan}, {0, 0, 0}},
+      {"a frame after a long wait", TReplayMove::PixelForward, 1, {Forever}, {9}},
+      {"a segment a frame", TReplayMove::SegmentForward, 50, {20, 20, 20}, {5, 6, 9}},
+      {"two curves in a frame", TReplayMove::CurveForward, 100, {20}, {9}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWhiteCanvas canvas(10, 10);
+    const TRunTrace trace = TwoShortCurves(canvas);
+    TRunReplay replay(trace, 10, 10);
+    replay.Seek(0);
+    TReplayPlayer player;
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      const bool atEnd = player.Advance(replay, c.frames[i], c.speed, c.by);
+      EXPECT_EQ(replay.Position(), c.at[i]) << "frame " << i;
+      EXPECT_EQ(atEnd, c.at[i] == replay.Steps()) << "frame " << i;
+    }
+  }
+}
+
+// However much time a frame owes, it takes at most MostMovesAFrame segments, and Restart drops
+// what was owed.
+TEST(RunReplay, PlayTakesAtMostSoManySegmentsAFrame) {
+  TWhiteCanvas canvas(500, 500);
+  THeadlessHost host;
+  const TRunTrace trace = TraceRun(canvas.state, TRunEntries{}, host);
+  TRunReplay replay(trace, 500, 500);
+  replay.Seek(0);
+  TRunReplay byHand(trace, 500, 500);
+  byHand.Seek(0);
+  for (std::size_t i = 0; i < TReplayPlayer::MostMovesAFrame; ++i)
+    byHand.Move(TReplayMove::SegmentForward);
+  ASSERT_LT(byHand.Position(), byHand.Steps());
+
+  TReplayPlayer player;
+  EXPECT_FALSE(
+      player.Advance(replay, 1000, TReplayPlayer::FastestSpeed, TReplayMove::SegmentForward));
+  EXPECT_EQ(replay.Position(), byHand.Position());
+
+  replay.Seek(0);
+  player.Advance(replay, 4, 100, TReplayMove::PixelForward);  // 0.4 of a step owed
+  player.Restart();
+  player.Advance(replay, 6, 100, TReplayMove::PixelForward);
+  EXPECT_EQ(replay.Position(), 0u);
 }
 
 // Three runs one after another into one trace, each clearing the raster first: the second is

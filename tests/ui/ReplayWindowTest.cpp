@@ -481,6 +481,69 @@ class ReplayWindowTest : public TViewTest {
     QCOMPARE(ViewShowsReplay(), QString());
   }
 
+  // Played a segment or a curve at a time, each tick ends on the end of one; played a pixel at a
+  // time at the fastest speed, it reaches the end of the run and pauses there.
+  void playBySegmentCurveOrPixel_data() {
+    QTest::addColumn<QString>("by");
+    QTest::addColumn<int>("speed");
+    QTest::newRow("a segment") << "a segment" << 50;
+    QTest::newRow("a curve") << "a curve" << 50;
+    QTest::newRow("a pixel, to the end") << "a pixel" << TReplayPlayer::FastestSpeed;
+  }
+  void playBySegmentCurveOrPixel() {
+    QFETCH(QString, by);
+    QFETCH(int, speed);
+    OpenReplay();
+    const TRunReplay& replay = *Replay().Replay();
+    Activate(Replay());
+    Control<QComboBox>("PlayBy").setCurrentText(by);
+    QCOMPARE(Control<QComboBox>("PlayBy").currentText(), by);
+    Control<QSpinBox>("Speed").setValue(speed);
+    QTest::keyClick(&Replay(), Qt::Key_Home);
+    QTest::keyClick(&Replay(), Qt::Key_P);
+    if (speed == TReplayPlayer::FastestSpeed) {
+      QTRY_VERIFY(!Replay().Playing());
+      QCOMPARE(replay.Position(), replay.Steps());
+      return;
+    }
+    QTRY_VERIFY(replay.Position() > 0);
+    QTest::keyClick(&Replay(), Qt::Key_P);
+    QVERIFY(!Replay().Playing());
+    // One step back and one move on come back to where play paused: the end of a segment, or of
+    // a curve.
+    const std::size_t paused = replay.Position();
+    Replay().SeekTo(paused - 1);
+    const std::size_t next = by == "a curve" ? replay.CurveForward() : replay.SegmentForward();
+    QCOMPARE(next, paused);
+  }
+
+  // An event typed into the box and Enter or Go to go there; the box shows each step's event
+  // while it is not being typed into, and holds no more than the run's last.
+  void goToTheEventTyped() {
+    OpenReplay();
+    const TRunReplay& replay = *Replay().Replay();
+    Activate(Replay());
+    auto& box = Control<QSpinBox>("EventBox");
+    QCOMPARE(std::size_t(box.value()), replay.Steps());
+    QCOMPARE(std::size_t(box.maximum()), replay.Steps());
+    box.setFocus(Qt::TabFocusReason);
+    box.selectAll();
+    QTest::keyClicks(&box, "1234");
+    QCOMPARE(replay.Position(), replay.Steps());  // nothing moves while typing
+    QTest::keyClick(&box, Qt::Key_Return);
+    QCOMPARE(replay.Position(), std::size_t(1234));
+    QCOMPARE(Control<QSlider>("StepSlider").value(), 1234);
+    QCOMPARE(ViewShowsReplay(), QString());
+
+    box.selectAll();
+    QTest::keyClicks(&box, "77");
+    QTest::mouseClick(&Control<QPushButton>("GoToButton"), Qt::LeftButton);
+    QCOMPARE(replay.Position(), std::size_t(77));
+    QTest::keyClick(&Replay(), Qt::Key_Right);
+    QCOMPARE(replay.Position(), std::size_t(78));
+    QCOMPARE(box.value(), 78);
+  }
+
   // The segment that wrote the pixel under the mouse last, up to the step shown, is marked beside
   // the current one: at pixel 100, 122 the green segment (95,124)-(111,118) with its 17 pixels
   // once the run is whole, the red diagonal (98,124)-(107,115) with its 10 just before the green
@@ -863,10 +926,10 @@ class ReplayWindowTest : public TViewTest {
   void controlsNamedAndReachedByTab() {
     OpenReplay();
     Activate(Replay());
-    const QStringList order{"StepSlider",     "PixelBack", "PixelForward", "SegmentBack",
-                            "SegmentForward", "CurveBack", "CurveForward", "HomeButton",
-                            "PlayButton",     "EndButton", "Speed",        "GridCheck",
-                            "DigitsCheck",    "WritesBox", "StepText"};
+    const QStringList order{
+        "StepSlider",   "PixelBack",  "PixelForward", "SegmentBack", "SegmentForward", "CurveBack",
+        "CurveForward", "HomeButton", "PlayButton",   "EndButton",   "Speed",          "PlayBy",
+        "EventBox",     "GoToButton", "GridCheck",    "DigitsCheck", "WritesBox",      "StepText"};
     const QStringList names{"Step of the run",
                             "Back one pixel",
                             "Forward one pixel",
@@ -878,9 +941,12 @@ class ReplayWindowTest : public TViewTest {
                             "Play",
                             "End: the whole picture",
                             "Speed",
+                            "Play by",  // a list: read as its item, named by this label
+                            "Event",
+                            "Go to the event",
                             "Pixel grid and lines",
                             "All digits",
-                            "",  // read as its item
+                            "Writes",  // as Play by
                             "Step description"};
     Control<QSlider>("StepSlider").setFocus(Qt::TabFocusReason);
     QStringList walked{QApplication::focusWidget()->objectName()};
@@ -898,11 +964,9 @@ class ReplayWindowTest : public TViewTest {
       if (auto* list = qobject_cast<QComboBox*>(widget)) {
         QCOMPARE(accessible->text(QAccessible::Name), list->currentText());
         QCOMPARE(accessible->relations(QAccessible::Label).size(), 1);
-        QCOMPARE(accessible->relations(QAccessible::Label)
-                     .first()
-                     .first->text(QAccessible::Name)
-                     .left(6),
-                 QStringLiteral("Writes"));
+        const QString label =
+            accessible->relations(QAccessible::Label).first().first->text(QAccessible::Name);
+        QCOMPARE(label.left(names[i].size()), names[i]);
         continue;
       }
       QCOMPARE(accessible->text(QAccessible::Name), names[i]);
