@@ -10,9 +10,12 @@
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
+#include "tests/plot/TracedRun.h"
 
 namespace kestrune::bench {
 namespace {
+
+using testing::TUntilCutHost;
 
 struct TReplayedRun {
   TWhiteCanvas canvas{500, 500};
@@ -58,21 +61,6 @@ BENCHMARK(JumpForwardToEnd)->Apply(Spread)->Unit(benchmark::kMicrosecond);
 // LargestTracedPixelWrites pixel writes, then a second Start the record does not hold, and every
 // action a learner takes on it. Each answers well within 50 ms (docs/performance.md has the
 // figures before and after the checkpoints and the pixels' lists).
-
-// Keeps drawing the family that does not advance until the trace is cut, as the desktop does.
-class TUntilCutHost final : public TPlotHost {
- public:
-  explicit TUntilCutHost(const TRunTrace& trace) : trace_(trace) {}
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  TStalledFamilyAction FamilyStalled(TFamily) override {
-    return trace_.Cut() ? TStalledFamilyAction::EndFamily : TStalledFamilyAction::KeepDrawing;
-  }
-
- private:
-  const TRunTrace& trace_;
-};
 
 const TRunTrace& LongRecord() {
   static const std::unique_ptr<TRunTrace> trace = [] {

@@ -27,6 +27,7 @@ namespace {
 using testing::TracedRunCases;
 using testing::TRunCase;
 using testing::TTracedRun;
+using testing::TUntilCutHost;
 using testing::TWhiteCanvas;
 
 class ReplayedRuns : public ::testing::TestWithParam<TRunCase> {};
@@ -392,21 +393,6 @@ TEST(RunReplay, MarksOfAStepAsRasterPoints) {
   replay.Seek(5);
   EXPECT_EQ(replay.MarkOfPixel({4, 2})->Segment, 0u);
 }
-
-// Keeps drawing a family that does not advance until the trace is cut.
-class TUntilCutHost final : public TPlotHost {
- public:
-  explicit TUntilCutHost(const TRunTrace& trace) : trace_(trace) {}
-  void ShowView() override {}
-  void RepaintView() override {}
-  void ProcessEvents() override {}
-  TStalledFamilyAction FamilyStalled(TFamily) override {
-    return trace_.Cut() ? TStalledFamilyAction::EndFamily : TStalledFamilyAction::KeepDrawing;
-  }
-
- private:
-  const TRunTrace& trace_;
-};
 
 // A cut record with a run started after the cut (a second Start that finished the picture): the
 // last event shows the picture as it stood after it, not the white of that run's clear.

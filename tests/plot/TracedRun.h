@@ -39,4 +39,20 @@ struct TTracedRun {
   }
 };
 
+// Keeps drawing a family that does not advance until the trace is cut, as the desktop does: fi
+// from 1 to 1 then draws on until the trace holds as many writes as it may.
+class TUntilCutHost final : public TPlotHost {
+ public:
+  explicit TUntilCutHost(const TRunTrace& trace) : trace_(trace) {}
+  void ShowView() override {}
+  void RepaintView() override {}
+  void ProcessEvents() override {}
+  TStalledFamilyAction FamilyStalled(TFamily) override {
+    return trace_.Cut() ? TStalledFamilyAction::EndFamily : TStalledFamilyAction::KeepDrawing;
+  }
+
+ private:
+  const TRunTrace& trace_;
+};
+
 }  // namespace kestrune::testing

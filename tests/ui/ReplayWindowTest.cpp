@@ -30,6 +30,7 @@
 #include "plot/RunReplay.h"
 #include "plot/RunTrace.h"
 #include "plot/RunWords.h"
+#include "tests/plot/TracedRun.h"
 #include "ui/ReplayOverlay.h"
 #include "ui/ReplayWindow.h"
 #include "ui/RunExplanation.h"
@@ -864,19 +865,6 @@ class ReplayWindowTest : public TViewTest {
   // End shows the picture the record ends on, not the white of that run's clear, and says what
   // the record holds.
   void cutRecordEndsOnItsPicture() {
-    class TUntilCut final : public TPlotHost {
-     public:
-      explicit TUntilCut(const TRunTrace& trace) : trace_(trace) {}
-      void ShowView() override {}
-      void RepaintView() override {}
-      void ProcessEvents() override {}
-      TStalledFamilyAction FamilyStalled(TFamily) override {
-        return trace_.Cut() ? TStalledFamilyAction::EndFamily : TStalledFamilyAction::KeepDrawing;
-      }
-
-     private:
-      const TRunTrace& trace_;
-    };
     TRunExplanation& explanation = View().Explanation();
     TRunTrace& trace = explanation.Session().Adopt();
     trace.Clear(20000);
@@ -885,7 +873,7 @@ class ReplayWindowTest : public TViewTest {
     state.SetImageSize(500, 500);
     TRunEntries endless;
     endless.Fi1 = endless.Fi2 = 1;
-    TUntilCut host(trace);
+    TUntilCutHost host(trace);
     RecordRun(state, endless, host, trace);
     RecordRun(state, TRunEntries{}, host, trace);
     explanation.Session().Adopted(TRunEntries{});
