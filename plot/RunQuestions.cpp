@@ -473,6 +473,30 @@ std::optional<TQuestionKind> QuestionKindOfKey(std::string_view key) {
   return std::nullopt;
 }
 
+std::string_view QuestionKindLabel(TQuestionKind kind) {
+  switch (kind) {
+    case TQuestionKind::NextPixel:
+      return "which pixel the walk writes next";
+    case TQuestionKind::DecisionValue:
+      return "d after the step";
+    case TQuestionKind::Tie:
+      return "whether the step is a tie";
+    case TQuestionKind::Case:
+      return "which of the ten cases a segment is";
+    case TQuestionKind::StartEnd:
+      return "which end the walk starts from";
+    case TQuestionKind::Rounding:
+      return "to which pixel an end rounds";
+    case TQuestionKind::LeftOut:
+      return "whether a segment is left out, and by which test";
+    case TQuestionKind::FaultWhere:
+      return "in which step the run faults";
+    case TQuestionKind::FaultWhy:
+      return "which fault it is";
+  }
+  return "";
+}
+
 TAnswerVerdict CheckAnswer(const TQuestion& question, const TLearnerAnswer& answer) {
   bool right = false;
   switch (answer.Form) {

@@ -51,6 +51,9 @@ inline constexpr std::array AllQuestionKinds{
 // "fault-where", "fault-why".
 std::string_view QuestionKindKey(TQuestionKind kind);
 std::optional<TQuestionKind> QuestionKindOfKey(std::string_view key);
+// What a form that makes an exercise set calls the kind, after its box: "which pixel the walk
+// writes next", "d after the step", ...
+std::string_view QuestionKindLabel(TQuestionKind kind);
 
 // How a question is answered: by one of its choices, by a whole number, or by a pixel (chosen on
 // the zoomed grid; NextPixel offers its candidates as choices as well).

@@ -181,11 +181,25 @@ val ExerciseFamilies() {
   return words;
 }
 
+// The kinds of question an exercise set asks, in the order they are posed: [{key, label}], key as
+// a set's text names the kind, label what the form says after its box.
+val ExerciseKinds() {
+  val kinds = val::array();
+  for (const TQuestionKind kind : AllQuestionKinds) {
+    val row = val::object();
+    row.set("key", std::string(QuestionKindKey(kind)));
+    row.set("label", std::string(QuestionKindLabel(kind)));
+    kinds.call<void>("push", row);
+  }
+  return kinds;
+}
+
 }  // namespace
 }  // namespace kestrune::web
 
 EMSCRIPTEN_BINDINGS(kestrune_web_questions) {
   emscripten::function("exerciseFamilies", &kestrune::web::ExerciseFamilies);
+  emscripten::function("exerciseKinds", &kestrune::web::ExerciseKinds);
   emscripten::function("questionsAt", &kestrune::web::QuestionsAtReplay);
   emscripten::function("checkAnswer", &kestrune::web::CheckAnswerAt);
   emscripten::function("exerciseQuestions", &kestrune::web::ExerciseQuestionsOf);

@@ -88,6 +88,9 @@ export const exerciseQuestions = (text) => wasm.exerciseQuestions(session, text)
 export const exerciseText = (choices) => wasm.exerciseText(choices);
 // The words a set names a curve's family by, the run's own: ['red', 'green'].
 export const exerciseFamilies = () => wasm.exerciseFamilies();
+// The kinds of question a set asks, in the order they are posed: [{key, label}], key as a set's
+// text names it ('next', 'd', ...), label the form's words for it.
+export const exerciseKinds = () => wasm.exerciseKinds();
 // For each replay position, the square of pixels about its question's pixel before the step:
 // {x, y, rgb} or null.
 export const questionGrids = (positions, radius) => wasm.questionGrids(session, positions, radius);

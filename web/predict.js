@@ -267,12 +267,29 @@ function makeSet(event) {
   byId('ExerciseText').select();
 }
 
+// A box for each kind of question, every one ticked, named by the words below the windows.
+function buildKinds() {
+  const legend = byId('ExerciseKinds').querySelector('legend');
+  const rows = bridge.exerciseKinds().flatMap(({ key, label }, i) => {
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.name = 'kind';
+    box.value = key;
+    box.checked = true;
+    const named = document.createElement('label');
+    named.append(box, ` ${label}`);
+    return i === 0 ? [named] : [document.createElement('br'), named];
+  });
+  byId('ExerciseKinds').replaceChildren(legend, ...rows);
+}
+
 // ---- The set's link: the view's entries and the set, as link.js writes a link ---------------
 
 const exerciseLink = (text) => `${location.pathname}#${bridge.linkText(panel.texts(), { exercise: text })}`;
 
 export function wire() {
   byId('ExerciseFamily').replaceChildren(...bridge.exerciseFamilies().map((word) => new Option(word, word)));
+  buildKinds();
   loadTally();
   showTally();
   replay.onBeforeForward(beforeForward);

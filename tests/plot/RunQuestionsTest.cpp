@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plot/PlotRun.h"
@@ -295,6 +296,27 @@ TEST(RunQuestions, ExerciseTextReadsBackAndTakesDefaults) {
   EXPECT_EQ(
       ExerciseText(TExerciseChoices{}),
       "kinds=next,d,tie,case,start,round,leftout,fault-where,fault-why&from=event:1&count=10");
+}
+
+// Each kind's key and the words a form names it by, in the order the kinds are posed.
+TEST(RunQuestions, KindsAsASetNamesThemAndAsTheFormLabelsThem) {
+  const std::vector<std::pair<std::string_view, std::string_view>> expected = {
+      {"next", "which pixel the walk writes next"},
+      {"d", "d after the step"},
+      {"tie", "whether the step is a tie"},
+      {"case", "which of the ten cases a segment is"},
+      {"start", "which end the walk starts from"},
+      {"round", "to which pixel an end rounds"},
+      {"leftout", "whether a segment is left out, and by which test"},
+      {"fault-where", "in which step the run faults"},
+      {"fault-why", "which fault it is"},
+  };
+  std::vector<std::pair<std::string_view, std::string_view>> kinds;
+  for (const TQuestionKind kind : AllQuestionKinds) {
+    kinds.emplace_back(QuestionKindKey(kind), QuestionKindLabel(kind));
+    EXPECT_EQ(QuestionKindOfKey(QuestionKindKey(kind)), kind);
+  }
+  EXPECT_EQ(kinds, expected);
 }
 
 TEST(RunQuestions, BadExerciseTextsSayWhatWasWrong) {

@@ -1,13 +1,15 @@
 // Dragging the view turns the sphere, as the desktop's drag turns it: the boxes' angles follow the
 // pointer at the drag's rate, the last picture is the renderer's for those angles, a drag over the
-// zoomed view pans it unless Shift is held, and a press that does not move still chooses a pixel.
+// zoomed view pans it unless Shift is held, a press that does not move still chooses a pixel, and
+// a fault is reported once, as Start reports it, with the picture drawn up to it.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  Boxes, InitialTexts, boxText, canvasPixels, clickPixel, faultOpen, linesOf, nativePicture,
-  nativeReadout, openPage, pictureDifference, removeFolder, scratchFolder, usePage, viewState,
+  Boxes, InitialTexts, boxText, canvasPixels, clickPixel, closeFault, faultOpen, linesOf, nativePicture,
+  nativeReadout, nativeRun, openPage, pictureDifference, removeFolder, scratchFolder, typeInto, usePage,
+  viewState,
 } from './harness.js';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
@@ -148,5 +150,84 @@ describe('dragging the view', () => {
     assert.deepEqual(await angles(page), [turned.alfa, turned.beta]);
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+
+  // As the desktop's drag: left by 10 pixels Alfa 85 is 90, the knife edge where Beta 14 takes the
+  // root of a negative number; past it, the last picture draws whole; with Beta 0 every frame
+  // faults at its first point, and with fi up to 1.8e38 every frame faults past the real's range
+  // once some curves are drawn; and an angle that cannot be turned is reported at once.
+  const Faults = [
+    { name: 'ending on a knife edge', boxes: { EditAlfa: '85', EditBeta: '14' }, dx: -10, shown: '90',
+      reports: ['Invalid floating point operation.'] },
+    { name: 'past a knife edge', boxes: { EditAlfa: '85', EditBeta: '14' }, dx: -40, shown: '105', reports: [] },
+    { name: 'every frame faulting', boxes: { EditAlfa: '30', EditBeta: '0' }, dx: -40, shown: '50',
+      reports: ['Floating point division by zero.'] },
+    { name: 'every frame faulting after some curves', boxes: { EditAlfa: '30', EditBeta: '20', EditFi2: '1.8e38' },
+      dx: -40, shown: '50', reports: ['Floating point overflow.'], drawn: true },
+    { name: 'an angle that cannot be turned', boxes: { EditAlfa: '1e400', EditBeta: '20' }, dx: -40, shown: '1e400',
+      reports: ['Horizont. angle cannot be turned: 1e400 lies beyond the range of a real; Start would stop at it ' +
+        'with an overflow.'] },
+  ];
+
+  test('frames that fault raise no report each: the last one\'s fault is reported once, as Start reports it', async () => {
+    for (const { name, boxes, dx, shown, reports, drawn } of Faults) {
+      const { EditAlfa: alfa, EditBeta: beta } = boxes;
+      const page = await openPage(context);
+      // Each time the fault dialog opens, the text it shows.
+      await page.$eval('#FaultDialog', (dialog) => {
+        window.faultReports = [];
+        new MutationObserver(() => {
+          if (dialog.open) window.faultReports.push(document.querySelector('#FaultText').textContent.trim());
+        }).observe(dialog, { attributes: true, attributeFilter: ['open'] });
+      });
+      const reported = () => page.evaluate(() => window.faultReports);
+      // The frame of the angles the boxes show drawn: the browser has shown a frame since the
+      // pointer moved, and the run it started has ended.
+      const frameDrawn = async () => {
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        await page.waitForFunction(() => document.querySelector('#View').dataset.state !== 'drawing', { timeout: 30000 });
+      };
+      for (const [box, text] of Object.entries(boxes)) await typeInto(page, box, text);
+      const from = await pixelCentre(page, 250, 250);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      // Each move's frame drawn, past the knife edge too.
+      for (const part of [1, 2, 3, 4]) {
+        await page.mouse.move(from.x + Math.round((dx * part) / 4), from.y);
+        await frameDrawn();
+      }
+      // While the button is held, only an angle that cannot be turned is reported.
+      if (shown !== alfa) assert.deepEqual(await reported(), [], name);
+      await page.mouse.up();
+      // A report, or the drag's end without one.
+      await page.waitForFunction(() => document.querySelector('#FaultDialog').open ||
+        (document.querySelector('#View').dataset.turning === undefined &&
+         document.querySelector('#View').dataset.state !== 'drawing'), { timeout: 30000 });
+      if (await faultOpen(page)) await closeFault(page);
+      await dragDrawn(page);
+      assert.deepEqual(await reported(), reports, name);
+      assert.deepEqual(await angles(page), [shown, beta], name);
+      const texts = await Promise.all(Boxes.map((box) => boxText(page, box)));
+      if (shown !== alfa) {
+        // The report is Start's for the angles shown, and the picture drawn up to the fault stays.
+        assert.deepEqual(reports, [(await nativeRun(texts)).fault].filter((fault) => fault), name);
+        assert.equal((await viewState(page)).state, reports.length > 0 ? 'faulted' : 'done', name);
+        const picture = await canvasPixels(page);
+        assert.equal(pictureDifference(picture, await nativePicture(texts, folder)), '', name);
+        if (drawn) assert.ok(picture.rgb.some((value) => value !== 255), `${name}: nothing drawn`);
+      } else {
+        assert.deepEqual(reports, [(await nativeDrag(alfa, beta, dx, 0)).why], name);
+      }
+      // The next drag begins afresh, from the angles the boxes show.
+      for (const box of Object.keys(boxes)) await typeInto(page, box, InitialTexts[Boxes.indexOf(box)]);
+      await dragAlong(page, from, [[10, 0], [20, 0]]);
+      await dragDrawn(page);
+      assert.deepEqual(await reported(), reports, `${name}, then`);
+      assert.equal(await boxText(page, 'EditAlfa'), '20', `${name}, then`);
+      const then = await Promise.all(Boxes.map((box) => boxText(page, box)));
+      assert.equal(pictureDifference(await canvasPixels(page), await nativePicture(then, folder)), '', `${name}, then`);
+      assert.deepEqual(page.errors, [], name);
+      await page.close();
+    }
   });
 });

@@ -190,6 +190,15 @@ describe('exercise sets', () => {
   test('a set made in the form, its link and its worksheet', async () => {
     const page = await openPage(context);
     await pressOn(page, 'ExerciseSummary');
+    // A box for each kind, in the order they are posed, every one ticked, with the words below the
+    // windows give it.
+    const kinds = await page.$$eval('#ExerciseKinds label', (labels) => labels.map((label) => {
+      const box = label.querySelector('input[type=checkbox][name=kind]');
+      return { key: box.value, checked: box.checked, label: label.textContent.trim() };
+    }));
+    assert.deepEqual(kinds.map(({ key, checked }) => [key, checked]),
+      ['next', 'd', 'tie', 'case', 'start', 'round', 'leftout', 'fault-where', 'fault-why'].map((key) => [key, true]));
+    assert.equal(kinds[1].label, 'd after the step');
     // Only d, from event 1, three questions.
     for (const box of await page.$$('#ExerciseKinds input')) {
       if ((await box.evaluate((input) => input.value)) === 'd') continue;

@@ -1,9 +1,10 @@
 // The page on the screens its learners have: phones, a tablet, a laptop at 150 % and a small
 // laptop. On each, no sideways scrolling of the page; after a click on a pixel its readout in
 // sight; with the replay open and a step taken, the step's pixel shown by the view and on the
-// screen, and the step's words in sight with it; on phones every button a finger's target. A phone's and a 150 % laptop's
-// screenshots are left in the working folder as kestrune-web-phone.png and
-// kestrune-web-laptop150.png (docs/ holds copies).
+// screen, and the step's words in sight with it, also at 8 × where the view follows each step;
+// on phones every button a finger's target. A phone's and a 150 % laptop's screenshots are left
+// in the working folder as kestrune-web-phone.png and kestrune-web-laptop150.png (docs/ holds
+// copies).
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -115,6 +116,71 @@ test('every screen: nothing sideways, the readout and the step with the picture'
         .map((box) => `${box.id} ${box.width} × ${box.height}`));
       assert.deepEqual(small, [], `${what}: buttons smaller than a finger`);
     }
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
+});
+
+// The page's own Zoom in, up to `most` device pixels a raster pixel or as far as it goes if less;
+// returns the zoom reached.
+async function zoomIn(page, most) {
+  const zoom = () => page.$eval('#View', (view) => Number(view.dataset.zoom));
+  for (let now = await zoom(), before = 0; now < most && now !== before; before = now, now = await zoom())
+    await page.click('#ZoomIn');
+  return zoom();
+}
+
+// The box on the page of raster pixel (x, y), one raster pixel a side, once the browser has drawn.
+const pixelBox = (page, x, y) => page.evaluate(async (column, row) => {
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  const canvas = document.querySelector('#View');
+  const box = canvas.getBoundingClientRect();
+  const unit = box.width / canvas.width;
+  const left = box.left + column * unit, top = box.top + row * unit;
+  return { left, top, right: left + unit, bottom: top + unit };
+}, x, y);
+
+const within = (inner, outer) => inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 &&
+  inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+
+// Zoomed in, the view shows a part of the picture: a replay that did not follow its step would
+// leave it out of sight. On every screen each step's pixel, the first far from the middle the zoom
+// kept in view, is brought into the view and is on the screen with the step's words.
+test('every screen zoomed in: the view follows the replay\'s step', async () => {
+  for (const screen of Screens) {
+    const page = await openPage(context, { viewport: screen.viewport });
+    const what = `${screen.name} zoomed in`;
+    if (await page.$eval('#Guide', (guide) => !guide.hidden)) await page.click('#GuideClose');
+    await page.click('#ReplayOpen');
+    await page.waitForFunction(() => !document.querySelector('#Replay').hidden);
+    const zoom = await zoomIn(page, 8);
+    assert.equal(zoom, 8, `${what}: zoom ${zoom}`);
+    await page.click('#Home');
+    // The first write, at the lower pole, is out of the view before the step.
+    const first = await pixelBox(page, 250, 451);
+    assert.equal(within(first, (await layout(page)).visible), false, `${what}: the first write in view before the step`);
+    // The lower pole, the upper pole at the curve's end, the lower again, the curve's middle and the
+    // upper pole: each step far from the one before.
+    const pixels = [];
+    for (const moves of [['#StepForward'], ['#CurveForward'], ['#StepForward'], Array(25).fill('#SegmentForward'),
+      ['#CurveForward']]) {
+      for (const move of moves) await page.click(move);
+      // The pixel the step wrote, from its last line.
+      const line = await page.$eval('#StepText', (text) => text.lastElementChild?.textContent ?? '');
+      const pixel = /\((\d+), (\d+)\)/.exec(line);
+      assert.ok(pixel, `${what}: no pixel in the step's last words: ${line}`);
+      const [x, y] = [Number(pixel[1]), Number(pixel[2])];
+      pixels.push([x, y]);
+      const at = await pixelBox(page, x, y);
+      const shown = await layout(page);
+      assert.ok(within(at, shown.visible),
+        `${what}: the step's pixel ${x}, ${y} at ${JSON.stringify(at)} is outside the view ${JSON.stringify(shown.visible)}`);
+      assert.ok(within(at, { left: 0, top: 0, right: shown.width, bottom: shown.height }),
+        `${what}: the step's pixel ${x}, ${y} at ${JSON.stringify(at)} is out of sight`);
+      assert.ok(inSight(shown.words, shown, shown.covered), `${what}: the step's words at ${JSON.stringify(shown.words)}`);
+      assert.ok(shown.overflow <= 0, `${what}: ${shown.overflow} px wider than the screen`);
+    }
+    assert.deepEqual(pixels, [[250, 451], [262, 51], [250, 451], [421, 294], [261, 52]], what);
     assert.deepEqual(page.errors, [], what);
     await page.close();
   }
