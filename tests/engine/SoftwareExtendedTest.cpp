@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -411,6 +412,65 @@ TEST(SoftwareExtended, MultipliesByADoubleAsByTheDoubleConverted) {
       std::memcpy(&b, &bits, sizeof b);
     }
     return Binary("* double", a, THard(b), a * THard(b), Soft(a) * b);
+  });
+}
+
+// The chains the engine forms from stored doubles in one piece (u = Ux x + Uy y + Uz z, the column
+// ScaleX u + OffsetX, the row OffsetY - ScaleY v) against the x87 unit's products and sums: doubles
+// of every kind (signed zeros, subnormals, the ends of the range, infinities, NaNs, any bits), and
+// products that cancel exactly, to a few bits, or against the third product.
+TEST(SoftwareExtended, FormsChainsOfProductsOfDoublesAsTheX87Unit) {
+  ForOperands(19, [](TOperands& operands) -> std::string {
+    const auto any = [&]() -> double {
+      switch (operands.Between(0, 5)) {
+        case 0: {
+          const std::uint64_t bits = operands.Bits();
+          double value;
+          std::memcpy(&value, &bits, sizeof value);
+          return value;
+        }
+        case 1:
+          return operands.Coin() ? -0.0 : 0.0;
+        default:
+          return static_cast<double>(operands.Any());
+      }
+    };
+    std::array<double, 6> d;
+    for (double& value : d) value = any();
+    switch (operands.Between(0, 4)) {
+      case 0:  // a1 b1 + a2 b2 = 0 exactly
+        d[2] = -d[0], d[3] = d[1];
+        break;
+      case 1:  // a1 b1 + a2 b2 a few units in the last place
+        d[2] = -std::nextafter(d[0], operands.Coin() ? 0.0 : d[0] * 2), d[3] = d[1];
+        break;
+      case 2:  // the third product against the first
+        d[4] = operands.Coin() ? -d[0] : std::nextafter(-d[0], 0.0), d[5] = d[1];
+        break;
+      case 3:  // addends far apart, and near the double range's ends
+        d[2] = std::ldexp(d[0], operands.Between(-130, 130)),
+        d[3] = static_cast<double>(operands.Partner(THard(d[1])));
+        break;
+      default:
+        break;
+    }
+    const THard sum = THard(d[0]) * d[1] + THard(d[2]) * d[3] + THard(d[4]) * d[5];
+    const TSoft softSum = TSoft::SumOfProducts(d[0], d[1], d[2], d[3], d[4], d[5]);
+    const THard plus = THard(d[0]) * d[1] + d[2];
+    const TSoft softPlus = TSoft::ProductPlus(d[0], d[1], d[2]);
+    const THard minus = THard(d[2]) - THard(d[0]) * d[1];
+    const TSoft softMinus = TSoft::MinusProduct(d[2], d[0], d[1]);
+    std::string operandsText;
+    for (double value : d) operandsText += Hex(DoubleBits(value)) + " ";
+    if (!SameBits(sum, softSum))
+      return "a1 b1 + a2 b2 + a3 b3 of " + operandsText + ": x87 " + Bits(sum) + ", software " +
+             Bits(softSum);
+    if (!SameBits(plus, softPlus))
+      return "a b + c of " + operandsText + ": x87 " + Bits(plus) + ", software " + Bits(softPlus);
+    if (!SameBits(minus, softMinus))
+      return "c - a b of " + operandsText + ": x87 " + Bits(minus) + ", software " +
+             Bits(softMinus);
+    return {};
   });
 }
 
