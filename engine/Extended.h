@@ -107,6 +107,10 @@ inline Extended SquareRoot(Extended value, const TFaultSite& site = UnnamedSite)
 // outside the signed 32-bit range is an invalid operation. Values that cannot fit are turned away
 // before the rounding, so it only ever sees ones whose integer it holds exactly.
 inline std::int32_t RoundToInt32(Extended value, const TFaultSite& site = UnnamedSite) {
+#if KESTRUNE_PORTABLE_EXTENDED
+  // The pixels' case first, tested on the exponent alone (PlotRunDefaults/500 437 -> 423 us).
+  if (std::int32_t rounded; RoundsToInt32(value, rounded)) return rounded;
+#endif
   if (!(value >= -2147483649.0 && value <= 2147483648.0)) {
     RaiseFault(FaultKind::InvalidOperation, TOperation::RoundToInteger, site, value);
   }

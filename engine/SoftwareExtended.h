@@ -274,6 +274,24 @@ class TSoftwareExtended {
     return RoundToEvenAnyCase(value);
   }
 
+  // The nearest integer, ties to even, of a normal value of magnitude in [1, 2^31) whose integer
+  // fits in 32 bits, tested on the exponent alone; false for any other.
+  friend constexpr bool RoundsToInt32(TSoftwareExtended value, std::int32_t& rounded) {
+    const std::int32_t exponent = value.BiasedExponent() - ExponentBias;
+    if (std::uint32_t(exponent) >= 31 || !(value.significand_ & TopBit)) return false;
+    // 33 to 63 bits below the binary point, left-aligned in `rest`: the integer rounds up when
+    // they are above a half, or a half and the integer odd.
+    const int drop = 63 - exponent;
+    const std::uint64_t whole = value.significand_ >> drop;
+    const std::uint64_t rest = value.significand_ << (64 - drop);
+    const std::uint64_t magnitude = whole + (rest > TopBit - (whole & 1));
+    // Only 2^31 itself can come out of a value below it, and only -2^31 of it fits.
+    if (magnitude > std::uint64_t(0x7FFFFFFF) + SignBit(value)) return false;
+    rounded = std::int32_t(SignBit(value) ? std::uint32_t(0) - std::uint32_t(magnitude)
+                                          : std::uint32_t(magnitude));
+    return true;
+  }
+
   friend TExtendedParts PartsOf(TSoftwareExtended value);
   // The value the parts stand for, rounded to nearest if they hold more than fits (a significand
   // that is not normalized, an exponent beyond the range). A NaN keeps its significand, quieted.

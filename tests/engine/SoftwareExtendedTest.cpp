@@ -496,7 +496,7 @@ TEST(SoftwareExtended, RoundsAndTruncatesToIntegersAsTheX87Unit) {
   ForOperands(16, [](TOperands& operands) -> std::string {
     THard a = operands.Any();
     if (operands.Coin()) {
-      const int exponent = operands.Between(-3, 66);
+      const int exponent = operands.Coin() ? operands.Between(-3, 66) : operands.Between(29, 31);
       const std::int32_t point = 63 - exponent;  // bits below the binary point
       std::uint64_t significand = operands.Significand();
       if (point > 0 && point < 64) {
@@ -514,6 +514,17 @@ TEST(SoftwareExtended, RoundsAndTruncatesToIntegersAsTheX87Unit) {
     if (static_cast<std::int64_t>(a) != static_cast<std::int64_t>(x))
       return "int64(" + Bits(a) + "): x87 " + std::to_string(static_cast<std::int64_t>(a)) +
              ", software " + std::to_string(static_cast<std::int64_t>(x));
+    // A pixel's rounding: every normal value of magnitude in [1, 2^31) whose integer fits in 32
+    // bits is rounded there, to the x87 unit's integer; any other is left to the full rounding.
+    const std::int64_t hard = RoundToEvenInteger(a);
+    const bool pixel = (a.SignExponentBits() & 0x7FFF) >= 16383 &&
+                       (a.SignExponentBits() & 0x7FFF) < 16383 + 31 &&
+                       (a.SignificandBits() & TopBit) && hard >= INT32_MIN && hard <= INT32_MAX;
+    std::int32_t rounded = 0;
+    const bool taken = RoundsToInt32(x, rounded);
+    if (taken != pixel || (pixel && rounded != hard))
+      return "RoundsToInt32(" + Bits(a) + "): x87 " + std::to_string(hard) + ", software " +
+             (taken ? std::to_string(rounded) : std::string("left to the full rounding"));
     return {};
   });
 }
