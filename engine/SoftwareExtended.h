@@ -407,7 +407,15 @@ class TSoftwareExtended {
     const TWide x = TWide(large) << 63;
     // The larger one's exponent is at least the smaller one's: 0 <= distance <= 63.
     const TWide y = ShiftedLeft(small, 63 - distance);
-    const TWide exact = (a.sign ^ b.sign) ? x - y : x + y;
+    if (!(a.sign ^ b.sign)) {
+      // A sum of like signs has its top bit at 127 or 126, brought to 127 as a product's is, in
+      // place of counting leading zeros (PlotRunDefaults/500 416 -> 407 us).
+      const TWide exact = x + y;
+      const auto top = std::int32_t(exact >> 127);
+      sum = Rounded(sign, biased + top, ShiftedUpUnlessTop(exact, top));
+      return true;
+    }
+    const TWide exact = x - y;
     // A difference whose top 64 bits cancel out (or an exact zero) goes to the general code; any
     // other is normalized by a shift of under 64.
     const auto high = std::uint64_t(exact >> 64);
