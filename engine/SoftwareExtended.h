@@ -14,8 +14,10 @@
 // (zeros, subnormals, infinities, NaNs, a result that underflows or overflows, an addend shifted
 // out past the significand) goes to the general code in SoftwareExtended.cpp, which gives the same
 // bits for the common case too. With every operation out of line in the general code, the
-// portable run of the initial entries took 6.8 times the x87 run; inline, 2.3 times
-// (PlotRunDefaults/500, docs/performance.md).
+// portable run of the initial entries took 6.8 times the x87 run; inline, 2.3 times; with the
+// engine's chains of products and sums worked on values taken apart (SumOfProducts, ProductPlus,
+// MinusProduct) and the cheaper pixel rounding, 2.04 times (PlotRunDefaults/500,
+// docs/performance.md).
 
 #include <bit>
 #include <cfloat>

@@ -27,14 +27,7 @@ constexpr TParameterSites PsiSites{{CurvePoints, "psi", "Psi"},
 constexpr TFaultSite DFiSite{RunSteps, "DFi = (Fi2 - Fi1) 0.02"};
 constexpr TFaultSite DPsiSite{RunSteps, "DPsi = (Psi2 - Psi1) 0.02"};
 
-// The factors of the points (plot/SurfacePoint.h) that the running parameter's value gives, by
-// position along a curve. Every curve of a family starts at the same limit and adds the same step,
-// so it runs through the same values, bit for bit; after the first curve each point finds its
-// sine and cosine, and their products with the radius, here instead of converting the value and
-// working them out again (the sines halved the headless run; the products took PlotRunDefaults/500
-// from 510 to 465 us in the portable build, 217 to 204 us with the x87 unit). A slot is used only
-// when it holds exactly the value asked for: a second run started while events run may have changed
-// the limit or the step, and then the slot is worked out afresh.
+// The factors of a point (plot/SurfacePoint.h) that an angle of `value` gives.
 template <typename TFactors>
 TFactors FactorsAt(double value, const TFaultSite& site) {
   const TSineCosine angle = SineCosine(TReal48::FromDouble(value, site));
@@ -44,6 +37,14 @@ TFactors FactorsAt(double value, const TFaultSite& site) {
     return PsiFactors(Radius, angle);
 }
 
+// The factors of the points (plot/SurfacePoint.h) that the running parameter's value gives, by
+// position along a curve. Every curve of a family starts at the same limit and adds the same step,
+// so it runs through the same values, bit for bit; after the first curve each point finds its
+// sine and cosine, and their products with the radius, here instead of converting the value and
+// working them out again (the sines halved the headless run; the products took PlotRunDefaults/500
+// from 510 to 465 us in the portable build, 217 to 204 us with the x87 unit). A slot is used only
+// when it holds exactly the value asked for: a second run started while events run may have changed
+// the limit or the step, and then the slot is worked out afresh.
 template <typename TFactors>
 class TRunningAngles {
  public:
