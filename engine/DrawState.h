@@ -28,8 +28,8 @@ inline constexpr int PointBufferSize = 801;
 struct TWindowMapping {
   double ScaleX = 0, OffsetX = 0, ScaleY = 0, OffsetY = 0;
 
-  Extended Column(double u) const { return Extended(ScaleX) * u + OffsetX; }
-  Extended Row(double v) const { return Extended(OffsetY) - Extended(ScaleY) * v; }
+  Extended Column(double u) const { return ProductPlus(ScaleX, u, OffsetX); }
+  Extended Row(double v) const { return MinusProduct(OffsetY, ScaleY, v); }
 };
 
 // The sites (engine/ArithmeticFault.h) of the checks that project one end of a segment and map
@@ -122,8 +122,8 @@ inline std::int32_t TDrawState::ScreenY(double v, const TEndSites& end) const {
 
 inline std::pair<double, double> TDrawState::Project(const TPoint3D& P,
                                                      const TEndSites& end) const {
-  const double u = StoreReal(Extended(Ux) * P.x + Extended(Uy) * P.y + Extended(Uz) * P.z, end.U);
-  const double v = StoreReal(Extended(Vx) * P.x + Extended(Vy) * P.y + Extended(Vz) * P.z, end.V);
+  const double u = StoreReal(SumOfProducts(Ux, P.x, Uy, P.y, Uz, P.z), end.U);
+  const double v = StoreReal(SumOfProducts(Vx, P.x, Vy, P.y, Vz, P.z), end.V);
   return {u, v};
 }
 

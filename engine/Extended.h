@@ -42,6 +42,25 @@ namespace kestrune {
 inline constexpr Extended Pi = Extended::ExactNormal(false, 1, 0xC90FDAA22168C235);
 inline constexpr Extended OneOver180 = Extended::ExactNormal(false, -8, 0xB60B60B60B60B60B);
 
+// a1 b1 + a2 b2 + a3 b3, a b + c and c − a b of stored doubles at extended precision, formed left
+// to right, each product and each sum rounded once. Worked in integers, the chain keeps its values
+// taken apart from step to step (engine/SoftwareExtended.h).
+#if KESTRUNE_PORTABLE_EXTENDED
+inline Extended SumOfProducts(double a1, double b1, double a2, double b2, double a3, double b3) {
+  return Extended::SumOfProducts(a1, b1, a2, b2, a3, b3);
+}
+inline Extended ProductPlus(double a, double b, double c) { return Extended::ProductPlus(a, b, c); }
+inline Extended MinusProduct(double c, double a, double b) {
+  return Extended::MinusProduct(c, a, b);
+}
+#else
+inline Extended SumOfProducts(double a1, double b1, double a2, double b2, double a3, double b3) {
+  return Extended(a1) * b1 + Extended(a2) * b2 + Extended(a3) * b3;
+}
+inline Extended ProductPlus(double a, double b, double c) { return Extended(a) * b + c; }
+inline Extended MinusProduct(double c, double a, double b) { return Extended(c) - Extended(a) * b; }
+#endif
+
 // Throws the ArithmeticFault of an operation that faulted, with the why its site and values
 // give. Out of line and cold, so that a check costs the path that does not fault only its test.
 [[noreturn, gnu::cold, gnu::noinline]] void RaiseFault(FaultKind kind, TOperation operation,
@@ -88,6 +107,10 @@ inline Extended SquareRoot(Extended value, const TFaultSite& site = UnnamedSite)
 // outside the signed 32-bit range is an invalid operation. Values that cannot fit are turned away
 // before the rounding, so it only ever sees ones whose integer it holds exactly.
 inline std::int32_t RoundToInt32(Extended value, const TFaultSite& site = UnnamedSite) {
+#if KESTRUNE_PORTABLE_EXTENDED
+  // The pixels' case first, tested on the exponent alone (PlotRunDefaults/500 437 -> 423 us).
+  if (std::int32_t rounded; RoundsToInt32(value, rounded)) return rounded;
+#endif
   if (!(value >= -2147483649.0 && value <= 2147483648.0)) {
     RaiseFault(FaultKind::InvalidOperation, TOperation::RoundToInteger, site, value);
   }

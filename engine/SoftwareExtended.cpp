@@ -301,6 +301,19 @@ TSoftwareExtended TSoftwareExtended::ProductAnyCase(TSoftwareExtended a, TSoftwa
                TWide(x.Significand) * y.Significand, false);
 }
 
+TSoftwareExtended TSoftwareExtended::SumOfProductsAnyCase(double a1, double b1, double a2,
+                                                          double b2, double a3, double b3) {
+  return TSoftwareExtended(a1) * b1 + TSoftwareExtended(a2) * b2 + TSoftwareExtended(a3) * b3;
+}
+
+TSoftwareExtended TSoftwareExtended::ProductPlusAnyCase(double a, double b, double c) {
+  return TSoftwareExtended(a) * b + c;
+}
+
+TSoftwareExtended TSoftwareExtended::MinusProductAnyCase(double c, double a, double b) {
+  return TSoftwareExtended(c) - TSoftwareExtended(a) * b;
+}
+
 TSoftwareExtended operator/(TSoftwareExtended a, TSoftwareExtended b) {
   if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
   const TExtendedParts x = PartsOf(a), y = PartsOf(b);

@@ -14,8 +14,10 @@
 // (zeros, subnormals, infinities, NaNs, a result that underflows or overflows, an addend shifted
 // out past the significand) goes to the general code in SoftwareExtended.cpp, which gives the same
 // bits for the common case too. With every operation out of line in the general code, the
-// portable run of the initial entries took 6.8 times the x87 run; inline, 2.3 times
-// (PlotRunDefaults/500, docs/performance.md).
+// portable run of the initial entries took 6.8 times the x87 run; inline, 2.3 times; with the
+// engine's chains of products and sums worked on values taken apart (SumOfProducts, ProductPlus,
+// MinusProduct) and the cheaper pixel rounding, 2.04 times (PlotRunDefaults/500,
+// docs/performance.md).
 
 #include <bit>
 #include <cfloat>
@@ -60,10 +62,18 @@ constexpr TWide ProductOfHalves(std::uint64_t a, std::uint64_t b) {
   return (TWide(high + (middleA >> 32) + (middleB >> 32) + (middle >> 32)) << 64) |
          ((middle << 32) | std::uint32_t(low));
 }
+// A finite value taken apart: the significand (its top bit set, or 0 for a zero), the biased
+// exponent and the sign (0 or 0x8000).
+struct TFinite {
+  std::uint64_t significand;
+  std::int32_t biased;
+  std::uint16_t sign;
+};
 }  // namespace software_extended
 
 class TSoftwareExtended {
   using TWide = software_extended::TWide;
+  using TFinite = software_extended::TFinite;
 
  public:
   TSoftwareExtended() = default;
@@ -156,7 +166,7 @@ class TSoftwareExtended {
       // Shifted up by one where the top bit is clear, as exact + exact: as a conditional, the
       // compiler branches, and the branch goes either way (PlotRunBench 600 -> 563 us).
       if (RoundNormal((a.signExponent_ ^ b.signExponent_) & SignMask, biased,
-                      exact + (exact & (TWide(top) - 1)), product))
+                      ShiftedUpUnlessTop(exact, top), product))
         return product;
     } else if (a.IsZeroTimesNormal(b) || b.IsZeroTimesNormal(a)) {
       return FromBits((a.signExponent_ ^ b.signExponent_) & SignMask, 0);
@@ -175,11 +185,47 @@ class TSoftwareExtended {
       const auto top = std::int32_t(exact >> 127);
       const std::int32_t biased = a.BiasedExponent() + biasedB - 1023 + top;
       if (RoundNormal((a.signExponent_ ^ std::uint16_t(bits >> 48)) & SignMask, biased,
-                      exact + (exact & (TWide(top) - 1)), product))
+                      ShiftedUpUnlessTop(exact, top), product))
         return product;
     }
     return a * TSoftwareExtended(b);
   }
+  // a1 b1 + a2 b2 + a3 b3, a b + c and c − a b of stored doubles, formed left to right, each
+  // product and each sum rounded once, as the x87 unit forms them from values loaded from doubles.
+  // Where every factor is a normal double or a zero, no product or sum of the chain can leave the
+  // normal range (the products lie within 2^±2048, a sum that does not cancel to zero keeps a bit
+  // at 2^-2148 or above), so the chain is worked on the values taken apart, without testing them
+  // again between its steps. Any other factor goes through the operators.
+  [[gnu::always_inline]] static constexpr TSoftwareExtended SumOfProducts(double a1, double b1,
+                                                                          double a2, double b2,
+                                                                          double a3, double b3) {
+    TFinite x1, y1, x2, y2, x3, y3;
+    if (NormalOrZeroOf(a1, x1) && NormalOrZeroOf(b1, y1) && NormalOrZeroOf(a2, x2) &&
+        NormalOrZeroOf(b2, y2)) {
+      const TFinite sum = SumInRange(ProductInRange(x1, y1), ProductInRange(x2, y2));
+      if (NormalOrZeroOf(a3, x3) && NormalOrZeroOf(b3, y3))
+        return Packed(SumInRange(sum, ProductInRange(x3, y3)));
+    }
+    return SumOfProductsAnyCase(a1, b1, a2, b2, a3, b3);
+  }
+  [[gnu::always_inline]] static constexpr TSoftwareExtended ProductPlus(double a, double b,
+                                                                        double c) {
+    TFinite x, y, z;
+    if (NormalOrZeroOf(a, x) && NormalOrZeroOf(b, y) && NormalOrZeroOf(c, z))
+      return Packed(SumInRange(ProductInRange(x, y), z));
+    return ProductPlusAnyCase(a, b, c);
+  }
+  [[gnu::always_inline]] static constexpr TSoftwareExtended MinusProduct(double c, double a,
+                                                                         double b) {
+    TFinite x, y, z;
+    if (NormalOrZeroOf(a, x) && NormalOrZeroOf(b, y) && NormalOrZeroOf(c, z)) {
+      TFinite product = ProductInRange(x, y);
+      product.sign ^= SignMask;
+      return Packed(SumInRange(z, product));
+    }
+    return MinusProductAnyCase(c, a, b);
+  }
+
   friend TSoftwareExtended operator/(TSoftwareExtended a, TSoftwareExtended b);
   // Only the sign changes, of a NaN too.
   friend constexpr TSoftwareExtended operator-(TSoftwareExtended a) {
@@ -230,6 +276,24 @@ class TSoftwareExtended {
     return RoundToEvenAnyCase(value);
   }
 
+  // The nearest integer, ties to even, of a normal value of magnitude in [1, 2^31) whose integer
+  // fits in 32 bits, tested on the exponent alone; false for any other.
+  friend constexpr bool RoundsToInt32(TSoftwareExtended value, std::int32_t& rounded) {
+    const std::int32_t exponent = value.BiasedExponent() - ExponentBias;
+    if (std::uint32_t(exponent) >= 31 || !(value.significand_ & TopBit)) return false;
+    // 33 to 63 bits below the binary point, left-aligned in `rest`: the integer rounds up when
+    // they are above a half, or a half and the integer odd.
+    const int drop = 63 - exponent;
+    const std::uint64_t whole = value.significand_ >> drop;
+    const std::uint64_t rest = value.significand_ << (64 - drop);
+    const std::uint64_t magnitude = whole + (rest > TopBit - (whole & 1));
+    // Only 2^31 itself can come out of a value below it, and only -2^31 of it fits.
+    if (magnitude > std::uint64_t(0x7FFFFFFF) + SignBit(value)) return false;
+    rounded = std::int32_t(SignBit(value) ? std::uint32_t(0) - std::uint32_t(magnitude)
+                                          : std::uint32_t(magnitude));
+    return true;
+  }
+
   friend TExtendedParts PartsOf(TSoftwareExtended value);
   // The value the parts stand for, rounded to nearest if they hold more than fits (a significand
   // that is not normalized, an exponent beyond the range). A NaN keeps its significand, quieted.
@@ -261,6 +325,13 @@ class TSoftwareExtended {
   // unit denormalizes before it rounds, or it overflows); the general code then works it out.
   static constexpr bool RoundNormal(std::uint16_t sign, std::int32_t biased, TWide wide,
                                     TSoftwareExtended& result) {
+    const TFinite rounded = Rounded(sign, biased, wide);
+    if (std::uint32_t(rounded.biased - 1) >= 0x7FFE) return false;
+    result = Packed(rounded);
+    return true;
+  }
+  // The rounding itself, for a result known to be normal.
+  static constexpr TFinite Rounded(std::uint16_t sign, std::int32_t biased, TWide wide) {
     // Adding just under a half of the last place, and the last bit, carries into the significand
     // exactly when the rest is above a half, or a half and the significand odd.
     wide += (TopBit - 1) + (std::uint64_t(wide >> 64) & 1);
@@ -269,9 +340,46 @@ class TSoftwareExtended {
       significand = TopBit;
       ++biased;
     }
-    if (std::uint32_t(biased - 1) >= 0x7FFE) return false;
-    result = FromBits(std::uint16_t(sign | biased), significand);
-    return true;
+    return {significand, biased, sign};
+  }
+
+  static constexpr TSoftwareExtended Packed(TFinite value) {
+    return FromBits(std::uint16_t(value.sign | value.biased), value.significand);
+  }
+  constexpr TFinite Finite() const {
+    return {significand_, BiasedExponent(), std::uint16_t(signExponent_ & SignMask)};
+  }
+
+  // A normal double or a zero, exactly; false for any other.
+  static constexpr bool NormalOrZeroOf(double value, TFinite& parts) {
+    const auto bits = __builtin_bit_cast(std::uint64_t, value);
+    const auto field = std::int32_t((bits >> 52) & 0x7FF);
+    parts.sign = std::uint16_t((bits >> 48) & SignMask);
+    if (std::uint32_t(field - 1) < 0x7FE) {
+      parts.significand = TopBit | (bits << 11);
+      parts.biased = field - 1023 + ExponentBias;
+      return true;
+    }
+    parts.significand = 0;
+    parts.biased = 0;
+    return (bits << 1) == 0;
+  }
+  // The steps of the chains above, for operands and results well inside the normal range.
+  static constexpr TFinite ProductInRange(TFinite a, TFinite b) {
+    const std::uint16_t sign = a.sign ^ b.sign;
+    if (a.significand == 0 || b.significand == 0) return {0, 0, sign};
+    const TWide exact = WideProduct(a.significand, b.significand);
+    const auto top = std::int32_t(exact >> 127);
+    return Rounded(sign, a.biased + b.biased - ExponentBias + top, ShiftedUpUnlessTop(exact, top));
+  }
+  // A zero added leaves the other value; two zeros give -0 only when both are.
+  static constexpr TFinite SumInRange(TFinite a, TFinite b) {
+    if (a.significand == 0)
+      return b.significand == 0 ? TFinite{0, 0, std::uint16_t(a.sign & b.sign)} : b;
+    if (b.significand == 0) return a;
+    TFinite sum;
+    if (SumOfNormalParts(a, b, sum)) return sum;
+    return SumAnyCase(Packed(a), Packed(b)).Finite();
   }
 
   // The sum of two normal values, when the smaller one's significand, shifted to the larger one's
@@ -281,25 +389,42 @@ class TSoftwareExtended {
   // rounding to nearest) and a result that is not normal.
   static constexpr bool SumOfNormals(TSoftwareExtended a, TSoftwareExtended b,
                                      TSoftwareExtended& sum) {
+    TFinite exact;
+    if (!SumOfNormalParts(a.Finite(), b.Finite(), exact) ||
+        std::uint32_t(exact.biased - 1) >= 0x7FFE)
+      return false;
+    sum = Packed(exact);
+    return true;
+  }
+  static constexpr bool SumOfNormalParts(TFinite a, TFinite b, TFinite& sum) {
     // The larger one's fields are chosen one by one, as plain integers: a whole value chosen
     // went through memory and a branch (PlotRunBench 563 -> 540 us).
     const bool bLarger = MagnitudeBits(b) > MagnitudeBits(a);
-    const std::uint64_t large = bLarger ? b.significand_ : a.significand_;
-    const std::uint64_t small = bLarger ? a.significand_ : b.significand_;
-    const std::int32_t biased = bLarger ? b.BiasedExponent() : a.BiasedExponent();
-    const std::uint16_t sign = (bLarger ? b.signExponent_ : a.signExponent_) & SignMask;
-    const std::int32_t distance = biased - (bLarger ? a.BiasedExponent() : b.BiasedExponent());
+    const std::uint64_t large = bLarger ? b.significand : a.significand;
+    const std::uint64_t small = bLarger ? a.significand : b.significand;
+    const std::int32_t biased = bLarger ? b.biased : a.biased;
+    const std::uint16_t sign = bLarger ? b.sign : a.sign;
+    const std::int32_t distance = biased - (bLarger ? a.biased : b.biased);
     if (distance > 63) return false;
     const TWide x = TWide(large) << 63;
     // The larger one's exponent is at least the smaller one's: 0 <= distance <= 63.
     const TWide y = ShiftedLeft(small, 63 - distance);
-    const TWide exact = ((a.signExponent_ ^ b.signExponent_) & SignMask) ? x - y : x + y;
+    if (!(a.sign ^ b.sign)) {
+      // A sum of like signs has its top bit at 127 or 126, brought to 127 as a product's is, in
+      // place of counting leading zeros (PlotRunDefaults/500 416 -> 407 us).
+      const TWide exact = x + y;
+      const auto top = std::int32_t(exact >> 127);
+      sum = Rounded(sign, biased + top, ShiftedUpUnlessTop(exact, top));
+      return true;
+    }
+    const TWide exact = x - y;
     // A difference whose top 64 bits cancel out (or an exact zero) goes to the general code; any
     // other is normalized by a shift of under 64.
     const auto high = std::uint64_t(exact >> 64);
     if (high == 0) return false;
     const int shift = std::countl_zero(high);
-    return RoundNormal(sign, biased + 1 - shift, ShiftedLeft(exact, shift), sum);
+    sum = Rounded(sign, biased + 1 - shift, ShiftedLeft(exact, shift));
+    return true;
   }
 
   // In WebAssembly, which has no high half of a 64-bit product, Clang calls library routines for
@@ -319,9 +444,20 @@ class TSoftwareExtended {
     const auto high = std::uint64_t(value >> 64), low = std::uint64_t(value);
     return (TWide((high << distance) | (low >> 1 >> (63 - distance))) << 64) | (low << distance);
   }
+  // A product of two significands, its top bit at 127 (top 1) or 126 (top 0), with the top bit
+  // brought to 127 as exact + exact. The mask taken in 64 bits, where a 128-bit mask took two
+  // more instructions a product (PlotRunDefaults/500 424 -> 416 us in the portable build).
+  static constexpr TWide ShiftedUpUnlessTop(TWide exact, std::int32_t top) {
+    const std::uint64_t mask = std::uint64_t(top) - 1;
+    return exact +
+           ((TWide(std::uint64_t(exact >> 64) & mask) << 64) | (std::uint64_t(exact) & mask));
+  }
   // The exponent field and the significand, which order finite values by magnitude.
   static constexpr TWide MagnitudeBits(TSoftwareExtended value) {
-    return (TWide(value.BiasedExponent()) << 64) | value.significand_;
+    return MagnitudeBits(value.Finite());
+  }
+  static constexpr TWide MagnitudeBits(TFinite value) {
+    return (TWide(std::uint32_t(value.biased)) << 64) | value.significand;
   }
 
   // The general code, for every operand and result.
@@ -331,6 +467,11 @@ class TSoftwareExtended {
   static TSoftwareExtended DifferenceAnyCase(TSoftwareExtended a, TSoftwareExtended b);
   static TSoftwareExtended ProductAnyCase(TSoftwareExtended a, TSoftwareExtended b);
   static std::int64_t RoundToEvenAnyCase(TSoftwareExtended value);
+  // The chains through the operators, out of line so that the inline chains stay short.
+  static TSoftwareExtended SumOfProductsAnyCase(double a1, double b1, double a2, double b2,
+                                                double a3, double b3);
+  static TSoftwareExtended ProductPlusAnyCase(double a, double b, double c);
+  static TSoftwareExtended MinusProductAnyCase(double c, double a, double b);
 
   template <std::integral T>
   static constexpr TSoftwareExtended FromInteger(T value) {

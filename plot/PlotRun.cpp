@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Extended.h"
@@ -26,12 +27,25 @@ constexpr TParameterSites PsiSites{{CurvePoints, "psi", "Psi"},
 constexpr TFaultSite DFiSite{RunSteps, "DFi = (Fi2 - Fi1) 0.02"};
 constexpr TFaultSite DPsiSite{RunSteps, "DPsi = (Psi2 - Psi1) 0.02"};
 
-// The sines and cosines of the running parameter, by position along a curve. Every curve of a
-// family starts at the same limit and adds the same step, so it runs through the same values, bit
-// for bit; after the first curve each point finds its sine and cosine here instead of converting
-// the value and computing them again (this halved the headless run). A slot is used only when it
-// holds exactly the value asked for: a second run started while events run may have changed the
-// limit or the step, and then the slot is worked out afresh.
+// The factors of a point (plot/SurfacePoint.h) that an angle of `value` gives.
+template <typename TFactors>
+TFactors FactorsAt(double value, const TFaultSite& site) {
+  const TSineCosine angle = SineCosine(TReal48::FromDouble(value, site));
+  if constexpr (std::is_same_v<TFactors, TFiFactors>)
+    return FiFactors(Radius, angle);
+  else
+    return PsiFactors(Radius, angle);
+}
+
+// The factors of the points (plot/SurfacePoint.h) that the running parameter's value gives, by
+// position along a curve. Every curve of a family starts at the same limit and adds the same step,
+// so it runs through the same values, bit for bit; after the first curve each point finds its
+// sine and cosine, and their products with the radius, here instead of converting the value and
+// working them out again (the sines halved the headless run; the products took PlotRunDefaults/500
+// from 510 to 465 us in the portable build, 217 to 204 us with the x87 unit). A slot is used only
+// when it holds exactly the value asked for: a second run started while events run may have changed
+// the limit or the step, and then the slot is worked out afresh.
+template <typename TFactors>
 class TRunningAngles {
  public:
   explicit TRunningAngles(const TFaultSite& site) : site_(site) {}
@@ -43,46 +57,44 @@ class TRunningAngles {
     return bits;
   }
 
-  const TSineCosine& At(std::size_t index, double value) {
-    if (index == slots_.size())
-      slots_.push_back({value, SineCosine(TReal48::FromDouble(value, site_))});
+  const TFactors& At(std::size_t index, double value) {
+    if (index == slots_.size()) slots_.push_back({value, FactorsOf(value)});
     TSlot& slot = slots_[index];
-    if (Bits(slot.value) != Bits(value))
-      slot = {value, SineCosine(TReal48::FromDouble(value, site_))};
-    return slot.sineCosine;
+    if (Bits(slot.value) != Bits(value)) slot = {value, FactorsOf(value)};
+    return slot.factors;
   }
 
  private:
+  TFactors FactorsOf(double value) const { return FactorsAt<TFactors>(value, site_); }
+
   struct TSlot {
     double value;
-    TSineCosine sineCosine;
+    TFactors factors;
   };
   const TFaultSite& site_;
   std::vector<TSlot> slots_;  // filled in index order, so an index never passes the size
 };
 
-enum class TRunningParameter { Psi, Fi };
-
 // Fills the point buffer with one curve and draws it in the current pen. The running parameter
-// goes from `lower` in steps of `step` until it passes `upper`, tested after each point, with the
-// other parameter held at `fixed`. The buffer's size bounds a curve that would never pass its
-// limit.
-void DrawCurve(TDrawState& state, TRunningParameter which, double& running, double lower,
-               double upper, double step, double fixed, TRunningAngles& angles,
-               TCurveDrawer& drawer) {
-  drawer.CurveBegins(which == TRunningParameter::Psi ? TFamily::ConstantFi : TFamily::ConstantPsi,
-                     fixed);
-  const bool psiRuns = which == TRunningParameter::Psi;
+// (psi where TRunning is TPsiFactors, fi where it is TFiFactors) goes from `lower` in steps of
+// `step` until it passes `upper`, tested after each point, with the other parameter held at
+// `fixed`. The buffer's size bounds a curve that would never pass its limit.
+template <typename TRunning>
+void DrawCurve(TDrawState& state, double& running, double lower, double upper, double step,
+               double fixed, TRunningAngles<TRunning>& angles, TCurveDrawer& drawer) {
+  constexpr bool psiRuns = std::is_same_v<TRunning, TPsiFactors>;
+  using TFixed = std::conditional_t<psiRuns, TFiFactors, TPsiFactors>;
+  drawer.CurveBegins(psiRuns ? TFamily::ConstantFi : TFamily::ConstantPsi, fixed);
   const TParameterSites& runningSites = psiRuns ? PsiSites : FiSites;
   running = lower;
-  const TSineCosine fixedAngle =
-      SineCosine(TReal48::FromDouble(fixed, (psiRuns ? FiSites : PsiSites).Real48));
+  const TFixed fixedFactors = FactorsAt<TFixed>(fixed, (psiRuns ? FiSites : PsiSites).Real48);
   std::size_t count = 0;
   do {
-    const TSineCosine& runningAngle = angles.At(count, running);
-    state.Points[count] = which == TRunningParameter::Psi
-                              ? SurfacePoint(Radius, fixedAngle, runningAngle)
-                              : SurfacePoint(Radius, runningAngle, fixedAngle);
+    const TRunning& runningFactors = angles.At(count, running);
+    if constexpr (psiRuns)
+      state.Points[count] = SurfacePoint(fixedFactors, runningFactors);
+    else
+      state.Points[count] = SurfacePoint(runningFactors, fixedFactors);
     running = AddReal(running, step, runningSites.Advance);
     ++count;
   } while (!(running > upper) && count < state.Points.size());
@@ -100,7 +112,12 @@ void PlotRun(TDrawState& state, double Alfa, double Beta, TPlotHost& host) {
   PlotRun(state, Alfa, Beta, host, drawer);
 }
 
-class TSteppedRun::TAngles : public TRunningAngles {
+class TSteppedRun::TPsiAngles : public TRunningAngles<TPsiFactors> {
+ public:
+  using TRunningAngles::TRunningAngles;
+};
+
+class TSteppedRun::TFiAngles : public TRunningAngles<TFiFactors> {
  public:
   using TRunningAngles::TRunningAngles;
 };
@@ -112,8 +129,8 @@ TSteppedRun::TSteppedRun(TDrawState& state, double Alfa, double Beta, TPlotHost&
       beta_(Beta),
       host_(host),
       drawer_(drawer),
-      psiAngles_(std::make_unique<TAngles>(PsiSites.Real48)),
-      fiAngles_(std::make_unique<TAngles>(FiSites.Real48)) {}
+      psiAngles_(std::make_unique<TPsiAngles>(PsiSites.Real48)),
+      fiAngles_(std::make_unique<TFiAngles>(FiSites.Real48)) {}
 
 TSteppedRun::~TSteppedRun() = default;
 
@@ -164,12 +181,12 @@ bool TSteppedRun::Step() {
   double step = 0;
   const TFaultSite* advance = nullptr;
   if (drawing == TPhase::FiCurves) {
-    DrawCurve(state, TRunningParameter::Psi, state.Psi, state.Psi1, state.Psi2, state.DPsi,
-              state.Fi, *psiAngles_, drawer_);
+    DrawCurve<TPsiFactors>(state, state.Psi, state.Psi1, state.Psi2, state.DPsi, state.Fi,
+                           *psiAngles_, drawer_);
     fixed = &state.Fi, step = state.DFi, advance = &FiSites.Advance;
   } else {
-    DrawCurve(state, TRunningParameter::Fi, state.Fi, state.Fi1, state.Fi2, state.DFi, state.Psi,
-              *fiAngles_, drawer_);
+    DrawCurve<TFiFactors>(state, state.Fi, state.Fi1, state.Fi2, state.DFi, state.Psi, *fiAngles_,
+                          drawer_);
     fixed = &state.Psi, step = state.DPsi, advance = &PsiSites.Advance;
   }
   const double before = *fixed;

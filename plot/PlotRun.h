@@ -131,7 +131,8 @@ class TSteppedRun {
   bool Step();
 
  private:
-  class TAngles;
+  class TPsiAngles;
+  class TFiAngles;
   enum class TPhase { Starting, FiCurves, PsiCurves, Over };
 
   TDrawState& state_;
@@ -140,7 +141,8 @@ class TSteppedRun {
   TCurveDrawer& drawer_;
   TPhase phase_ = TPhase::Starting;
   bool advanced_ = true;
-  std::unique_ptr<TAngles> psiAngles_, fiAngles_;
+  std::unique_ptr<TPsiAngles> psiAngles_;
+  std::unique_ptr<TFiAngles> fiAngles_;
 };
 
 // Performs the run with the limits already stored in the drawing state (X1, X2, Y1, Y2, Fi1, Fi2,

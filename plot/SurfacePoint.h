@@ -38,10 +38,32 @@ TPoint3D SurfacePoint(TReal48 r, TReal48 fi, TReal48 psi);
 inline constexpr TFaultSite PointXSite{TRunStep::CurvePoints, "x = r sin fi cos psi"};
 inline constexpr TFaultSite PointYSite{TRunStep::CurvePoints, "y = r cos fi cos psi"};
 inline constexpr TFaultSite PointZSite{TRunStep::CurvePoints, "z = r sin psi"};
+
+// The factors of a point that depend on fi alone and on psi alone. Along a curve one angle is
+// fixed, and the other runs through the same values on every curve of its family, so the plot run
+// works out each angle's factors once. The products are formed as in the point's formulas, left
+// to right: x = (r sin fi) cos psi, y = (r cos fi) cos psi.
+struct TFiFactors {
+  Extended rSine, rCosine;  // r sin fi, r cos fi
+};
+struct TPsiFactors {
+  Extended cosine;  // cos psi
+  double z;         // r sin psi, stored
+};
+inline TFiFactors FiFactors(TReal48 r, const TSineCosine& fi) {
+  return {r.Value() * fi.sine, r.Value() * fi.cosine};
+}
+// With |sin psi| <= 1 and r a 6-byte real, z cannot overflow, so storing it before x and y
+// changes no fault.
+inline TPsiFactors PsiFactors(TReal48 r, const TSineCosine& psi) {
+  return {psi.cosine, StoreReal(r.Value() * psi.sine, PointZSite)};
+}
+inline TPoint3D SurfacePoint(const TFiFactors& fi, const TPsiFactors& psi) {
+  return {StoreReal(fi.rSine * psi.cosine, PointXSite),
+          StoreReal(fi.rCosine * psi.cosine, PointYSite), psi.z};
+}
 inline TPoint3D SurfacePoint(TReal48 r, const TSineCosine& fi, const TSineCosine& psi) {
-  return {StoreReal(r.Value() * fi.sine * psi.cosine, PointXSite),
-          StoreReal(r.Value() * fi.cosine * psi.cosine, PointYSite),
-          StoreReal(r.Value() * psi.sine, PointZSite)};
+  return SurfacePoint(FiFactors(r, fi), PsiFactors(r, psi));
 }
 
 }  // namespace kestrune

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -289,6 +290,14 @@ TEST(SoftwareExtended, GivesTheX87BitsAtTheBordersOfTheNormalFastPath) {
       {"cancelling at shift 1 to a bit below", value(0x4000, TopBit), value(0xBFFF, ones)},
       {"cancelling to the top 64 bits' last", value(0x3FFF, TopBit | 2), value(0xBFFF, TopBit)},
       {"cancelling at shift 1 to two bits", value(0x4000, TopBit | 1), value(0xBFFF, ones)},
+      {"like signs carrying into the next exponent", value(0x3FFF, ones), value(0x3FFF, ones)},
+      {"like signs, a tie once carried", value(0xBFFF, TopBit | 1), value(0xBFFF, TopBit)},
+      {"like signs, a tie kept even once carried", value(0x3FFF, TopBit | 3),
+       value(0x3FFF, TopBit)},
+      {"like signs rounding up to the next power of two", value(0x3FFF, ones),
+       value(0x3FFF - 64, TopBit | 1)},
+      {"like signs, shift 63 without a carry", value(0x3FFF, TopBit), value(0x3FFF - 63, ones)},
+      {"like signs into the infinity by the carry", value(0x7FFE, TopBit), value(0x7FFE, TopBit)},
       {"zero and a normal", value(0x8000, 0), value(0x3FFF, TopBit | 3)},
       {"a normal and zero", value(0xBFFF, TopBit | 3), value(0, 0)},
   };
@@ -414,6 +423,65 @@ TEST(SoftwareExtended, MultipliesByADoubleAsByTheDoubleConverted) {
   });
 }
 
+// The chains the engine forms from stored doubles in one piece (u = Ux x + Uy y + Uz z, the column
+// ScaleX u + OffsetX, the row OffsetY - ScaleY v) against the x87 unit's products and sums: doubles
+// of every kind (signed zeros, subnormals, the ends of the range, infinities, NaNs, any bits), and
+// products that cancel exactly, to a few bits, or against the third product.
+TEST(SoftwareExtended, FormsChainsOfProductsOfDoublesAsTheX87Unit) {
+  ForOperands(19, [](TOperands& operands) -> std::string {
+    const auto any = [&]() -> double {
+      switch (operands.Between(0, 5)) {
+        case 0: {
+          const std::uint64_t bits = operands.Bits();
+          double value;
+          std::memcpy(&value, &bits, sizeof value);
+          return value;
+        }
+        case 1:
+          return operands.Coin() ? -0.0 : 0.0;
+        default:
+          return static_cast<double>(operands.Any());
+      }
+    };
+    std::array<double, 6> d;
+    for (double& value : d) value = any();
+    switch (operands.Between(0, 4)) {
+      case 0:  // a1 b1 + a2 b2 = 0 exactly
+        d[2] = -d[0], d[3] = d[1];
+        break;
+      case 1:  // a1 b1 + a2 b2 a few units in the last place
+        d[2] = -std::nextafter(d[0], operands.Coin() ? 0.0 : d[0] * 2), d[3] = d[1];
+        break;
+      case 2:  // the third product against the first
+        d[4] = operands.Coin() ? -d[0] : std::nextafter(-d[0], 0.0), d[5] = d[1];
+        break;
+      case 3:  // addends far apart, and near the double range's ends
+        d[2] = std::ldexp(d[0], operands.Between(-130, 130)),
+        d[3] = static_cast<double>(operands.Partner(THard(d[1])));
+        break;
+      default:
+        break;
+    }
+    const THard sum = THard(d[0]) * d[1] + THard(d[2]) * d[3] + THard(d[4]) * d[5];
+    const TSoft softSum = TSoft::SumOfProducts(d[0], d[1], d[2], d[3], d[4], d[5]);
+    const THard plus = THard(d[0]) * d[1] + d[2];
+    const TSoft softPlus = TSoft::ProductPlus(d[0], d[1], d[2]);
+    const THard minus = THard(d[2]) - THard(d[0]) * d[1];
+    const TSoft softMinus = TSoft::MinusProduct(d[2], d[0], d[1]);
+    std::string operandsText;
+    for (double value : d) operandsText += Hex(DoubleBits(value)) + " ";
+    if (!SameBits(sum, softSum))
+      return "a1 b1 + a2 b2 + a3 b3 of " + operandsText + ": x87 " + Bits(sum) + ", software " +
+             Bits(softSum);
+    if (!SameBits(plus, softPlus))
+      return "a b + c of " + operandsText + ": x87 " + Bits(plus) + ", software " + Bits(softPlus);
+    if (!SameBits(minus, softMinus))
+      return "c - a b of " + operandsText + ": x87 " + Bits(minus) + ", software " +
+             Bits(softMinus);
+    return {};
+  });
+}
+
 TEST(SoftwareExtended, ConvertsFromDoubleAndIntegersExactly) {
   ForOperands(15, [](TOperands& operands) {
     std::uint64_t bits = operands.Bits();
@@ -436,7 +504,7 @@ TEST(SoftwareExtended, RoundsAndTruncatesToIntegersAsTheX87Unit) {
   ForOperands(16, [](TOperands& operands) -> std::string {
     THard a = operands.Any();
     if (operands.Coin()) {
-      const int exponent = operands.Between(-3, 66);
+      const int exponent = operands.Coin() ? operands.Between(-3, 66) : operands.Between(29, 31);
       const std::int32_t point = 63 - exponent;  // bits below the binary point
       std::uint64_t significand = operands.Significand();
       if (point > 0 && point < 64) {
@@ -454,6 +522,17 @@ TEST(SoftwareExtended, RoundsAndTruncatesToIntegersAsTheX87Unit) {
     if (static_cast<std::int64_t>(a) != static_cast<std::int64_t>(x))
       return "int64(" + Bits(a) + "): x87 " + std::to_string(static_cast<std::int64_t>(a)) +
              ", software " + std::to_string(static_cast<std::int64_t>(x));
+    // A pixel's rounding: every normal value of magnitude in [1, 2^31) whose integer fits in 32
+    // bits is rounded there, to the x87 unit's integer; any other is left to the full rounding.
+    const std::int64_t hard = RoundToEvenInteger(a);
+    const bool pixel = (a.SignExponentBits() & 0x7FFF) >= 16383 &&
+                       (a.SignExponentBits() & 0x7FFF) < 16383 + 31 &&
+                       (a.SignificandBits() & TopBit) && hard >= INT32_MIN && hard <= INT32_MAX;
+    std::int32_t rounded = 0;
+    const bool taken = RoundsToInt32(x, rounded);
+    if (taken != pixel || (pixel && rounded != hard))
+      return "RoundsToInt32(" + Bits(a) + "): x87 " + std::to_string(hard) + ", software " +
+             (taken ? std::to_string(rounded) : std::string("left to the full rounding"));
     return {};
   });
 }
