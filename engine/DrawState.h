@@ -32,6 +32,15 @@ struct TWindowMapping {
   Extended Row(double v) const { return MinusProduct(OffsetY, ScaleY, v); }
 };
 
+// The same mapping with its factors taken apart once (TExtendedFactor), for the many points of a
+// polyline: the very same values.
+struct TMappingFactors {
+  TExtendedFactor ScaleX, OffsetX, ScaleY, OffsetY;
+
+  Extended Column(double u) const { return ProductPlus(ScaleX, u, OffsetX); }
+  Extended Row(double v) const { return MinusProduct(OffsetY, ScaleY, v); }
+};
+
 // The sites (engine/ArithmeticFault.h) of the checks that project one end of a segment and map
 // it to a pixel, naming the end; AnyEnd where the caller has no segment.
 struct TEndSites {
@@ -50,6 +59,18 @@ inline constexpr TEndSites AnyEnd{{TRunStep::EndProjection, "u = Ux x + Uy y + U
                                   {TRunStep::EndMapping, "the column ScaleX u + OffsetX"},
                                   {TRunStep::EndMapping, "the row OffsetY - ScaleY v"}};
 
+// The projection's factors taken apart once, as TMappingFactors are: (u, v) = (Ux x + Uy y + Uz z,
+// Vx x + Vy y + Vz z), each stored as a double at `end`'s sites.
+struct TProjectionFactors {
+  TExtendedFactor Ux, Uy, Uz, Vx, Vy, Vz;
+
+  std::pair<double, double> Project(const TPoint3D& P, const TEndSites& end) const {
+    const double u = StoreReal(SumOfProducts(Ux, P.x, Uy, P.y, Uz, P.z), end.U);
+    const double v = StoreReal(SumOfProducts(Vx, P.x, Vy, P.y, Vz, P.z), end.V);
+    return {u, v};
+  }
+};
+
 class TDrawState {
  public:
   explicit TDrawState(TRasterImage& image) : image_(image) {}
@@ -67,6 +88,14 @@ class TDrawState {
   std::int32_t ScreenX(double u, const TEndSites& end = AnyEnd) const;
   std::int32_t ScreenY(double v, const TEndSites& end = AnyEnd) const;
   TWindowMapping Mapping() const { return {ScaleX, OffsetX, ScaleY, OffsetY}; }
+  TMappingFactors MappingFactors() const {
+    return {TExtendedFactor(ScaleX), TExtendedFactor(OffsetX), TExtendedFactor(ScaleY),
+            TExtendedFactor(OffsetY)};
+  }
+  TProjectionFactors ProjectionFactors() const {
+    return {TExtendedFactor(Ux), TExtendedFactor(Uy), TExtendedFactor(Uz),
+            TExtendedFactor(Vx), TExtendedFactor(Vy), TExtendedFactor(Vz)};
+  }
   void SetProjection(double Alfa, double Beta);
   std::pair<double, double> Project(const TPoint3D& P, const TEndSites& end = AnyEnd) const;
 
@@ -122,9 +151,7 @@ inline std::int32_t TDrawState::ScreenY(double v, const TEndSites& end) const {
 
 inline std::pair<double, double> TDrawState::Project(const TPoint3D& P,
                                                      const TEndSites& end) const {
-  const double u = StoreReal(SumOfProducts(Ux, P.x, Uy, P.y, Uz, P.z), end.U);
-  const double v = StoreReal(SumOfProducts(Vx, P.x, Vy, P.y, Vz, P.z), end.V);
-  return {u, v};
+  return ProjectionFactors().Project(P, end);
 }
 
 // Vector helpers of the projection set-up. Only x, y and z count.

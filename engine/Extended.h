@@ -45,6 +45,8 @@ inline constexpr Extended OneOver180 = Extended::ExactNormal(false, -8, 0xB60B60
 // a1 b1 + a2 b2 + a3 b3, a b + c and c − a b of stored doubles at extended precision, formed left
 // to right, each product and each sum rounded once. Worked in integers, the chain keeps its values
 // taken apart from step to step (engine/SoftwareExtended.h).
+// A TExtendedFactor is a stored double that many such chains take as a factor, the projection's
+// and the window mapping's: worked in integers, it is taken apart once.
 #if KESTRUNE_PORTABLE_EXTENDED
 inline Extended SumOfProducts(double a1, double b1, double a2, double b2, double a3, double b3) {
   return Extended::SumOfProducts(a1, b1, a2, b2, a3, b3);
@@ -53,12 +55,41 @@ inline Extended ProductPlus(double a, double b, double c) { return Extended::Pro
 inline Extended MinusProduct(double c, double a, double b) {
   return Extended::MinusProduct(c, a, b);
 }
+using TExtendedFactor = Extended::TFactor;
+inline Extended SumOfProducts(const TExtendedFactor& a1, double b1, const TExtendedFactor& a2,
+                              double b2, const TExtendedFactor& a3, double b3) {
+  return Extended::SumOfProducts(a1, b1, a2, b2, a3, b3);
+}
+inline Extended ProductPlus(const TExtendedFactor& a, double b, const TExtendedFactor& c) {
+  return Extended::ProductPlus(a, b, c);
+}
+inline Extended MinusProduct(const TExtendedFactor& c, const TExtendedFactor& a, double b) {
+  return Extended::MinusProduct(c, a, b);
+}
 #else
 inline Extended SumOfProducts(double a1, double b1, double a2, double b2, double a3, double b3) {
   return Extended(a1) * b1 + Extended(a2) * b2 + Extended(a3) * b3;
 }
 inline Extended ProductPlus(double a, double b, double c) { return Extended(a) * b + c; }
 inline Extended MinusProduct(double c, double a, double b) { return Extended(c) - Extended(a) * b; }
+class TExtendedFactor {
+ public:
+  constexpr explicit TExtendedFactor(double value) : value_(value) {}
+  constexpr double Value() const { return value_; }
+
+ private:
+  double value_;
+};
+inline Extended SumOfProducts(const TExtendedFactor& a1, double b1, const TExtendedFactor& a2,
+                              double b2, const TExtendedFactor& a3, double b3) {
+  return SumOfProducts(a1.Value(), b1, a2.Value(), b2, a3.Value(), b3);
+}
+inline Extended ProductPlus(const TExtendedFactor& a, double b, const TExtendedFactor& c) {
+  return ProductPlus(a.Value(), b, c.Value());
+}
+inline Extended MinusProduct(const TExtendedFactor& c, const TExtendedFactor& a, double b) {
+  return MinusProduct(c.Value(), a.Value(), b);
+}
 #endif
 
 // Throws the ArithmeticFault of an operation that faulted, with the why its site and values

@@ -37,18 +37,25 @@ void TDrawState::DrawPolylineTo(std::span<const TPoint3D> Points, std::uint16_t 
                                 Receiver receiver) {
   const std::size_t count = std::min<std::size_t>(Count, Points.size());
   if (count < 2) return;
-  auto [uA, vA] = Project(Points[0], PEnd);
-  auto [uB, vB] = Project(Points[1], QEnd);
-  TScreenPoint a{ScreenX(uA, PEnd), ScreenY(vA, PEnd)};
-  TScreenPoint b{ScreenX(uB, QEnd), ScreenY(vB, QEnd)};
+  // As Project, ScreenX and ScreenY give them, with the factors taken apart once.
+  const TProjectionFactors projection = ProjectionFactors();
+  const TMappingFactors mapping = MappingFactors();
+  const auto pixel = [&mapping](double u, double v, const TEndSites& end) {
+    return TScreenPoint{RoundToInt32(mapping.Column(u), end.Column),
+                        RoundToInt32(mapping.Row(v), end.Row)};
+  };
+  auto [uA, vA] = projection.Project(Points[0], PEnd);
+  auto [uB, vB] = projection.Project(Points[1], QEnd);
+  TScreenPoint a = pixel(uA, vA, PEnd);
+  TScreenPoint b = pixel(uB, vB, QEnd);
   if constexpr (Receiver::Records)
     receiver.Segment({0, Points[0], Points[1], uA, vA, uB, vB, a, b});
   DrawLineTo(a, b, receiver);
   for (std::size_t i = 2; i < count; ++i) {
     a = b;
     uA = uB, vA = vB;
-    std::tie(uB, vB) = Project(Points[i], QEnd);
-    b = {ScreenX(uB, QEnd), ScreenY(vB, QEnd)};
+    std::tie(uB, vB) = projection.Project(Points[i], QEnd);
+    b = pixel(uB, vB, QEnd);
     if constexpr (Receiver::Records)
       receiver.Segment(
           {static_cast<std::uint32_t>(i - 1), Points[i - 1], Points[i], uA, vA, uB, vB, a, b});

@@ -226,6 +226,49 @@ class TSoftwareExtended {
     return MinusProductAnyCase(c, a, b);
   }
 
+  // A stored double that many chains take as a factor (the projection's and the window
+  // mapping's), taken apart once: the chains below test only its flag.
+  class TFactor {
+   public:
+    constexpr explicit TFactor(double value)
+        : value_(value), inRange_(NormalOrZeroOf(value, parts_)) {}
+    constexpr double Value() const { return value_; }
+
+   private:
+    friend class TSoftwareExtended;
+    double value_;
+    software_extended::TFinite parts_{};
+    bool inRange_;
+  };
+  [[gnu::always_inline]] static constexpr TSoftwareExtended SumOfProducts(
+      const TFactor& a1, double b1, const TFactor& a2, double b2, const TFactor& a3, double b3) {
+    TFinite y1, y2, y3;
+    if (a1.inRange_ && a2.inRange_ && a3.inRange_ && NormalOrZeroOf(b1, y1) &&
+        NormalOrZeroOf(b2, y2) && NormalOrZeroOf(b3, y3))
+      return Packed(
+          SumInRange(SumInRange(ProductInRange(a1.parts_, y1), ProductInRange(a2.parts_, y2)),
+                     ProductInRange(a3.parts_, y3)));
+    return SumOfProductsAnyCase(a1.value_, b1, a2.value_, b2, a3.value_, b3);
+  }
+  [[gnu::always_inline]] static constexpr TSoftwareExtended ProductPlus(const TFactor& a, double b,
+                                                                        const TFactor& c) {
+    TFinite y;
+    if (a.inRange_ && c.inRange_ && NormalOrZeroOf(b, y))
+      return Packed(SumInRange(ProductInRange(a.parts_, y), c.parts_));
+    return ProductPlusAnyCase(a.value_, b, c.value_);
+  }
+  [[gnu::always_inline]] static constexpr TSoftwareExtended MinusProduct(const TFactor& c,
+                                                                         const TFactor& a,
+                                                                         double b) {
+    TFinite y;
+    if (a.inRange_ && c.inRange_ && NormalOrZeroOf(b, y)) {
+      TFinite product = ProductInRange(a.parts_, y);
+      product.sign ^= SignMask;
+      return Packed(SumInRange(c.parts_, product));
+    }
+    return MinusProductAnyCase(c.value_, a.value_, b);
+  }
+
   friend TSoftwareExtended operator/(TSoftwareExtended a, TSoftwareExtended b);
   // Only the sign changes, of a NaN too.
   friend constexpr TSoftwareExtended operator-(TSoftwareExtended a) {
