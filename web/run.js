@@ -136,6 +136,10 @@ async function drive() {
       if (performance.now() - lastFrame >= 12) {
         timedPaint();
         await nextFrame();
+        // The 12 ms are the run's, counted once the browser has done the frame's own work
+        // (style, layout, painting), which follows the frame's callback: on a slow machine
+        // that work would otherwise take the run's time, and nearly every curve get a frame.
+        await nextTask();
         lastFrame = performance.now();
       } else {
         await nextTask();
