@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The page's only door to the WebAssembly module (kestrune-web.js, made from web/bindings.cpp):
 // every number the page reads and every sentence it shows come through here. The rest of the page
 // imports these functions and never touches the module or its session itself.

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Start, the runs in progress and Exit. The runs go one curve at a time, the browser taking its
 // turn after each curve.
 

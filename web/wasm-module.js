@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // kestrune-web.wasm, compiled from the moment the page is parsed, while the page's other modules
 // are still being made ready: index.html asks for the file with the page and runs this module
 // before page.js, and bridge.js hands what it compiled to kestrune-web.js, which would ask for
