@@ -58,7 +58,18 @@ async function load() {
   });
   await link.open();
   performance.mark('kestrune-initial-picture');
+  linkManifest();
   keepForOffline();
+}
+
+// The page's manifest, which makes it an app to install, is linked once the first picture is
+// drawn: linked in the HTML, Chromium fetched and decoded its icon in the middle of the first run
+// (13 ms on a CPU slowed 4 x).
+function linkManifest() {
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
 }
 
 // Once served, the page keeps its files for use without a network (sw.js); a page opened as a
