@@ -1,8 +1,10 @@
+//# allFunctionsCalledOnLoad
 // The page's only door to the WebAssembly module (kestrune-web.js, made from web/bindings.cpp):
 // every number the page reads and every sentence it shows come through here. The rest of the page
 // imports these functions and never touches the module or its session itself.
 
 import KestruneWeb from './kestrune-web.js';
+import { compiled } from './wasm-module.js';
 
 export const Side = 500;
 
@@ -11,7 +13,18 @@ let session = null;
 let rules = null;
 
 export async function load() {
-  wasm = await KestruneWeb();
+  // The module compiled since the page began to load (wasm-module.js), instantiated here; a
+  // failure to load or compile it fails the load, as kestrune-web.js's own fetching would.
+  let failed;
+  const failure = new Promise((resolve, reject) => {
+    failed = reject;
+  });
+  wasm = await Promise.race([KestruneWeb({
+    instantiateWasm(imports, receiveInstance) {
+      compiled.then(async (module) => receiveInstance(await WebAssembly.instantiate(module, imports), module)).catch(failed);
+      return {};
+    },
+  }), failure]);
   session = new wasm.Session();
   rules = wasm.viewRules();
 }

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The page's dialogs, one modal at a time, its status line, and what it announces to a screen
 // reader.
 

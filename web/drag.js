@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Dragging the view turns the sphere, as on the desktop: the mouse at actual pixels, or with Shift
 // at any zoom (a plain drag pans the zoomed view), and one finger at actual pixels (touch.js hands
 // the drag over; zoomed in, one finger moves the loupe and two pan and pinch). The angles are

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Files: the picture saved as PNG with its settings, a picture's settings opened into the boxes,
 // and the settings copied as the renderer's command.
 

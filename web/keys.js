@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The keys: the turn keys anywhere on the page, the replay's keys in the replay and on the view,
 // and the view's own keys (the pixel cursor and the zoom).
 

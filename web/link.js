@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The link that holds the view: the page's address fragment carries the entries, the replay's
 // event, the zoom and its centre, the chosen pixel, All digits and an exercise. Opening the page
 // on such a link fills the boxes, draws and goes there, as if the learner had typed, clicked

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The overlay over the view: the pixel cursor, and in the replay the step's segment with its pixel
 // grid, the centres written so far, the ideal line and the line between the rounded ends.
 

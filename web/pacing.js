@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The browser's turn: a run draws a curve, then gives the browser a task, so that input is
 // handled, or a frame, so that the picture is seen building up.
 

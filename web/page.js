@@ -1,7 +1,14 @@
+//# allFunctionsCalledOnLoad
 // The page: the panel, the view, the readout and the replay over kestrune-web.wasm. Every number is
 // read and every sentence is made in the WebAssembly module, reached through bridge.js; the other
 // modules lay them out and drive the run, one curve at a time, giving the browser its turn after
 // each curve.
+//
+// The first line of each of the page's modules (and of kestrune-web.js, from compile-hint.js) asks
+// the browser to compile all of the module's functions at once, while it loads the module away
+// from the page's thread, rather than each one there when it is first called: most are called
+// while the page opens, where on a slow machine compiling them one by one took a good part of the
+// time to the first picture.
 
 import * as bridge from './bridge.js';
 import * as dialogs from './dialogs.js';
@@ -51,7 +58,18 @@ async function load() {
   });
   await link.open();
   performance.mark('kestrune-initial-picture');
+  linkManifest();
   keepForOffline();
+}
+
+// The page's manifest, which makes it an app to install, is linked once the first picture is
+// drawn: linked in the HTML, Chromium fetched and decoded its icon in the middle of the first run
+// (13 ms on a CPU slowed 4 x).
+function linkManifest() {
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
 }
 
 // Once served, the page keeps its files for use without a network (sw.js); a page opened as a

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The control panel: the ten boxes in RunEntryTable's order, each with its label, its description
 // and its warning written under its row, and its warning mark, and the upper y limit worked out when X1, X2 or Y1 is left.
 

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Predict mode: before the replay shows a step, the learner answers a question about it, drawn
 // from the record; the answer is checked in the WebAssembly module and the verdict said with the
 // right answer's words, then the step is taken and its words shown as always. Exercise sets: a

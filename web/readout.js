@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The readout of the chosen pixel and the list of its writes, each a button that goes to its
 // event in the replay.
 

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The replay of the picture's run, step by step: its moves, each with its key and its button, the
 // slider and the event to go to, the player, the step's text, and the view following the step.
 //

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Start, the runs in progress and Exit. The runs go one curve at a time, the browser taking its
 // turn after each curve.
 
@@ -136,6 +137,10 @@ async function drive() {
       if (performance.now() - lastFrame >= 12) {
         timedPaint();
         await nextFrame();
+        // The 12 ms are the run's, counted once the browser has done the frame's own work
+        // (style, layout, painting), which follows the frame's callback: on a slow machine
+        // that work would otherwise take the run's time, and nearly every curve get a frame.
+        await nextTask();
         lastFrame = performance.now();
       } else {
         await nextTask();

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The page around the picture: the guide a first visit shows until it is dismissed (and the Guide
 // button shows again), and the presentation mode for a class: full screen, larger text and
 // controls.

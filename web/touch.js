@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Touch on the view: a tap chooses a pixel, with a loupe that shows the pixels round the finger
 // magnified and marks the one that will be chosen; a finger moved before it lifts moves the loupe.
 // Two fingers pinch to zoom, in the view's whole steps, about the point between them, and pan the

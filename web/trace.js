@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Download trace (CSV): the trace of the run the view shows, the bytes kestrune-render --trace
 // writes for the same entries at 500 × 500. Only a picture of one whole run has one; otherwise
 // the button says why it does nothing.

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The view: the raster's pixels on the canvas, the zoom in whole device pixels per raster pixel,
 // and where on the page a raster pixel is.
 

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The replay's step laid out for reading: each line the binding gives stays one block of its own,
 // marked with the fact it states (its role, from below the windows), so that the lines of one
 // fact read as one block; the numbers in it are set apart. The words are the binding's, unchanged.

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The worksheet of an exercise set, printed alone: each question's prompt and choices with the
 // pixels about its pixel as they stood before its step, and the answer key on a page of its own.
 

@@ -39,12 +39,22 @@ export async function launch({ chromium = '/usr/bin/chromium', args = [] } = {})
     pending.set(id, { resolve, reject });
     toBrowser.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
   });
+  // The browser is let end by itself, having written its profile, before the profile goes: killed
+  // at once, its helper processes went on writing into the profile while it was being removed.
   const close = async () => {
-    try { await Promise.race([send('Browser.close'), new Promise((r) => setTimeout(r, 2000))]); } catch {}
     const exited = new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
-    child.kill();
-    await exited;
-    rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    const within = (promise, ms) => {
+      let timer;
+      return Promise.race([promise, new Promise((resolve) => { timer = setTimeout(resolve, ms); })])
+        .finally(() => clearTimeout(timer));
+    };
+    try { await within(send('Browser.close'), 2000); } catch {}
+    await within(exited, 5000);
+    if (child.exitCode === null && child.signalCode === null) {
+      child.kill();
+      await exited;
+    }
+    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   // A new tab with its own session: evaluate(expression) awaits promises and returns by value.
   const newPage = async () => {
@@ -77,4 +87,57 @@ export async function launch({ chromium = '/usr/bin/chromium', args = [] } = {})
     return page;
   };
   return { send, newPage, close };
+}
+
+// The middle value of `values`, the mean of the two middle ones for an even count.
+export function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+// A new tab of `browser`: its window `width` x `height` CSS pixels at a device pixel ratio of 1
+// where they are given (the browser's own window otherwise), and its CPU slowed `rate` times by
+// Emulation.setCPUThrottlingRate (1: full speed).
+export async function newTab(browser, { width, height, rate = 1 } = {}) {
+  const page = await browser.newPage();
+  if (width !== undefined) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+  }
+  if (rate !== 1) await page.send('Emulation.setCPUThrottlingRate', { rate });
+  return page;
+}
+
+// A first visit to the page at `url` in a tab of its own, not measured: ten Starts and some
+// seconds, as a user's visit would be, long enough for Chromium to cache the module's compiled
+// code with the HTTP cache (V8 writes it once the hot functions have been optimized and two
+// seconds have passed); the page's service worker keeps its files.
+export async function firstVisit(browser, url, tab = {}) {
+  const page = await newTab(browser, tab);
+  await page.goto(url);
+  await page.evaluate(`(async () => {
+    await window.kestrune.ready;
+    const view = document.getElementById('View');
+    for (let i = 0; i < 10; ++i) {
+      const runs = Number(view.dataset.runs);
+      document.getElementById('Start').click();
+      while (Number(view.dataset.runs) === runs) await new Promise((r) => setTimeout(r, 5));
+    }
+    await new Promise((r) => setTimeout(r, 3000));
+  })()`);
+  await page.close();
+}
+
+// What the page measured of its opening, once it is ready: `load` the time from the navigation's
+// start to its mark kestrune-initial-picture, and of the initial run (the mark
+// kestrune-runs-ended) `run` its own time in its steps, `paint` its painting into the canvas and
+// `wall` the time from Start to its last curve, with the browser's turns.
+export function openingTimes(page) {
+  return page.evaluate(`(async () => {
+    await window.kestrune.ready;
+    const picture = performance.getEntriesByName('kestrune-initial-picture')[0];
+    const ended = performance.getEntriesByName('kestrune-runs-ended')[0];
+    return { load: picture.startTime, run: ended.detail.working, paint: ended.detail.painting,
+             wall: ended.startTime - ended.detail.began };
+  })()`);
 }

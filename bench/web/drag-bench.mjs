@@ -5,15 +5,10 @@
 // ended runs). Prints the medians, with the frames the browser showed (requestAnimationFrame).
 //   node bench/web/drag-bench.mjs URL [ROUNDS] [SECONDS]
 
-import { launch } from './cdp.mjs';
+import { launch, median } from './cdp.mjs';
 
 const [url, roundsText = '7', secondsText = '3'] = process.argv.slice(2);
 const rounds = Number(roundsText), seconds = Number(secondsText);
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 const browser = await launch();
 const results = [];

@@ -11,54 +11,24 @@
 // Prints the medians.
 //   node bench/web/replay-bench.mjs URL [ROUNDS] [STEPS]
 
-import { launch } from './cdp.mjs';
+import { firstVisit, launch, median, newTab, openingTimes } from './cdp.mjs';
 
 const [url, roundsText = '11', stepsText = '301'] = process.argv.slice(2);
 const rounds = Number(roundsText), steps = Number(stepsText);
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(q * values.length))];
 
 const browser = await launch();
 const results = [];
-const newPage = async (rate) => {
-  const page = await browser.newPage();
-  await page.send('Emulation.setDeviceMetricsOverride',
-    { width: 1366, height: 768, deviceScaleFactor: 1, mobile: false });
-  await page.send('Emulation.setCPUThrottlingRate', { rate });
-  return page;
-};
+const newPage = (rate) => newTab(browser, { width: 1366, height: 768, rate });
 try {
-  // The visit that fills the caches, as page-bench's: a few runs and some seconds.
-  {
-    const page = await newPage(1);
-    await page.goto(url);
-    await page.evaluate(`(async () => {
-      await window.kestrune.ready;
-      const view = document.getElementById('View');
-      for (let i = 0; i < 10; ++i) {
-        const runs = Number(view.dataset.runs);
-        document.getElementById('Start').click();
-        while (Number(view.dataset.runs) === runs) await new Promise((r) => setTimeout(r, 5));
-      }
-      await new Promise((r) => setTimeout(r, 3000));
-    })()`);
-    await page.close();
-  }
+  // The visit that fills the caches, as page-bench's.
+  await firstVisit(browser, url, { width: 1366, height: 768 });
   for (const rate of [1, 4]) {
     const load = [], run = [], paint = [];
     for (let round = 0; round < rounds; ++round) {
       const page = await newPage(rate);
       await page.goto(url);
-      const measured = await page.evaluate(`(async () => {
-        await window.kestrune.ready;
-        const ended = performance.getEntriesByName('kestrune-runs-ended')[0];
-        return { load: performance.getEntriesByName('kestrune-initial-picture')[0].startTime,
-                 run: ended.detail.working, paint: ended.detail.painting };
-      })()`);
+      const measured = await openingTimes(page);
       load.push(measured.load);
       run.push(measured.run);
       paint.push(measured.paint);
