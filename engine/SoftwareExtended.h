@@ -16,8 +16,8 @@
 // bits for the common case too. With every operation out of line in the general code, the
 // portable run of the initial entries took 6.8 times the x87 run; inline, 2.3 times; with the
 // engine's chains of products and sums worked on values taken apart (SumOfProducts, ProductPlus,
-// MinusProduct) and the cheaper pixel rounding, 2.04 times (PlotRunDefaults/500,
-// docs/performance.md).
+// MinusProduct), the factors a polyline shares taken apart once (TFactor) and the cheaper pixel
+// rounding, 1.98 times (PlotRunDefaults/500, docs/performance.md).
 
 #include <bit>
 #include <cfloat>

@@ -426,7 +426,8 @@ TEST(SoftwareExtended, MultipliesByADoubleAsByTheDoubleConverted) {
 // The chains the engine forms from stored doubles in one piece (u = Ux x + Uy y + Uz z, the column
 // ScaleX u + OffsetX, the row OffsetY - ScaleY v) against the x87 unit's products and sums: doubles
 // of every kind (signed zeros, subnormals, the ends of the range, infinities, NaNs, any bits), and
-// products that cancel exactly, to a few bits, or against the third product.
+// products that cancel exactly, to a few bits, or against the third product; each with its shared
+// factors as doubles and taken apart beforehand.
 TEST(SoftwareExtended, FormsChainsOfProductsOfDoublesAsTheX87Unit) {
   ForOperands(19, [](TOperands& operands) -> std::string {
     const auto any = [&]() -> double {
@@ -468,8 +469,18 @@ TEST(SoftwareExtended, FormsChainsOfProductsOfDoublesAsTheX87Unit) {
     const TSoft softPlus = TSoft::ProductPlus(d[0], d[1], d[2]);
     const THard minus = THard(d[2]) - THard(d[0]) * d[1];
     const TSoft softMinus = TSoft::MinusProduct(d[2], d[0], d[1]);
+    // The same with the shared factors taken apart first, as a polyline takes them.
+    using TFactor = TSoft::TFactor;
+    const TSoft factorSum =
+        TSoft::SumOfProducts(TFactor(d[0]), d[1], TFactor(d[2]), d[3], TFactor(d[4]), d[5]);
+    const TSoft factorPlus = TSoft::ProductPlus(TFactor(d[0]), d[1], TFactor(d[2]));
+    const TSoft factorMinus = TSoft::MinusProduct(TFactor(d[2]), TFactor(d[0]), d[1]);
     std::string operandsText;
     for (double value : d) operandsText += Hex(DoubleBits(value)) + " ";
+    if (!SameBits(sum, factorSum) || !SameBits(plus, factorPlus) || !SameBits(minus, factorMinus))
+      return "a chain of factors taken apart, of " + operandsText + ": x87 " + Bits(sum) + " " +
+             Bits(plus) + " " + Bits(minus) + ", software " + Bits(factorSum) + " " +
+             Bits(factorPlus) + " " + Bits(factorMinus);
     if (!SameBits(sum, softSum))
       return "a1 b1 + a2 b2 + a3 b3 of " + operandsText + ": x87 " + Bits(sum) + ", software " +
              Bits(softSum);
