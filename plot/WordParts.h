@@ -22,7 +22,13 @@ std::string Int(Integer value) {
 
 // "(12, 34)".
 inline std::string Pixel(TScreenPoint pixel) {
-  return "(" + Int(pixel.x) + ", " + Int(pixel.y) + ")";
+  // Appended one by one: "(" + a string makes GCC 12 warn of an overlapping copy that is not.
+  std::string text = "(";
+  text += Int(pixel.x);
+  text += ", ";
+  text += Int(pixel.y);
+  text += ")";
+  return text;
 }
 
 // Whether the walk of the case is a midpoint walk, with a decision value d.
