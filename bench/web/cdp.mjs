@@ -116,17 +116,22 @@ export async function firstVisit(browser, url, tab = {}) {
   const page = await newTab(browser, tab);
   await page.goto(url);
   await page.evaluate(`(async () => {
-    await window.kestrune.ready;
-    const view = document.getElementById('View');
-    for (let i = 0; i < 10; ++i) {
-      const runs = Number(view.dataset.runs);
-      document.getElementById('Start').click();
-      while (Number(view.dataset.runs) === runs) await new Promise((r) => setTimeout(r, 5));
-    }
+    ${tenStarts}
     await new Promise((r) => setTimeout(r, 3000));
   })()`);
   await page.close();
 }
+
+// For a page's async script: once the module is ready, ten Starts, each to its end, so that the
+// module's code is optimized as after a moment's use.
+export const tenStarts = `
+    await window.kestrune.ready;
+    for (let i = 0; i < 10; ++i) {
+      const runs = Number(document.getElementById('View').dataset.runs);
+      document.getElementById('Start').click();
+      while (Number(document.getElementById('View').dataset.runs) === runs)
+        await new Promise((r) => setTimeout(r, 5));
+    }`;
 
 // What the page measured of its opening, once it is ready: `load` the time from the navigation's
 // start to its mark kestrune-initial-picture, and of the initial run (the mark

@@ -5,7 +5,7 @@
 // ended runs). Prints the medians, with the frames the browser showed (requestAnimationFrame).
 //   node bench/web/drag-bench.mjs URL [ROUNDS] [SECONDS]
 
-import { launch, median } from './cdp.mjs';
+import { launch, median, tenStarts } from './cdp.mjs';
 
 const [url, roundsText = '7', secondsText = '3'] = process.argv.slice(2);
 const rounds = Number(roundsText), seconds = Number(secondsText);
@@ -18,14 +18,8 @@ try {
     { width: 1400, height: 1200, deviceScaleFactor: 1, mobile: false });
   await page.goto(url);
   const from = await page.evaluate(`(async () => {
-    await window.kestrune.ready;
-    // A few Starts first, so that the module's code is optimized, as after a moment's use.
+    ${tenStarts}
     const view = document.getElementById('View');
-    for (let i = 0; i < 10; ++i) {
-      const runs = Number(view.dataset.runs);
-      document.getElementById('Start').click();
-      while (Number(view.dataset.runs) === runs) await new Promise((r) => setTimeout(r, 5));
-    }
     view.scrollIntoView();
     const box = view.getBoundingClientRect();
     return { x: box.left + box.width / 2, y: box.top + box.height / 2 };

@@ -469,6 +469,22 @@ TEST(SoftwareExtended, FormsChainsOfProductsOfDoublesAsTheX87Unit) {
     const TSoft softPlus = TSoft::ProductPlus(d[0], d[1], d[2]);
     const THard minus = THard(d[2]) - THard(d[0]) * d[1];
     const TSoft softMinus = TSoft::MinusProduct(d[2], d[0], d[1]);
+    // Where two NaNs of one significand meet, the x87 unit gives the one the compiled code holds
+    // in ST(0), and so its sign: fsub or fsubr is the compiler's choice (the sanitizer build
+    // makes the other), and either sign is the x87's.
+    std::vector<std::uint64_t> nans;
+    for (double value : d)
+      if (std::isnan(value))
+        nans.push_back((DoubleBits(value) & 0x000FFFFFFFFFFFFF) | 0x0008000000000000);
+    std::sort(nans.begin(), nans.end());
+    const bool nanTie = std::adjacent_find(nans.begin(), nans.end()) != nans.end();
+    const auto sameBits = [nanTie](THard hard, TSoft soft) {
+      if (SameBits(hard, soft)) return true;
+      const bool hardNaN =
+          (hard.SignExponentBits() & 0x7FFF) == 0x7FFF && (hard.SignificandBits() << 1) != 0;
+      return nanTie && hardNaN && hard.SignificandBits() == soft.SignificandBits() &&
+             (hard.SignExponentBits() & 0x7FFF) == (soft.SignExponentBits() & 0x7FFF);
+    };
     // The same with the shared factors taken apart first, as a polyline takes them.
     using TFactor = TSoft::TFactor;
     const TSoft factorSum =
@@ -477,16 +493,16 @@ TEST(SoftwareExtended, FormsChainsOfProductsOfDoublesAsTheX87Unit) {
     const TSoft factorMinus = TSoft::MinusProduct(TFactor(d[2]), TFactor(d[0]), d[1]);
     std::string operandsText;
     for (double value : d) operandsText += Hex(DoubleBits(value)) + " ";
-    if (!SameBits(sum, factorSum) || !SameBits(plus, factorPlus) || !SameBits(minus, factorMinus))
+    if (!sameBits(sum, factorSum) || !sameBits(plus, factorPlus) || !sameBits(minus, factorMinus))
       return "a chain of factors taken apart, of " + operandsText + ": x87 " + Bits(sum) + " " +
              Bits(plus) + " " + Bits(minus) + ", software " + Bits(factorSum) + " " +
              Bits(factorPlus) + " " + Bits(factorMinus);
-    if (!SameBits(sum, softSum))
+    if (!sameBits(sum, softSum))
       return "a1 b1 + a2 b2 + a3 b3 of " + operandsText + ": x87 " + Bits(sum) + ", software " +
              Bits(softSum);
-    if (!SameBits(plus, softPlus))
+    if (!sameBits(plus, softPlus))
       return "a b + c of " + operandsText + ": x87 " + Bits(plus) + ", software " + Bits(softPlus);
-    if (!SameBits(minus, softMinus))
+    if (!sameBits(minus, softMinus))
       return "c - a b of " + operandsText + ": x87 " + Bits(minus) + ", software " +
              Bits(softMinus);
     return {};
