@@ -145,14 +145,17 @@ describe('the run\'s trace', () => {
     await promisify(execFile)(RenderProgram, ['--size', '500x500', '--trace', expected]);
     assert.ok((await readFile(file)).equals(await readFile(expected)), 'the trace differs from the renderer\'s');
 
-    // A run stopped before its end has no whole trace: the button says so.
-    await page.evaluate(() => {
+    // A run stopped before its end has no whole trace: the button says so. Start and Exit go in
+    // one task, so the run is stopped after its first curve: a click and a second command could
+    // let it end in between on a fast page.
+    const startAndExit = () => page.evaluate(() => {
       document.querySelector('#Start').click();
       document.querySelector('#Exit').click();
     });
+    await startAndExit();
     assert.equal((await viewState(page)).state, 'stopped');
-    await page.click('#Start');
-    await page.evaluate(() => document.querySelector('#Exit').click());
+    await startAndExit();
+    assert.equal((await viewState(page)).state, 'stopped');
     const why = await page.$eval('#DownloadTrace', (button) => [button.getAttribute('aria-disabled'), button.title]);
     assert.deepEqual(why, ['true', await page.$eval('#DownloadTraceWhy', (element) => element.textContent)]);
     assert.match(why[1], /stopped/);
