@@ -154,8 +154,11 @@ void TSessionView::ReplaySeek(std::size_t position) {
 bool TSessionView::ReplayPlay(TReplayPlayer& player, double milliseconds, double speed,
                               TReplayMove by) {
   if (!replay_) return true;
-  replayChanged_ = true;
-  return player.Advance(*replay_, milliseconds, speed, by);
+  const std::size_t before = replay_->Position();
+  const bool atEnd = player.Advance(*replay_, milliseconds, speed, by);
+  // A frame that owes no step leaves the raster shown as it is.
+  if (replay_->Position() != before) replayChanged_ = true;
+  return atEnd;
 }
 
 std::vector<TMarkShape> TSessionView::ReplayMarks(TScreenPoint hovered) const {

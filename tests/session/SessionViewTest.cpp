@@ -68,6 +68,13 @@ TEST_F(SessionViewTest, TakesWhatChangedAsRgba) {
   view.ReplayMove(TReplayMove::Home);
   EXPECT_EQ(view.TakeChanged(), (TPixelBox{0, 0, 500, 500}));
   EXPECT_EQ(view.Rgba()[4 * (451 * 500 + 250)], 255);  // white before the first write
+  // Play: a frame that owes no step leaves the raster shown; one that takes a step shows it.
+  TReplayPlayer player;
+  EXPECT_FALSE(view.ReplayPlay(player, 1, 200, TReplayMove::PixelForward));  // 0.2 of a step
+  EXPECT_EQ(view.TakeChanged(), TPixelBox{});
+  EXPECT_FALSE(view.ReplayPlay(player, 4, 200, TReplayMove::PixelForward));
+  EXPECT_EQ(view.Replay()->Position(), 1u);
+  EXPECT_EQ(view.TakeChanged(), (TPixelBox{0, 0, 500, 500}));
   view.CloseReplay();
   EXPECT_EQ(view.TakeChanged(), (TPixelBox{0, 0, 500, 500}));
   EXPECT_TRUE(RgbaIsThePicture());
